@@ -1,0 +1,30 @@
+# A thin front for CMake. `make run N=31` prints the table for 31 steps.
+BUILD ?= build
+N ?= 12
+PREFIX ?= /usr/local
+CMAKEFLAGS ?=
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+
+.PHONY: all configure run test install bench clean
+
+all: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+configure:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKEFLAGS)
+
+run: all
+	@echo '$(N)' | $(BUILD)/edoratios; echo
+
+test: all
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+install: all
+	DESTDIR='$(DESTDIR)' cmake --install $(BUILD) --prefix '$(PREFIX)'
+
+bench:
+	$(MAKE) all BUILD=build-bench CMAKEFLAGS='-DEDORATIOS_BENCH=ON $(CMAKEFLAGS)'
+	bench/run build-bench
+
+clean:
+	rm -rf build build-*

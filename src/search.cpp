@@ -1,0 +1,164 @@
+#include "search.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int32_t powersof2[] = {1,    2,    4,    8,     16,    32,
+                                 64,   128,  256,  512,   1024,  2048,
+                                 4096, 8192, 16384, 32768, 65536};
+constexpr int32_t powersof3[] = {1,   3,    9,    27,    81,   243,
+                                 729, 2187, 6561, 19683, 59049};
+constexpr int32_t powersof5[] = {1, 5, 25, 125, 625, 3125, 15625, 78125};
+constexpr int32_t powersof7[] = {1, 7, 49, 343, 2401, 16807};
+constexpr int32_t powersof11[] = {1, 11, 121, 1331, 14641};
+constexpr int32_t powersof13[] = {1, 13, 169, 2197, 28561};
+
+const int bound2 = 16;
+
+// The odd primes, in the order the search nests them, outermost first. Each
+// bound is the largest exponent whose power is at most maxterm; a prime's
+// limit is the index of the smallest limit its ratios belong to.
+struct oddprime {
+  int mapindex;
+  int bound;
+  const int32_t *powers;
+  int32_t limit;
+};
+
+constexpr oddprime oddprimes[] = {{5, 4, powersof13, 3}, {4, 4, powersof11, 2},
+                                  {3, 5, powersof7, 1},  {2, 7, powersof5, 0},
+                                  {1, 10, powersof3, 0}};
+const int oddprimecount = sizeof(oddprimes) / sizeof(oddprimes[0]);
+
+// The mapping constants of 3, 5, 7, 11 and 13, close to their base-2
+// logarithms. They are taken as written: the tables a wiki holds were made
+// with exactly these doubles.
+const double mapconstants[primecount] = {
+    0.0, 1.584962500721156, 2.321928094887361, 2.807354922057603,
+    3.459431618637297, 3.700439718141091};
+
+// The odd primes' share of a ratio: its odd numerator and denominator, the
+// steps they add up to and the limit they put it in.
+struct oddpart {
+  int64_t numerator;
+  int64_t denominator;
+  int64_t step;
+  int32_t limit;
+};
+
+constexpr oddpart withexponent(oddpart part, const oddprime &prime,
+                               int64_t count, int exponent) {
+  if (exponent > 0)
+    part.numerator *= prime.powers[exponent];
+  else
+    part.denominator *= prime.powers[-exponent];
+  part.step += exponent * count;
+  if (exponent != 0 && prime.limit > part.limit) part.limit = prime.limit;
+  return part;
+}
+
+// Visits every odd part whose numerator and denominator are both at most
+// maxterm. A loop ends as soon as its power passes maxterm, since a larger
+// exponent only makes the part larger; of the 280,665 odd parts of the box
+// about 21,000 remain.
+template <int level, typename visit>
+constexpr void walkoddparts(const int64_t *steps, const oddpart &part,
+                            visit &f) {
+  if constexpr (level == oddprimecount) {
+    f(part);
+  } else {
+    const oddprime &prime = oddprimes[level];
+    const int64_t count = steps[prime.mapindex];
+    for (int e = 0; e <= prime.bound; ++e) {
+      const oddpart next = withexponent(part, prime, count, e);
+      if (next.numerator > maxterm) break;
+      walkoddparts<level + 1>(steps, next, f);
+    }
+    for (int e = -1; e >= -prime.bound; --e) {
+      const oddpart next = withexponent(part, prime, count, e);
+      if (next.denominator > maxterm) break;
+      walkoddparts<level + 1>(steps, next, f);
+    }
+  }
+}
+
+constexpr int countoddparts() {
+  const int64_t nosteps[primecount] = {};
+  int count = 0;
+  auto tally = [&count](const oddpart &) { ++count; };
+  walkoddparts<0>(nosteps, oddpart{1, 1, 0, 0}, tally);
+  return count;
+}
+
+// Floor of a / b for b > 0; C++ division truncates towards zero instead.
+int64_t floordiv(int64_t a, int64_t b) {
+  const int64_t quotient = a / b;
+  return (a % b < 0) ? quotient - 1 : quotient;
+}
+
+}  // namespace
+
+const int maxcandidates = countoddparts();
+
+mapping mappingof(int32_t n) {
+  const double x = n;
+  mapping map = {};
+  map.steps[0] = static_cast<int64_t>(std::floor(x + 0.5));
+  for (int p = 1; p < primecount; ++p)
+    map.steps[p] = static_cast<int64_t>(std::floor(x * mapconstants[p] + 0.5));
+  return map;
+}
+
+// Instead of walking the 33 exponents of 2 inside every odd part, as the
+// plain search of the whole box does, take the one exponent that can put the
+// step in 1..N: each unit of it moves the step by exactly N. A candidate that
+// the box holds but the walk skips has a numerator or denominator above
+// maxterm and could never be kept. The order of visiting cannot change the
+// tables: two ratios of equal complexity on one step differ only in the signs
+// of some exponents, so dropping that part, which lands on step 0, gives a
+// strictly simpler ratio on the same step in the same limit. Each entry's
+// simplest ratio is therefore unique.
+int findcandidates(int32_t n, const mapping &map, candidate *out) {
+  if (n <= 0) return 0;
+  int found = 0;
+  auto offer = [n, &found, out](const oddpart &part) {
+    const int64_t exponent2 = -floordiv(part.step - 1, n);
+    if (exponent2 > bound2 || exponent2 < -bound2) return;
+    int64_t numerator = part.numerator;
+    int64_t denominator = part.denominator;
+    if (exponent2 > 0)
+      numerator *= powersof2[exponent2];
+    else
+      denominator *= powersof2[-exponent2];
+    if (numerator > maxterm || denominator > maxterm) return;
+    out[found++] = candidate{
+        part.step + exponent2 * n,
+        ratio{static_cast<int32_t>(numerator),
+              static_cast<int32_t>(denominator)},
+        numerator * denominator, part.limit};
+  };
+  walkoddparts<0>(map.steps, oddpart{1, 1, 0, 0}, offer);
+  if (n > windowsteps) {
+    std::sort(out, out + found, [](const candidate &a, const candidate &b) {
+      return a.step < b.step;
+    });
+  }
+  return found;
+}
+
+const candidate *filltables(const candidate *next, const candidate *end,
+                            int64_t first, int count, limittable *tables) {
+  const tableentry empty = {ratio{0, 0}, emptycomplexity};
+  for (int t = 0; t < limitcount; ++t)
+    std::fill(tables[t].entries, tables[t].entries + count, empty);
+  for (; next != end && next->step < first + count; ++next) {
+    const int64_t index = next->step - first;
+    for (int t = next->limit; t < limitcount; ++t) {
+      tableentry &entry = tables[t].entries[index];
+      if (next->cost < entry.cost) entry = tableentry{next->value, next->cost};
+    }
+  }
+  return next;
+}

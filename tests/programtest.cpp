@@ -1,0 +1,231 @@
+// The tool run as a process: bytes in on standard input, bytes out on
+// standard output and standard error, and the exit status.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "reference.h"
+
+extern char **environ;
+
+namespace {
+
+struct outcome {
+  std::string out;
+  std::string err;
+  int status;  // the exit status, or 128 + the signal that ended it
+};
+
+std::string readfile(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string tempfile(const std::string &contents) {
+  char path[] = "/tmp/edoratios-test-XXXXXX";
+  const int fd = mkstemp(path);
+  EXPECT_GE(fd, 0);
+  EXPECT_EQ(write(fd, contents.data(), contents.size()),
+            static_cast<ssize_t>(contents.size()));
+  close(fd);
+  return path;
+}
+
+int waitfor(pid_t pid) {
+  int status = 0;
+  EXPECT_EQ(waitpid(pid, &status, 0), pid);
+  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+}
+
+// Spawns the program with SIGPIPE at its default, as a shell would.
+pid_t spawn(const char *program, posix_spawn_file_actions_t *actions) {
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  char *argv[] = {const_cast<char *>(program), nullptr};
+  pid_t pid = -1;
+  EXPECT_EQ(posix_spawn(&pid, program, actions, &attributes, argv, environ),
+            0);
+  posix_spawnattr_destroy(&attributes);
+  return pid;
+}
+
+// Runs the program on `input`; a null input closes standard input instead.
+// Standard output goes to `outpath`, or to a file that is read back.
+outcome run(const char *program, const char *input,
+            const char *outpath = nullptr) {
+  const std::string inpath = tempfile(input ? input : "");
+  const std::string outfile = outpath ? outpath : tempfile("");
+  const std::string errfile = tempfile("");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (input)
+    posix_spawn_file_actions_addopen(&actions, 0, inpath.c_str(), O_RDONLY, 0);
+  else
+    posix_spawn_file_actions_addclose(&actions, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, outfile.c_str(),
+                                   O_WRONLY | O_TRUNC, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, errfile.c_str(),
+                                   O_WRONLY | O_TRUNC, 0);
+  outcome result;
+  result.status = waitfor(spawn(program, &actions));
+  posix_spawn_file_actions_destroy(&actions);
+  if (!outpath) result.out = readfile(outfile);
+  result.err = readfile(errfile);
+  std::remove(inpath.c_str());
+  if (!outpath) std::remove(outfile.c_str());
+  std::remove(errfile.c_str());
+  return result;
+}
+
+outcome tool(const char *input, const char *outpath = nullptr) {
+  return run(EDORATIOS_PROGRAM, input, outpath);
+}
+
+std::string plaintable(int32_t n) {
+  return std::string(referencehead) +
+         referencerows(referencesearch<int32_t>(n, 1, n)) + referencefoot;
+}
+
+bool oneline(const std::string &text) {
+  return !text.empty() && text.back() == '\n' &&
+         text.find('\n') == text.size() - 1;
+}
+
+TEST(Program, InputToTable) {
+  struct known {
+    const char *input;
+    int32_t n;
+  };
+  const known cases[] = {
+      {"12", 12},          {"   12\n", 12},        {"+12", 12},
+      {"012", 12},         {"12abc", 12},          {"\t\v\f\r\n12 7", 12},
+      {"0", 0},            {"-3", -3},             {"abc", 0},
+      {"+", 0},            {"-", 0},               {"+-5", 0},
+      {"0x10", 0},         {"3.7", 3},             {"1", 1},
+      {"2", 2},            {"6", 6},               {"92", 92},
+      {"4097", 4097},      {"-2147483649", 0},     {"\xa0" "12", 0},
+  };
+  for (const known &k : cases) {
+    const outcome result = tool(k.input);
+    EXPECT_EQ(result.status, 0) << k.input;
+    EXPECT_EQ(result.err, "") << k.input;
+    EXPECT_EQ(result.out, plaintable(k.n)) << k.input;
+  }
+}
+
+TEST(Program, SameAsPlainProgram) {
+  for (const char *input : {"12", "31", "4096", "9000", "100000"}) {
+    const outcome expected = run(EDORATIOS_REFERENCE, input);
+    const outcome actual = tool(input);
+    EXPECT_EQ(actual.status, 0) << input;
+    EXPECT_TRUE(actual.out == expected.out) << "outputs differ for " << input;
+  }
+}
+
+TEST(Program, ExactBytesOfSmallTables) {
+  const std::string head =
+      "<code><nowiki>{| class=\"wikitable\"</nowiki><br>|-<br>| | Step<br>"
+      "| | Five limit<br>| | Seven limit<br>| | Eleven limit<br>"
+      "| | Thirteen limit<br>";
+  const std::string foot = "|}</code>";
+  EXPECT_EQ(tool("0").out, head + foot);
+  EXPECT_EQ(tool("1").out,
+            head + "|-<br>| | 1<br>| | 2/1<br>| | 2/1<br>| | 2/1<br>| | 2/1<br>" +
+                foot);
+  EXPECT_EQ(tool("2").out,
+            head + "|-<br>| | 1<br>| | 3/2<br>| | 3/2<br>| | 3/2<br>| | 3/2<br>" +
+                "|-<br>| | 2<br>| | 2/1<br>| | 2/1<br>| | 2/1<br>| | 2/1<br>" +
+                foot);
+  const std::string firstof6 =
+      "|-<br>| | 1<br>| | ?<br>| | 7/6<br>| | 7/6<br>| | 7/6<br>";
+  EXPECT_EQ(tool("6").out.substr(head.size(), firstof6.size()), firstof6);
+  const std::string twelve = tool("12").out;
+  const std::string firstof12 =
+      "|-<br>| | 1<br>| | 16/15<br>| | 15/14<br>| | 12/11<br>| | 12/11<br>";
+  EXPECT_EQ(twelve.substr(0, head.size() + firstof12.size()),
+            head + firstof12);
+  const std::string last =
+      "|-<br>| | 12<br>| | 2/1<br>| | 2/1<br>| | 2/1<br>| | 2/1<br>|}</code>";
+  ASSERT_GE(twelve.size(), last.size());
+  EXPECT_EQ(twelve.substr(twelve.size() - last.size()), last);
+}
+
+TEST(Program, LargeNOutOfRangeIsClamped) {
+  EXPECT_EQ(tool("-99999999999999999999").out, plaintable(0));
+}
+
+TEST(Program, NoNumberAtAllIsAnError) {
+  const char *const inputs[] = {"", " ", " \t\n\v\f\r\n", nullptr};
+  for (const char *input : inputs) {
+    const std::string name = input ? "\"" + std::string(input) + "\"" : "closed";
+    const outcome result = tool(input);
+    EXPECT_EQ(result.status, 1) << name;
+    EXPECT_EQ(result.out, "") << name;
+    EXPECT_TRUE(oneline(result.err)) << name << ": " << result.err;
+    EXPECT_NE(result.err.find("expected a whole number N"), std::string::npos)
+        << result.err;
+  }
+}
+
+TEST(Program, FailedWriteIsAnError) {
+  for (const char *input : {"12", "1000000"}) {
+    const outcome result = tool(input, "/dev/full");
+    EXPECT_EQ(result.status, 1) << input;
+    EXPECT_TRUE(oneline(result.err)) << input << ": " << result.err;
+    EXPECT_NE(result.err.find("cannot write"), std::string::npos) << result.err;
+  }
+}
+
+// The full table of the largest N is far too long to wait for: read its
+// first rows and hang up, and the tool ends on SIGPIPE like any filter.
+TEST(Program, LargestNStreamsAndStopsWhenTheReaderLeaves) {
+  for (const char *input : {"2147483647", "99999999999999999999"}) {
+    const std::string inpath = tempfile(input);
+    int pipefds[2];
+    ASSERT_EQ(pipe(pipefds), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, inpath.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, pipefds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, pipefds[0]);
+    const pid_t pid = spawn(EDORATIOS_PROGRAM, &actions);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipefds[1]);
+
+    const size_t wanted = 200000;
+    std::string prefix;
+    char block[65536];
+    while (prefix.size() < wanted) {
+      const ssize_t got = read(pipefds[0], block, sizeof block);
+      if (got <= 0) break;
+      prefix.append(block, got);
+    }
+    close(pipefds[0]);
+    EXPECT_EQ(waitfor(pid), 128 + SIGPIPE) << input;
+    std::remove(inpath.c_str());
+
+    const std::string expected =
+        referencehead +
+        referencerows(referencesearch<int64_t>(2147483647, 1, 5000));
+    ASSERT_GE(prefix.size(), wanted) << input;
+    EXPECT_TRUE(prefix.compare(0, wanted, expected, 0, wanted) == 0) << input;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,14 @@
+// The whole run done the plain way: read N, search the whole box into dense
+// tables, write the table.
+#include <iostream>
+
+#include "reference.h"
+
+int main() {
+  int n = 0;
+  std::cin >> n;
+  std::cout << referencehead
+            << referencerows(referencesearch<int32_t>(n, 1, n))
+            << referencefoot;
+  return 0;
+}
