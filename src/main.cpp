@@ -26,13 +26,35 @@ const char emptycells[] = "<br>| | ?<br>| | ?<br>| | ?<br>| | ?<br>";
 const char rowend[] = "<br>";
 
 // The table is formatted into this buffer and handed to the stream in large
-// blocks. A row takes at most 100 bytes, so maxrow leaves room for the foot.
+// blocks. A row takes at most 100 bytes, so maxrow leaves room for the foot
+// and for the fixed-size copies below, which may write past what they keep.
 const size_t outputsize = 1 << 16;
 const size_t maxrow = 128;
+
+// The number of the current step in decimal, counted up in place: most rows
+// change only its last digit, which is far cheaper than converting it anew.
+struct decimal {
+  char digits[24];
+  int length;
+};
+
+void increment(decimal &number) {
+  int i = number.length - 1;
+  while (i >= 0 && number.digits[i] == '9') number.digits[i--] = '0';
+  if (i >= 0) {
+    ++number.digits[i];
+    return;
+  }
+  std::memmove(number.digits + 1, number.digits, number.length);
+  number.digits[0] = '1';
+  ++number.length;
+}
 
 struct output {
   char *data;
   char *end;
+  char *at;
+  decimal step;
 };
 
 template <size_t size>
@@ -41,8 +63,8 @@ char *put(char *at, const char (&text)[size]) {
   return at + size - 1;
 }
 
-char *putnumber(char *at, int64_t value) {
-  return std::to_chars(at, at + 20, value).ptr;
+char *putnumber(char *at, int32_t value) {
+  return std::to_chars(at, at + 11, value).ptr;
 }
 
 char *putcell(char *at, const tableentry &entry) {
@@ -57,8 +79,11 @@ char *putcell(char *at, const tableentry &entry) {
 
 // Every candidate is offered to the 13-limit table, so a step whose 13-limit
 // entry is empty is empty in all four.
-char *putrow(char *at, int64_t step, const limittable *tables, int index) {
-  at = putnumber(put(at, rowstart), step);
+char *putrow(char *at, const decimal &step, const limittable *tables,
+             int index) {
+  at = put(at, rowstart);
+  std::memcpy(at, step.digits, 16);
+  at += step.length;
   if (tables[limitcount - 1].entries[index].cost == emptycomplexity)
     return put(at, emptycells);
   for (int t = 0; t < limitcount; ++t)
@@ -66,20 +91,20 @@ char *putrow(char *at, int64_t step, const limittable *tables, int index) {
   return put(at, rowend);
 }
 
-bool writeout(output &out, char *at) {
-  std::cout.write(out.data, at - out.data);
+bool writeout(output &out) {
+  std::cout.write(out.data, out.at - out.data);
+  out.at = out.data;
   return static_cast<bool>(std::cout);
 }
 
-// Writes the rows of steps first..first+count-1; false if writing failed.
-bool putrows(output &out, char *&at, int64_t first, int count,
-             const limittable *tables) {
+// Writes the rows of the `count` steps the tables hold; false if writing
+// failed.
+bool putrows(output &out, int count, const limittable *tables) {
   for (int i = 0; i < count; ++i) {
-    if (out.end - at < static_cast<ptrdiff_t>(maxrow)) {
-      if (!writeout(out, at)) return false;
-      at = out.data;
-    }
-    at = putrow(at, first + i, tables, i);
+    if (out.end - out.at < static_cast<ptrdiff_t>(maxrow) && !writeout(out))
+      return false;
+    out.at = putrow(out.at, out.step, tables, i);
+    increment(out.step);
   }
   return true;
 }
@@ -120,18 +145,18 @@ int main() {
 
   const mapping map = mappingof(n);
   const candidate *next = candidates;
-  const candidate *end = candidates + findcandidates(n, map, candidates);
+  const candidate *end = candidates + search(n, map, tables, candidates);
 
-  output out = {buffer, buffer + outputsize};
-  char *at = put(buffer, head);
+  output out = {buffer, buffer + outputsize, buffer, {"1", 1}};
+  out.at = put(out.at, head);
   errno = 0;
   for (int64_t first = 1; first <= n; first += windowsteps) {
     const int count =
         static_cast<int>(std::min<int64_t>(windowsteps, n - first + 1));
-    next = filltables(next, end, first, count, tables);
-    if (!putrows(out, at, first, count, tables)) return failwrite(errno);
+    if (first > 1) next = filltables(next, end, first, count, tables);
+    if (!putrows(out, count, tables)) return failwrite(errno);
   }
-  at = put(at, foot);
-  if (!writeout(out, at) || !std::cout.flush()) return failwrite(errno);
+  out.at = put(out.at, foot);
+  if (!writeout(out) || !std::cout.flush()) return failwrite(errno);
   return 0;
 }

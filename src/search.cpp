@@ -111,6 +111,27 @@ mapping mappingof(int32_t n) {
   return map;
 }
 
+namespace {
+
+// A candidate goes to its own limit's table and every higher one, so a
+// higher table's entry is never more complex than a lower one's: once a
+// table keeps its entry, the tables above keep theirs too.
+void offer(limittable *tables, int64_t index, const candidate &c) {
+  for (int t = c.limit; t < limitcount; ++t) {
+    tableentry &entry = tables[t].entries[index];
+    if (c.cost >= entry.cost) break;
+    entry = tableentry{c.value, c.cost};
+  }
+}
+
+void emptytables(limittable *tables, int count) {
+  const tableentry empty = {ratio{0, 0}, emptycomplexity};
+  for (int t = 0; t < limitcount; ++t)
+    std::fill(tables[t].entries, tables[t].entries + count, empty);
+}
+
+}  // namespace
+
 // Instead of walking the 33 exponents of 2 inside every odd part, as the
 // plain search of the whole box does, take the one exponent that can put the
 // step in 1..N: each unit of it moves the step by exactly N. A candidate that
@@ -120,10 +141,12 @@ mapping mappingof(int32_t n) {
 // of some exponents, so dropping that part, which lands on step 0, gives a
 // strictly simpler ratio on the same step in the same limit. Each entry's
 // simplest ratio is therefore unique.
-int findcandidates(int32_t n, const mapping &map, candidate *out) {
+int search(int32_t n, const mapping &map, limittable *tables,
+           candidate *later) {
   if (n <= 0) return 0;
+  emptytables(tables, std::min(n, windowsteps));
   int found = 0;
-  auto offer = [n, &found, out](const oddpart &part) {
+  auto visit = [n, tables, later, &found](const oddpart &part) {
     const int64_t exponent2 = -floordiv(part.step - 1, n);
     if (exponent2 > bound2 || exponent2 < -bound2) return;
     int64_t numerator = part.numerator;
@@ -133,32 +156,26 @@ int findcandidates(int32_t n, const mapping &map, candidate *out) {
     else
       denominator *= powersof2[-exponent2];
     if (numerator > maxterm || denominator > maxterm) return;
-    out[found++] = candidate{
-        part.step + exponent2 * n,
-        ratio{static_cast<int32_t>(numerator),
-              static_cast<int32_t>(denominator)},
-        numerator * denominator, part.limit};
+    const candidate c = {part.step + exponent2 * n,
+                         ratio{static_cast<int32_t>(numerator),
+                               static_cast<int32_t>(denominator)},
+                         numerator * denominator, part.limit};
+    if (c.step <= windowsteps)
+      offer(tables, c.step - 1, c);
+    else
+      later[found++] = c;
   };
-  walkoddparts<0>(map.steps, oddpart{1, 1, 0, 0}, offer);
-  if (n > windowsteps) {
-    std::sort(out, out + found, [](const candidate &a, const candidate &b) {
-      return a.step < b.step;
-    });
-  }
+  walkoddparts<0>(map.steps, oddpart{1, 1, 0, 0}, visit);
+  std::sort(later, later + found, [](const candidate &a, const candidate &b) {
+    return a.step < b.step;
+  });
   return found;
 }
 
 const candidate *filltables(const candidate *next, const candidate *end,
                             int64_t first, int count, limittable *tables) {
-  const tableentry empty = {ratio{0, 0}, emptycomplexity};
-  for (int t = 0; t < limitcount; ++t)
-    std::fill(tables[t].entries, tables[t].entries + count, empty);
-  for (; next != end && next->step < first + count; ++next) {
-    const int64_t index = next->step - first;
-    for (int t = next->limit; t < limitcount; ++t) {
-      tableentry &entry = tables[t].entries[index];
-      if (next->cost < entry.cost) entry = tableentry{next->value, next->cost};
-    }
-  }
+  emptytables(tables, count);
+  for (; next != end && next->step < first + count; ++next)
+    offer(tables, next->step - first, *next);
   return next;
 }

@@ -31,24 +31,6 @@ struct mapping {
 
 mapping mappingof(int32_t n);
 
-// A ratio that the search found, on the step in 1..N where the mapping puts
-// it; limit indexes `limits`.
-struct candidate {
-  int64_t step;
-  ratio value;
-  complexity cost;
-  int32_t limit;
-};
-
-// Every candidate comes from a distinct odd part of the box, so a search
-// never finds more than this many.
-extern const int maxcandidates;
-
-// Writes the candidates of N to `out`, which has room for maxcandidates, and
-// returns their number: at most one for each ratio of odd primes, none for
-// N <= 0. When they span more than one window they are sorted by step.
-int findcandidates(int32_t n, const mapping &map, candidate *out);
-
 // The tables hold a window of consecutive steps at a time, so that memory
 // does not grow with N.
 const int windowsteps = 4096;
@@ -63,10 +45,29 @@ struct limittable {
   tableentry entries[windowsteps];
 };
 
-// Empties entries 0..count-1 of the four tables, one for each limit, and
-// fills entry s - first with the simplest ratio on step s, from the leading
-// candidates of [next, end) whose steps are below first + count. Returns the
-// first candidate past them.
+// A ratio that the search found, on the step in 1..N where the mapping puts
+// it; limit indexes `limits`.
+struct candidate {
+  int64_t step;
+  ratio value;
+  complexity cost;
+  int32_t limit;
+};
+
+// Every candidate comes from a distinct odd part of the box, so a search
+// never finds more than this many.
+extern const int maxcandidates;
+
+// Fills the four tables, one for each limit, for the first window, steps 1
+// to the lesser of N and windowsteps (entry s - 1 holds step s). Writes the
+// candidates on later steps to `later`, which has room for maxcandidates,
+// sorted by step, and returns their number. Does nothing for N <= 0.
+int search(int32_t n, const mapping &map, limittable *tables,
+           candidate *later);
+
+// Fills the tables for the window of steps first..first+count-1 (entry
+// s - first holds step s) from the leading candidates of [next, end) whose
+// steps lie there, and returns the first candidate past them.
 const candidate *filltables(const candidate *next, const candidate *end,
                             int64_t first, int count, limittable *tables);
 

@@ -16,28 +16,38 @@ struct searched {
 };
 
 // The fast search's tables for steps first..last of N, window by window as
-// the tool fills them, from the candidates whose steps lie there.
+// the tool fills them: the first from the search itself, each later one from
+// the candidates that the search left for it.
 searched search(int32_t n, int64_t first, int64_t last) {
-  std::vector<candidate> found(maxcandidates);
-  found.resize(findcandidates(n, mappingof(n), found.data()));
-  std::vector<candidate> inrange;
-  std::copy_if(found.begin(), found.end(), std::back_inserter(inrange),
-               [&](const candidate &c) {
-                 return c.step >= first && c.step <= last;
-               });
+  std::vector<candidate> later(maxcandidates);
   std::vector<limittable> tables(limitcount);
+  later.resize(search(n, mappingof(n), tables.data(), later.data()));
+  const auto bystep = [](const candidate &a, const candidate &b) {
+    return a.step < b.step;
+  };
+  EXPECT_TRUE(std::is_sorted(later.begin(), later.end(), bystep));
   searched result{first, {}};
-  const candidate *next = inrange.data();
-  const candidate *end = next + inrange.size();
-  for (int64_t window = first; window <= last; window += windowsteps) {
+  const int64_t firstwindow = (first - 1) / windowsteps * windowsteps + 1;
+  for (int64_t window = firstwindow; window <= last; window += windowsteps) {
     const int count =
-        static_cast<int>(std::min<int64_t>(windowsteps, last - window + 1));
-    next = filltables(next, end, window, count, tables.data());
+        static_cast<int>(std::min<int64_t>(windowsteps, n - window + 1));
+    if (window > 1) {
+      const candidate key = {window, {0, 0}, 0, 0};
+      const auto begin =
+          std::lower_bound(later.begin(), later.end(), key, bystep);
+      const candidate *next = later.data() + (begin - later.begin());
+      const candidate *end = filltables(next, later.data() + later.size(),
+                                        window, count, tables.data());
+      EXPECT_TRUE(end == later.data() + later.size() ||
+                  end->step >= window + count);
+    }
+    const int64_t from = std::max(first, window) - window;
+    const int64_t to = std::min<int64_t>(last - window + 1, count);
     for (int t = 0; t < limitcount; ++t)
-      result.limits[t].insert(result.limits[t].end(), tables[t].entries,
-                              tables[t].entries + count);
+      result.limits[t].insert(result.limits[t].end(),
+                              tables[t].entries + from,
+                              tables[t].entries + to);
   }
-  EXPECT_EQ(next, end) << "candidates left over for N = " << n;
   return result;
 }
 
@@ -160,9 +170,13 @@ TEST(Search, EveryOddStepOfNinetyTwoIsEmpty) {
 }
 
 TEST(Search, NoStepsForNonPositiveN) {
-  std::vector<candidate> found(maxcandidates);
-  for (int32_t n : {0, -1, -3, -2147483647 - 1})
-    EXPECT_EQ(findcandidates(n, mappingof(n), found.data()), 0) << n;
+  std::vector<candidate> later(maxcandidates);
+  std::vector<limittable> tables(limitcount);
+  tables[0].entries[0] = tableentry{ratio{5, 4}, 20};
+  for (int32_t n : {0, -1, -3, -2147483647 - 1}) {
+    EXPECT_EQ(search(n, mappingof(n), tables.data(), later.data()), 0) << n;
+    EXPECT_EQ(tables[0].entries[0].cost, 20) << n;
+  }
 }
 
 TEST(Search, LastStepIsTheOctave) {
