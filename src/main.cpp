@@ -3,13 +3,12 @@
 // each step of the N-step division of the octave stands for.
 #include <algorithm>
 #include <cerrno>
-#include <cstddef>
 #include <charconv>
+#include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
-#include <new>
-#include <string>
 
 #include "search.h"
 
@@ -120,15 +119,29 @@ bool readn(int32_t &n) {
   return true;
 }
 
-int fail(const char *message) {
-  std::cerr << "edoratios: " << message << '\n';
+int fail(const char *message, int error = 0) {
+  std::cerr << "edoratios: " << message;
+  if (error != 0) std::cerr << ": " << std::strerror(error);
+  std::cerr << '\n';
   return 1;
 }
 
-int failwrite(int error) {
-  std::string message = "cannot write to standard output";
-  if (error != 0) message += std::string(": ") + std::strerror(error);
-  return fail(message.c_str());
+// Searches and writes the whole table; false if writing failed.
+bool writetable(int32_t n, candidate *candidates, limittable *tables,
+                char *buffer) {
+  const mapping map = mappingof(n);
+  const candidate *next = candidates;
+  const candidate *end = candidates + search(n, map, tables, candidates);
+  output out = {buffer, buffer + outputsize, buffer, {"1", 1}};
+  out.at = put(out.at, head);
+  for (int64_t first = 1; first <= n; first += windowsteps) {
+    const int count =
+        static_cast<int>(std::min<int64_t>(windowsteps, n - first + 1));
+    if (first > 1) next = filltables(next, end, first, count, tables);
+    if (!putrows(out, count, tables)) return false;
+  }
+  out.at = put(out.at, foot);
+  return writeout(out) && std::cout.flush();
 }
 
 }  // namespace
@@ -137,26 +150,24 @@ int main() {
   int32_t n = 0;
   if (!readn(n)) return fail("expected a whole number N on standard input");
 
-  candidate *candidates = new (std::nothrow) candidate[maxcandidates];
-  limittable *tables = new (std::nothrow) limittable[limitcount];
-  char *buffer = new (std::nothrow) char[outputsize];
-  if (candidates == nullptr || tables == nullptr || buffer == nullptr)
-    return fail("out of memory");
-
-  const mapping map = mappingof(n);
-  const candidate *next = candidates;
-  const candidate *end = candidates + search(n, map, tables, candidates);
-
-  output out = {buffer, buffer + outputsize, buffer, {"1", 1}};
-  out.at = put(out.at, head);
-  errno = 0;
-  for (int64_t first = 1; first <= n; first += windowsteps) {
-    const int count =
-        static_cast<int>(std::min<int64_t>(windowsteps, n - first + 1));
-    if (first > 1) next = filltables(next, end, first, count, tables);
-    if (!putrows(out, count, tables)) return failwrite(errno);
+  // malloc reports failure as a null pointer. The nothrow form of new may
+  // end the process instead, when no memory is left for the exception it
+  // throws and catches inside.
+  void *candidates = std::malloc(sizeof(candidate) * maxcandidates);
+  void *tables = std::malloc(sizeof(limittable) * limitcount);
+  void *buffer = std::malloc(outputsize);
+  int status = 0;
+  if (candidates == nullptr || tables == nullptr || buffer == nullptr) {
+    status = fail("out of memory");
+  } else {
+    errno = 0;
+    if (!writetable(n, static_cast<candidate *>(candidates),
+                    static_cast<limittable *>(tables),
+                    static_cast<char *>(buffer)))
+      status = fail("cannot write to standard output", errno);
   }
-  out.at = put(out.at, foot);
-  if (!writeout(out) || !std::cout.flush()) return failwrite(errno);
-  return 0;
+  std::free(candidates);
+  std::free(tables);
+  std::free(buffer);
+  return status;
 }

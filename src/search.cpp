@@ -5,8 +5,8 @@
 
 namespace {
 
-constexpr int32_t powersof2[] = {1,    2,    4,    8,     16,    32,
-                                 64,   128,  256,  512,   1024,  2048,
+constexpr int32_t powersof2[] = {1,    2,    4,     8,     16,   32,
+                                 64,   128,  256,   512,   1024, 2048,
                                  4096, 8192, 16384, 32768, 65536};
 constexpr int32_t powersof3[] = {1,   3,    9,    27,    81,   243,
                                  729, 2187, 6561, 19683, 59049};
@@ -27,17 +27,22 @@ struct oddprime {
   int32_t limit;
 };
 
-constexpr oddprime oddprimes[] = {{5, 4, powersof13, 3}, {4, 4, powersof11, 2},
-                                  {3, 5, powersof7, 1},  {2, 7, powersof5, 0},
+constexpr oddprime oddprimes[] = {{5, 4, powersof13, 3},
+                                  {4, 4, powersof11, 2},
+                                  {3, 5, powersof7, 1},
+                                  {2, 7, powersof5, 0},
                                   {1, 10, powersof3, 0}};
 const int oddprimecount = sizeof(oddprimes) / sizeof(oddprimes[0]);
 
 // The mapping constants of 3, 5, 7, 11 and 13, close to their base-2
-// logarithms. They are taken as written: the tables a wiki holds were made
-// with exactly these doubles.
-const double mapconstants[primecount] = {
-    0.0, 1.584962500721156, 2.321928094887361, 2.807354922057603,
-    3.459431618637297, 3.700439718141091};
+// logarithms (2 maps to N itself). They are taken as written rather than
+// computed with a logarithm, so that every build maps every N alike.
+const double mapconstants[primecount] = {0.0,
+                                         1.584962500721156,
+                                         2.321928094887361,
+                                         2.807354922057603,
+                                         3.459431618637297,
+                                         3.700439718141091};
 
 // The odd primes' share of a ratio: its odd numerator and denominator, the
 // steps they add up to and the limit they put it in.

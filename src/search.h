@@ -62,8 +62,7 @@ extern const int maxcandidates;
 // to the lesser of N and windowsteps (entry s - 1 holds step s). Writes the
 // candidates on later steps to `later`, which has room for maxcandidates,
 // sorted by step, and returns their number. Does nothing for N <= 0.
-int search(int32_t n, const mapping &map, limittable *tables,
-           candidate *later);
+int search(int32_t n, const mapping &map, limittable *tables, candidate *later);
 
 // Fills the tables for the window of steps first..first+count-1 (entry
 // s - first holds step s) from the leading candidates of [next, end) whose

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -59,8 +60,7 @@ pid_t spawn(const char *program, posix_spawn_file_actions_t *actions) {
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   char *argv[] = {const_cast<char *>(program), nullptr};
   pid_t pid = -1;
-  EXPECT_EQ(posix_spawn(&pid, program, actions, &attributes, argv, environ),
-            0);
+  EXPECT_EQ(posix_spawn(&pid, program, actions, &attributes, argv, environ), 0);
   posix_spawnattr_destroy(&attributes);
   return pid;
 }
@@ -113,13 +113,29 @@ TEST(Program, InputToTable) {
     int32_t n;
   };
   const known cases[] = {
-      {"12", 12},          {"   12\n", 12},        {"+12", 12},
-      {"012", 12},         {"12abc", 12},          {"\t\v\f\r\n12 7", 12},
-      {"0", 0},            {"-3", -3},             {"abc", 0},
-      {"+", 0},            {"-", 0},               {"+-5", 0},
-      {"0x10", 0},         {"3.7", 3},             {"1", 1},
-      {"2", 2},            {"6", 6},               {"92", 92},
-      {"4097", 4097},      {"-2147483649", 0},     {"\xa0" "12", 0},
+      {"12", 12},
+      {"   12\n", 12},
+      {"+12", 12},
+      {"012", 12},
+      {"12abc", 12},
+      {"\t\v\f\r\n12 7", 12},
+      {"0", 0},
+      {"-3", -3},
+      {"abc", 0},
+      {"+", 0},
+      {"-", 0},
+      {"+-5", 0},
+      {"0x10", 0},
+      {"3.7", 3},
+      {"1", 1},
+      {"2", 2},
+      {"6", 6},
+      {"92", 92},
+      {"4097", 4097},
+      {"-2147483649", 0},
+      {"\xa0"
+       "12",
+       0},
   };
   for (const known &k : cases) {
     const outcome result = tool(k.input);
@@ -146,20 +162,20 @@ TEST(Program, ExactBytesOfSmallTables) {
   const std::string foot = "|}</code>";
   EXPECT_EQ(tool("0").out, head + foot);
   EXPECT_EQ(tool("1").out,
-            head + "|-<br>| | 1<br>| | 2/1<br>| | 2/1<br>| | 2/1<br>| | 2/1<br>" +
+            head +
+                "|-<br>| | 1<br>| | 2/1<br>| | 2/1<br>| | 2/1<br>| | 2/1<br>" +
                 foot);
-  EXPECT_EQ(tool("2").out,
-            head + "|-<br>| | 1<br>| | 3/2<br>| | 3/2<br>| | 3/2<br>| | 3/2<br>" +
-                "|-<br>| | 2<br>| | 2/1<br>| | 2/1<br>| | 2/1<br>| | 2/1<br>" +
-                foot);
+  EXPECT_EQ(
+      tool("2").out,
+      head + "|-<br>| | 1<br>| | 3/2<br>| | 3/2<br>| | 3/2<br>| | 3/2<br>" +
+          "|-<br>| | 2<br>| | 2/1<br>| | 2/1<br>| | 2/1<br>| | 2/1<br>" + foot);
   const std::string firstof6 =
       "|-<br>| | 1<br>| | ?<br>| | 7/6<br>| | 7/6<br>| | 7/6<br>";
   EXPECT_EQ(tool("6").out.substr(head.size(), firstof6.size()), firstof6);
   const std::string twelve = tool("12").out;
   const std::string firstof12 =
       "|-<br>| | 1<br>| | 16/15<br>| | 15/14<br>| | 12/11<br>| | 12/11<br>";
-  EXPECT_EQ(twelve.substr(0, head.size() + firstof12.size()),
-            head + firstof12);
+  EXPECT_EQ(twelve.substr(0, head.size() + firstof12.size()), head + firstof12);
   const std::string last =
       "|-<br>| | 12<br>| | 2/1<br>| | 2/1<br>| | 2/1<br>| | 2/1<br>|}</code>";
   ASSERT_GE(twelve.size(), last.size());
@@ -173,7 +189,8 @@ TEST(Program, LargeNOutOfRangeIsClamped) {
 TEST(Program, NoNumberAtAllIsAnError) {
   const char *const inputs[] = {"", " ", " \t\n\v\f\r\n", nullptr};
   for (const char *input : inputs) {
-    const std::string name = input ? "\"" + std::string(input) + "\"" : "closed";
+    const std::string name =
+        input ? "\"" + std::string(input) + "\"" : "closed";
     const outcome result = tool(input);
     EXPECT_EQ(result.status, 1) << name;
     EXPECT_EQ(result.out, "") << name;
@@ -226,6 +243,57 @@ TEST(Program, LargestNStreamsAndStopsWhenTheReaderLeaves) {
     ASSERT_GE(prefix.size(), wanted) << input;
     EXPECT_TRUE(prefix.compare(0, wanted, expected, 0, wanted) == 0) << input;
   }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define EDORATIOS_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define EDORATIOS_ASAN 1
+#endif
+#endif
+
+// Under a cap on its address space, the tool either cannot be loaded at all,
+// says it is out of memory, or writes the table: it never aborts or crashes.
+// Stepping the cap up finds the band where only its own buffers fail.
+TEST(Program, OutOfMemoryIsAnError) {
+#ifdef EDORATIOS_ASAN
+  GTEST_SKIP() << "AddressSanitizer needs more address space than any cap";
+#else
+  const std::string inpath = tempfile("12");
+  const std::string outpath = tempfile("");
+  const std::string errpath = tempfile("");
+  int outofmemory = 0;
+  for (rlim_t cap = 2 << 20; cap <= 32 << 20; cap += 128 << 10) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      const rlimit limit = {cap, cap};
+      if (freopen(inpath.c_str(), "r", stdin) == nullptr ||
+          freopen(outpath.c_str(), "w", stdout) == nullptr ||
+          freopen(errpath.c_str(), "w", stderr) == nullptr ||
+          setrlimit(RLIMIT_AS, &limit) != 0)
+        _exit(99);
+      execl(EDORATIOS_PROGRAM, EDORATIOS_PROGRAM, static_cast<char *>(nullptr));
+      _exit(127);
+    }
+    const int status = waitfor(pid);
+    const std::string err = readfile(errpath);
+    if (status == 1) {
+      EXPECT_EQ(err, "edoratios: out of memory\n") << "cap " << cap;
+      ++outofmemory;
+    } else if (status == 0) {
+      EXPECT_EQ(readfile(outpath), plaintable(12)) << "cap " << cap;
+      break;
+    } else {
+      EXPECT_EQ(status, 127) << "cap " << cap << ": " << err;
+    }
+  }
+  EXPECT_GT(outofmemory, 0);
+  std::remove(inpath.c_str());
+  std::remove(outpath.c_str());
+  std::remove(errpath.c_str());
+#endif
 }
 
 }  // namespace

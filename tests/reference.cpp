@@ -59,18 +59,20 @@ referencetables referencesearch(int32_t n, int64_t first, int64_t last) {
   sum start = 0;
   for (int p = 0; p < 6; ++p) start -= bounds[p] * m[p];
 
-  sum s13 = start;
-  for (int e13 = -4; e13 <= 4; ++e13, s13 += m[5]) {
-    sum s11 = s13;
-    for (int e11 = -4; e11 <= 4; ++e11, s11 += m[4]) {
-      sum s7 = s11;
-      for (int e7 = -5; e7 <= 5; ++e7, s7 += m[3]) {
-        sum s5 = s7;
-        for (int e5 = -7; e5 <= 7; ++e5, s5 += m[2]) {
-          sum s3 = s5;
-          for (int e3 = -10; e3 <= 10; ++e3, s3 += m[1]) {
-            sum s = s3;
-            for (int e2 = -16; e2 <= 16; ++e2, s += m[0]) {
+  // Each level's sum is its own exponent's share added to the sum handed
+  // down, so that no sum is formed past the last exponent of a loop.
+  for (int e13 = -4; e13 <= 4; ++e13) {
+    const sum s13 = start + (e13 + 4) * m[5];
+    for (int e11 = -4; e11 <= 4; ++e11) {
+      const sum s11 = s13 + (e11 + 4) * m[4];
+      for (int e7 = -5; e7 <= 5; ++e7) {
+        const sum s7 = s11 + (e7 + 5) * m[3];
+        for (int e5 = -7; e5 <= 7; ++e5) {
+          const sum s5 = s7 + (e5 + 7) * m[2];
+          for (int e3 = -10; e3 <= 10; ++e3) {
+            const sum s3 = s5 + (e3 + 10) * m[1];
+            for (int e2 = -16; e2 <= 16; ++e2) {
+              const sum s = s3 + (e2 + 16) * m[0];
               if (s < first || s > last) continue;
               const int exponents[6] = {e2, e3, e5, e7, e11, e13};
               int64_t numerator = 1;

@@ -1,5 +1,5 @@
 // The plain search, written the obvious way: six nested loops over the whole
-// box of exponent vectors, running step sums, a dense table of every step.
+// box of exponent vectors, a dense table of every step.
 // It is slow and simple, and the tests trust it over the fast search.
 #ifndef EDORATIOS_REFERENCE_H_
 #define EDORATIOS_REFERENCE_H_

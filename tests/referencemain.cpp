@@ -7,8 +7,7 @@
 int main() {
   int n = 0;
   std::cin >> n;
-  std::cout << referencehead
-            << referencerows(referencesearch<int32_t>(n, 1, n))
+  std::cout << referencehead << referencerows(referencesearch<int32_t>(n, 1, n))
             << referencefoot;
   return 0;
 }

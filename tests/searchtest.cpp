@@ -44,8 +44,7 @@ searched search(int32_t n, int64_t first, int64_t last) {
     const int64_t from = std::max(first, window) - window;
     const int64_t to = std::min<int64_t>(last - window + 1, count);
     for (int t = 0; t < limitcount; ++t)
-      result.limits[t].insert(result.limits[t].end(),
-                              tables[t].entries + from,
+      result.limits[t].insert(result.limits[t].end(), tables[t].entries + from,
                               tables[t].entries + to);
   }
   return result;
@@ -77,10 +76,10 @@ void expectsameasreference(int32_t n, int64_t first, int64_t last) {
       ASSERT_TRUE(got.value.numerator == want.numerator &&
                   got.value.denominator == want.denominator &&
                   got.cost == want.cost)
-          << "N = " << n << ", step " << first + static_cast<int64_t>(i)
-          << ", " << limits[t] << "-limit: got " << cell(got) << " ("
-          << got.cost << "), want " << want.numerator << "/"
-          << want.denominator << " (" << want.cost << ")";
+          << "N = " << n << ", step " << first + static_cast<int64_t>(i) << ", "
+          << limits[t] << "-limit: got " << cell(got) << " (" << got.cost
+          << "), want " << want.numerator << "/" << want.denominator << " ("
+          << want.cost << ")";
     }
   }
 }
@@ -91,12 +90,18 @@ TEST(Mapping, StepCountsOfKnownDivisions) {
     std::array<int64_t, primecount> steps;
   };
   const known cases[] = {
-      {12, {12, 19, 28, 34, 42, 44}},    {1, {1, 2, 2, 3, 3, 4}},
-      {2, {2, 3, 5, 6, 7, 7}},           {5, {5, 8, 12, 14, 17, 19}},
-      {6, {6, 10, 14, 17, 21, 22}},      {19, {19, 30, 44, 53, 66, 70}},
-      {28, {28, 44, 65, 79, 97, 104}},   {31, {31, 49, 72, 87, 107, 115}},
-      {53, {53, 84, 123, 149, 183, 196}}, {72, {72, 114, 167, 202, 249, 266}},
-      {92, {92, 146, 214, 258, 318, 340}}, {0, {0, 0, 0, 0, 0, 0}},
+      {12, {12, 19, 28, 34, 42, 44}},
+      {1, {1, 2, 2, 3, 3, 4}},
+      {2, {2, 3, 5, 6, 7, 7}},
+      {5, {5, 8, 12, 14, 17, 19}},
+      {6, {6, 10, 14, 17, 21, 22}},
+      {19, {19, 30, 44, 53, 66, 70}},
+      {28, {28, 44, 65, 79, 97, 104}},
+      {31, {31, 49, 72, 87, 107, 115}},
+      {53, {53, 84, 123, 149, 183, 196}},
+      {72, {72, 114, 167, 202, 249, 266}},
+      {92, {92, 146, 214, 258, 318, 340}},
+      {0, {0, 0, 0, 0, 0, 0}},
       {-3, {-3, -5, -7, -8, -10, -11}},
       {2147483647,
        {2147483647, 3403681051, 4986302613, 6028748786, 7429072829,
@@ -222,10 +227,14 @@ TEST_P(SameAsPlainSearchOnLargeN, FirstFifthAndLastSteps) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    LargeN, SameAsPlainSearchOnLargeN,
-    testing::Values(stepranges{20000000, false}, stepranges{23656072, false},
-                    stepranges{23656073, true}, stepranges{123456789, true},
-                    stepranges{2147483647, true}));
+INSTANTIATE_TEST_SUITE_P(LargeN, SameAsPlainSearchOnLargeN,
+                         testing::Values(stepranges{20000000, false},
+                                         stepranges{23656072, false},
+                                         stepranges{23656073, true},
+                                         stepranges{123456789, true},
+                                         stepranges{2147483647, true}),
+                         [](const testing::TestParamInfo<stepranges> &param) {
+                           return std::to_string(param.param.n);
+                         });
 
 }  // namespace
