@@ -67,7 +67,7 @@ constexpr oddpart withexponent(oddpart part, const oddprime &prime,
 // Visits every odd part whose numerator and denominator are both at most
 // maxterm. A loop ends as soon as its power passes maxterm, since a larger
 // exponent only makes the part larger; of the 280,665 odd parts of the box
-// about 21,000 remain.
+// 21,079 remain.
 template <int level, typename visit>
 constexpr void walkoddparts(const int64_t *steps, const oddpart &part,
                             visit &f) {
