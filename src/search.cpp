@@ -65,12 +65,13 @@ constexpr oddpart withexponent(oddpart part, const oddprime &prime,
 }
 
 // Visits every odd part whose numerator and denominator are both at most
-// maxterm. A loop ends as soon as its power passes maxterm, since a larger
-// exponent only makes the part larger; of the 280,665 odd parts of the box
-// 21,079 remain.
+// maxterm and whose own complexity is below the bound of its limit. A loop
+// ends as soon as its power passes either, since a larger exponent only makes
+// the part larger and its limit no lower; of the 280,665 odd parts of the box
+// 21,079 are within maxterm.
 template <int level, typename visit>
-constexpr void walkoddparts(const int64_t *steps, const oddpart &part,
-                            visit &f) {
+constexpr void walkoddparts(const int64_t *steps, const complexity *bounds,
+                            const oddpart &part, visit &f) {
   if constexpr (level == oddprimecount) {
     f(part);
   } else {
@@ -78,22 +79,28 @@ constexpr void walkoddparts(const int64_t *steps, const oddpart &part,
     const int64_t count = steps[prime.mapindex];
     for (int e = 0; e <= prime.bound; ++e) {
       const oddpart next = withexponent(part, prime, count, e);
-      if (next.numerator > maxterm) break;
-      walkoddparts<level + 1>(steps, next, f);
+      if (next.numerator > maxterm ||
+          next.numerator * next.denominator >= bounds[next.limit])
+        break;
+      walkoddparts<level + 1>(steps, bounds, next, f);
     }
     for (int e = -1; e >= -prime.bound; --e) {
       const oddpart next = withexponent(part, prime, count, e);
-      if (next.denominator > maxterm) break;
-      walkoddparts<level + 1>(steps, next, f);
+      if (next.denominator > maxterm ||
+          next.numerator * next.denominator >= bounds[next.limit])
+        break;
+      walkoddparts<level + 1>(steps, bounds, next, f);
     }
   }
 }
 
 constexpr int countoddparts() {
   const int64_t nosteps[primecount] = {};
+  const complexity nobounds[limitcount] = {emptycomplexity, emptycomplexity,
+                                           emptycomplexity, emptycomplexity};
   int count = 0;
   auto tally = [&count](const oddpart &) { ++count; };
-  walkoddparts<0>(nosteps, oddpart{1, 1, 0, 0}, tally);
+  walkoddparts<0>(nosteps, nobounds, oddpart{1, 1, 0, 0}, tally);
   return count;
 }
 
@@ -101,6 +108,58 @@ constexpr int countoddparts() {
 int64_t floordiv(int64_t a, int64_t b) {
   const int64_t quotient = a / b;
   return (a % b < 0) ? quotient - 1 : quotient;
+}
+
+// A candidate goes to its own limit's table and every higher one, so a
+// higher table's entry is never more complex than a lower one's: once a
+// table keeps its entry, the tables above keep theirs too.
+void offer(limittable *tables, int64_t index, const candidate &c) {
+  for (int t = c.limit; t < limitcount; ++t) {
+    tableentry &entry = tables[t].entries[index];
+    if (c.cost >= entry.cost) break;
+    entry = tableentry{c.value, c.cost};
+  }
+}
+
+// The first window's tables as the walk fills them. When the window holds
+// every step of N, it also bounds each table by its most complex entry once
+// none is empty: nothing at least that complex can improve the table or any
+// higher one, so the walk may skip it. The bound is kept exact by counting
+// the empty entries and looking again whenever the most complex is replaced.
+struct firstwindow {
+  limittable *tables;
+  int count;
+  bool bounded;
+  int empty[limitcount];
+  complexity bounds[limitcount];
+};
+
+complexity mostcomplex(const limittable &table, int count) {
+  complexity most = 0;
+  for (int i = 0; i < count; ++i) most = std::max(most, table.entries[i].cost);
+  return most;
+}
+
+// Takes a candidate that is simpler than its own table's entry.
+void keep(firstwindow &window, int64_t index, const candidate &c) {
+  for (int t = c.limit; t < limitcount; ++t) {
+    tableentry &entry = window.tables[t].entries[index];
+    if (c.cost >= entry.cost) break;
+    const complexity replaced = entry.cost;
+    entry = tableentry{c.value, c.cost};
+    if (!window.bounded) continue;
+    const bool boundmoves = replaced == emptycomplexity
+                                ? --window.empty[t] == 0
+                                : replaced == window.bounds[t];
+    if (boundmoves)
+      window.bounds[t] = mostcomplex(window.tables[t], window.count);
+  }
+}
+
+void emptytables(limittable *tables, int count) {
+  const tableentry empty = {ratio{0, 0}, emptycomplexity};
+  for (int t = 0; t < limitcount; ++t)
+    std::fill(tables[t].entries, tables[t].entries + count, empty);
 }
 
 }  // namespace
@@ -116,27 +175,6 @@ mapping mappingof(int32_t n) {
   return map;
 }
 
-namespace {
-
-// A candidate goes to its own limit's table and every higher one, so a
-// higher table's entry is never more complex than a lower one's: once a
-// table keeps its entry, the tables above keep theirs too.
-void offer(limittable *tables, int64_t index, const candidate &c) {
-  for (int t = c.limit; t < limitcount; ++t) {
-    tableentry &entry = tables[t].entries[index];
-    if (c.cost >= entry.cost) break;
-    entry = tableentry{c.value, c.cost};
-  }
-}
-
-void emptytables(limittable *tables, int count) {
-  const tableentry empty = {ratio{0, 0}, emptycomplexity};
-  for (int t = 0; t < limitcount; ++t)
-    std::fill(tables[t].entries, tables[t].entries + count, empty);
-}
-
-}  // namespace
-
 // Instead of walking the 33 exponents of 2 inside every odd part, as the
 // plain search of the whole box does, take the one exponent that can put the
 // step in 1..N: each unit of it moves the step by exactly N. A candidate that
@@ -149,9 +187,15 @@ void emptytables(limittable *tables, int count) {
 int search(int32_t n, const mapping &map, limittable *tables,
            candidate *later) {
   if (n <= 0) return 0;
-  emptytables(tables, std::min(n, windowsteps));
+  const int count = std::min(n, windowsteps);
+  emptytables(tables, count);
+  firstwindow window = {tables, count, n <= windowsteps, {}, {}};
+  for (int t = 0; t < limitcount; ++t) {
+    window.empty[t] = count;
+    window.bounds[t] = emptycomplexity;
+  }
   int found = 0;
-  auto visit = [n, tables, later, &found](const oddpart &part) {
+  auto visit = [n, tables, later, &found, &window](const oddpart &part) {
     const int64_t exponent2 = -floordiv(part.step - 1, n);
     if (exponent2 > bound2 || exponent2 < -bound2) return;
     int64_t numerator = part.numerator;
@@ -165,12 +209,12 @@ int search(int32_t n, const mapping &map, limittable *tables,
                          ratio{static_cast<int32_t>(numerator),
                                static_cast<int32_t>(denominator)},
                          numerator * denominator, part.limit};
-    if (c.step <= windowsteps)
-      offer(tables, c.step - 1, c);
-    else
+    if (c.step > windowsteps)
       later[found++] = c;
+    else if (c.cost < tables[c.limit].entries[c.step - 1].cost)
+      keep(window, c.step - 1, c);
   };
-  walkoddparts<0>(map.steps, oddpart{1, 1, 0, 0}, visit);
+  walkoddparts<0>(map.steps, window.bounds, oddpart{1, 1, 0, 0}, visit);
   std::sort(later, later + found, [](const candidate &a, const candidate &b) {
     return a.step < b.step;
   });
