@@ -132,7 +132,8 @@ TEST(Program, InputToTable) {
       {"6", 6},
       {"92", 92},
       {"4097", 4097},
-      {"-2147483649", 0},
+      {"-2147483649", -2147483647 - 1},
+      {"-99999999999999999999", -2147483647 - 1},
       {"\xa0"
        "12",
        0},
@@ -180,10 +181,6 @@ TEST(Program, ExactBytesOfSmallTables) {
       "|-<br>| | 12<br>| | 2/1<br>| | 2/1<br>| | 2/1<br>| | 2/1<br>|}</code>";
   ASSERT_GE(twelve.size(), last.size());
   EXPECT_EQ(twelve.substr(twelve.size() - last.size()), last);
-}
-
-TEST(Program, LargeNOutOfRangeIsClamped) {
-  EXPECT_EQ(tool("-99999999999999999999").out, plaintable(0));
 }
 
 TEST(Program, NoNumberAtAllIsAnError) {

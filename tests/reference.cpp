@@ -45,9 +45,9 @@ template <typename sum>
 referencetables referencesearch(int32_t n, int64_t first, int64_t last) {
   referencetables tables;
   tables.first = first;
+  if (last < first) return tables;
   for (auto &limit : tables.limits)
-    limit.assign(last >= first ? last - first + 1 : 0,
-                 referenceentry{0, 0, INT64_MAX});
+    limit.assign(last - first + 1, referenceentry{0, 0, INT64_MAX});
 
   std::array<sum, 6> m;
   const std::array<int64_t, 6> mapped = referencemapping(n);
