@@ -18,7 +18,7 @@ struct searched {
 // The fast search's tables for steps first..last of N, window by window as
 // the tool fills them: the first from the search itself, each later one from
 // the candidates that the search left for it.
-searched search(int32_t n, int64_t first, int64_t last) {
+searched fastsearch(int32_t n, int64_t first, int64_t last) {
   std::vector<candidate> later(maxcandidates);
   std::vector<limittable> tables(limitcount);
   later.resize(search(n, mappingof(n), tables.data(), later.data()));
@@ -67,7 +67,7 @@ std::array<std::string, limitcount> row(const searched &tables, int64_t step) {
 template <typename sum>
 void expectsameasreference(int32_t n, int64_t first, int64_t last) {
   const referencetables expected = referencesearch<sum>(n, first, last);
-  const searched actual = search(n, first, last);
+  const searched actual = fastsearch(n, first, last);
   for (int t = 0; t < limitcount; ++t) {
     ASSERT_EQ(actual.limits[t].size(), expected.limits[t].size());
     for (size_t i = 0; i < expected.limits[t].size(); ++i) {
@@ -154,20 +154,20 @@ TEST(Search, KnownRows) {
       {31, 4, {"625/576", "35/32", "11/10", "11/10"}},
   };
   for (const known &k : cases) {
-    EXPECT_EQ(row(search(k.n, 1, k.n), k.step), k.cells)
+    EXPECT_EQ(row(fastsearch(k.n, 1, k.n), k.step), k.cells)
         << "N = " << k.n << ", step " << k.step;
   }
 }
 
 TEST(Search, ComplexitiesOfTwelveStepOne) {
-  const searched tables = search(12, 1, 12);
+  const searched tables = fastsearch(12, 1, 12);
   const complexity expected[limitcount] = {240, 210, 132, 132};
   for (int t = 0; t < limitcount; ++t)
     EXPECT_EQ(tables.limits[t][0].cost, expected[t]) << limits[t];
 }
 
 TEST(Search, EveryOddStepOfNinetyTwoIsEmpty) {
-  const searched tables = search(92, 1, 92);
+  const searched tables = fastsearch(92, 1, 92);
   for (int64_t step = 1; step <= 92; step += 2)
     EXPECT_EQ(row(tables, step),
               (std::array<std::string, limitcount>{"?", "?", "?", "?"}))
@@ -186,7 +186,7 @@ TEST(Search, NoStepsForNonPositiveN) {
 
 TEST(Search, LastStepIsTheOctave) {
   for (int32_t n : {3, 4096, 4097, 65537, 23656073, 2147483647}) {
-    EXPECT_EQ(row(search(n, n, n), n),
+    EXPECT_EQ(row(fastsearch(n, n, n), n),
               (std::array<std::string, limitcount>{"2/1", "2/1", "2/1", "2/1"}))
         << "N = " << n;
   }
