@@ -110,23 +110,12 @@ int64_t floordiv(int64_t a, int64_t b) {
   return (a % b < 0) ? quotient - 1 : quotient;
 }
 
-// A candidate goes to its own limit's table and every higher one, so a
-// higher table's entry is never more complex than a lower one's: once a
-// table keeps its entry, the tables above keep theirs too.
-void offer(limittable *tables, int64_t index, const candidate &c) {
-  for (int t = c.limit; t < limitcount; ++t) {
-    tableentry &entry = tables[t].entries[index];
-    if (c.cost >= entry.cost) break;
-    entry = tableentry{c.value, c.cost};
-  }
-}
-
-// The first window's tables as the walk fills them. When the window holds
-// every step of N, it also bounds each table by its most complex entry once
-// none is empty: nothing at least that complex can improve the table or any
-// higher one, so the walk may skip it. The bound is kept exact by counting
-// the empty entries and looking again whenever the most complex is replaced.
-struct firstwindow {
+// A window's tables as they fill. When the window holds every step of N,
+// it also bounds each table by its most complex entry once none is empty:
+// nothing at least that complex can improve the table or any higher one, so
+// the walk may skip it. The bound is kept exact by counting the empty entries
+// and looking again whenever the most complex is replaced.
+struct window {
   limittable *tables;
   int count;
   bool bounded;
@@ -134,32 +123,44 @@ struct firstwindow {
   complexity bounds[limitcount];
 };
 
+window startwindow(limittable *tables, int count, bool bounded) {
+  window w = {tables, count, bounded, {}, {}};
+  const tableentry empty = {ratio{0, 0}, emptycomplexity};
+  for (int t = 0; t < limitcount; ++t) {
+    std::fill(tables[t].entries, tables[t].entries + count, empty);
+    w.empty[t] = count;
+    w.bounds[t] = emptycomplexity;
+  }
+  return w;
+}
+
 complexity mostcomplex(const limittable &table, int count) {
   complexity most = 0;
   for (int i = 0; i < count; ++i) most = std::max(most, table.entries[i].cost);
   return most;
 }
 
-// Takes a candidate that is simpler than its own table's entry.
-void keep(firstwindow &window, int64_t index, const candidate &c) {
+// A candidate goes to its own limit's table and every higher one, so a
+// higher table's entry is never more complex than a lower one's: once a
+// table keeps its entry, the tables above keep theirs too.
+void keep(window &w, int64_t index, const candidate &c) {
   for (int t = c.limit; t < limitcount; ++t) {
-    tableentry &entry = window.tables[t].entries[index];
+    tableentry &entry = w.tables[t].entries[index];
     if (c.cost >= entry.cost) break;
     const complexity replaced = entry.cost;
     entry = tableentry{c.value, c.cost};
-    if (!window.bounded) continue;
+    if (!w.bounded) continue;
     const bool boundmoves = replaced == emptycomplexity
-                                ? --window.empty[t] == 0
-                                : replaced == window.bounds[t];
-    if (boundmoves)
-      window.bounds[t] = mostcomplex(window.tables[t], window.count);
+                                ? --w.empty[t] == 0
+                                : replaced == w.bounds[t];
+    if (boundmoves) w.bounds[t] = mostcomplex(w.tables[t], w.count);
   }
 }
 
-void emptytables(limittable *tables, int count) {
-  const tableentry empty = {ratio{0, 0}, emptycomplexity};
-  for (int t = 0; t < limitcount; ++t)
-    std::fill(tables[t].entries, tables[t].entries + count, empty);
+// Most candidates are no simpler than their own table's entry: that test is
+// kept apart from the rest so that it costs no call.
+inline void offer(window &w, int64_t index, const candidate &c) {
+  if (c.cost < w.tables[c.limit].entries[index].cost) keep(w, index, c);
 }
 
 }  // namespace
@@ -187,15 +188,10 @@ mapping mappingof(int32_t n) {
 int search(int32_t n, const mapping &map, limittable *tables,
            candidate *later) {
   if (n <= 0) return 0;
-  const int count = std::min(n, windowsteps);
-  emptytables(tables, count);
-  firstwindow window = {tables, count, n <= windowsteps, {}, {}};
-  for (int t = 0; t < limitcount; ++t) {
-    window.empty[t] = count;
-    window.bounds[t] = emptycomplexity;
-  }
+  window first =
+      startwindow(tables, std::min(n, windowsteps), n <= windowsteps);
   int found = 0;
-  auto visit = [n, tables, later, &found, &window](const oddpart &part) {
+  auto visit = [n, later, &found, &first](const oddpart &part) {
     const int64_t exponent2 = -floordiv(part.step - 1, n);
     if (exponent2 > bound2 || exponent2 < -bound2) return;
     int64_t numerator = part.numerator;
@@ -211,10 +207,10 @@ int search(int32_t n, const mapping &map, limittable *tables,
                          numerator * denominator, part.limit};
     if (c.step > windowsteps)
       later[found++] = c;
-    else if (c.cost < tables[c.limit].entries[c.step - 1].cost)
-      keep(window, c.step - 1, c);
+    else
+      offer(first, c.step - 1, c);
   };
-  walkoddparts<0>(map.steps, window.bounds, oddpart{1, 1, 0, 0}, visit);
+  walkoddparts<0>(map.steps, first.bounds, oddpart{1, 1, 0, 0}, visit);
   std::sort(later, later + found, [](const candidate &a, const candidate &b) {
     return a.step < b.step;
   });
@@ -223,8 +219,8 @@ int search(int32_t n, const mapping &map, limittable *tables,
 
 const candidate *filltables(const candidate *next, const candidate *end,
                             int64_t first, int count, limittable *tables) {
-  emptytables(tables, count);
+  window w = startwindow(tables, count, false);
   for (; next != end && next->step < first + count; ++next)
-    offer(tables, next->step - first, *next);
+    offer(w, next->step - first, *next);
   return next;
 }
