@@ -3,8 +3,24 @@
 #include <algorithm>
 #include <cmath>
 
+const int32_t primes[maxprimes] = {2, 3, 5, 7, 11, 13, 17, 19, 23};
+
+// Taken as written rather than computed with a logarithm, so that every
+// build maps every N alike: those of 3 to 13 as the tool has always had them,
+// those of 17, 19 and 23 the doubles nearest to their logarithms.
+const double mapconstants[maxprimes] = {1.0,
+                                        1.584962500721156,
+                                        2.321928094887361,
+                                        2.807354922057603,
+                                        3.459431618637297,
+                                        3.700439718141091,
+                                        4.087462841250339,
+                                        4.247927513443585,
+                                        4.523561956057013};
+
 namespace {
 
+// Each prime's powers up to the largest that is at most maxterm.
 constexpr int32_t powersof2[] = {1,    2,    4,     8,     16,   32,
                                  64,   128,  256,   512,   1024, 2048,
                                  4096, 8192, 16384, 32768, 65536};
@@ -14,38 +30,52 @@ constexpr int32_t powersof5[] = {1, 5, 25, 125, 625, 3125, 15625, 78125};
 constexpr int32_t powersof7[] = {1, 7, 49, 343, 2401, 16807};
 constexpr int32_t powersof11[] = {1, 11, 121, 1331, 14641};
 constexpr int32_t powersof13[] = {1, 13, 169, 2197, 28561};
+constexpr int32_t powersof17[] = {1, 17, 289, 4913, 83521};
+constexpr int32_t powersof19[] = {1, 19, 361, 6859};
+constexpr int32_t powersof23[] = {1, 23, 529, 12167};
 
-const int bound2 = 16;
+template <size_t size>
+constexpr int boundof(const int32_t (&)[size]) {
+  return static_cast<int>(size) - 1;
+}
 
-// The odd primes, in the order the search nests them, outermost first. Each
-// bound is the largest exponent whose power is at most maxterm; a prime's
-// limit is the index of the smallest limit its ratios belong to.
+constexpr const int32_t *powers[maxprimes] = {
+    powersof2,  powersof3,  powersof5,  powersof7, powersof11,
+    powersof13, powersof17, powersof19, powersof23};
+constexpr int exponentbounds[maxprimes] = {
+    boundof(powersof2),  boundof(powersof3),  boundof(powersof5),
+    boundof(powersof7),  boundof(powersof11), boundof(powersof13),
+    boundof(powersof17), boundof(powersof19), boundof(powersof23)};
+
+// The largest exponent of the prime at `index` whose power is at most k.
+int boundwithin(int index, int32_t k) {
+  int e = 0;
+  while (e < exponentbounds[index] && powers[index][e + 1] <= k) ++e;
+  return e;
+}
+
+// An odd prime as the walk sees it: its step count, its exponent bound, its
+// powers, and the lowest table that a ratio with it belongs to.
 struct oddprime {
-  int mapindex;
+  int64_t steps;
   int bound;
   const int32_t *powers;
   int32_t limit;
 };
 
-constexpr oddprime oddprimes[] = {{5, 4, powersof13, 3},
-                                  {4, 4, powersof11, 2},
-                                  {3, 5, powersof7, 1},
-                                  {2, 7, powersof5, 0},
-                                  {1, 10, powersof3, 0}};
-const int oddprimecount = sizeof(oddprimes) / sizeof(oddprimes[0]);
-
-// The mapping constants of 3, 5, 7, 11 and 13, close to their base-2
-// logarithms (2 maps to N itself). They are taken as written rather than
-// computed with a logarithm, so that every build maps every N alike.
-const double mapconstants[primecount] = {0.0,
-                                         1.584962500721156,
-                                         2.321928094887361,
-                                         2.807354922057603,
-                                         3.459431618637297,
-                                         3.700439718141091};
+// The odd primes of a basis, highest first, as the walk nests them.
+int oddprimesof(const basis &b, const mapping &map, oddprime *odd) {
+  int count = 0;
+  for (int p = b.primecount - 1; p >= 1; --p) {
+    int32_t limit = 0;
+    while (b.limits[limit] < primes[p]) ++limit;
+    odd[count++] = {map.steps[p], boundwithin(p, b.maxterm), powers[p], limit};
+  }
+  return count;
+}
 
 // The odd primes' share of a ratio: its odd numerator and denominator, the
-// steps they add up to and the limit they put it in.
+// steps they add up to and the lowest table it belongs to.
 struct oddpart {
   int64_t numerator;
   int64_t denominator;
@@ -53,55 +83,42 @@ struct oddpart {
   int32_t limit;
 };
 
-constexpr oddpart withexponent(oddpart part, const oddprime &prime,
-                               int64_t count, int exponent) {
+oddpart withexponent(oddpart part, const oddprime &prime, int exponent) {
   if (exponent > 0)
     part.numerator *= prime.powers[exponent];
   else
     part.denominator *= prime.powers[-exponent];
-  part.step += exponent * count;
+  part.step += exponent * prime.steps;
   if (exponent != 0 && prime.limit > part.limit) part.limit = prime.limit;
   return part;
 }
 
-// Visits every odd part whose numerator and denominator are both at most
-// maxterm and whose own complexity is below the bound of its limit. A loop
-// ends as soon as its power passes either, since a larger exponent only makes
-// the part larger and its limit no lower; of the 280,665 odd parts of the box
-// 21,079 are within maxterm.
-template <int level, typename visit>
-constexpr void walkoddparts(const int64_t *steps, const complexity *bounds,
-                            const oddpart &part, visit &f) {
-  if constexpr (level == oddprimecount) {
+// Visits every odd part whose numerator and denominator are both at most k
+// and whose own complexity is below the bound of its table. A loop ends as
+// soon as its power passes either, since a larger exponent only makes the
+// part larger and its table no lower; of the 280,665 odd parts of 3 to 13
+// within 99999 for each exponent alone, 21,079 are within 99999 as a whole.
+template <typename visit>
+void walkoddparts(const oddprime *prime, const oddprime *last, int32_t k,
+                  const complexity *bounds, const oddpart &part, visit &f) {
+  if (prime == last) {
     f(part);
-  } else {
-    const oddprime &prime = oddprimes[level];
-    const int64_t count = steps[prime.mapindex];
-    for (int e = 0; e <= prime.bound; ++e) {
-      const oddpart next = withexponent(part, prime, count, e);
-      if (next.numerator > maxterm ||
-          next.numerator * next.denominator >= bounds[next.limit])
-        break;
-      walkoddparts<level + 1>(steps, bounds, next, f);
-    }
-    for (int e = -1; e >= -prime.bound; --e) {
-      const oddpart next = withexponent(part, prime, count, e);
-      if (next.denominator > maxterm ||
-          next.numerator * next.denominator >= bounds[next.limit])
-        break;
-      walkoddparts<level + 1>(steps, bounds, next, f);
-    }
+    return;
   }
-}
-
-constexpr int countoddparts() {
-  const int64_t nosteps[primecount] = {};
-  const complexity nobounds[limitcount] = {emptycomplexity, emptycomplexity,
-                                           emptycomplexity, emptycomplexity};
-  int count = 0;
-  auto tally = [&count](const oddpart &) { ++count; };
-  walkoddparts<0>(nosteps, nobounds, oddpart{1, 1, 0, 0}, tally);
-  return count;
+  for (int e = 0; e <= prime->bound; ++e) {
+    const oddpart next = withexponent(part, *prime, e);
+    if (next.numerator > k ||
+        next.numerator * next.denominator >= bounds[next.limit])
+      break;
+    walkoddparts(prime + 1, last, k, bounds, next, f);
+  }
+  for (int e = -1; e >= -prime->bound; --e) {
+    const oddpart next = withexponent(part, *prime, e);
+    if (next.denominator > k ||
+        next.numerator * next.denominator >= bounds[next.limit])
+      break;
+    walkoddparts(prime + 1, last, k, bounds, next, f);
+  }
 }
 
 // Floor of a / b for b > 0; C++ division truncates towards zero instead.
@@ -110,28 +127,31 @@ int64_t floordiv(int64_t a, int64_t b) {
   return (a % b < 0) ? quotient - 1 : quotient;
 }
 
+const tableentry emptyentry = {ratio{0, 0}, emptycomplexity};
+
 // A window's tables as they fill. When the window holds every step of N,
 // it also bounds each table by its most complex entry once none is empty:
 // nothing at least that complex can improve the table or any higher one, so
 // the walk may skip it. The bound is kept exact by counting the empty entries
 // and looking again whenever the most complex is replaced.
-struct window {
+struct filling {
   limittable *tables;
+  int limitcount;
   int count;
   bool bounded;
-  int empty[limitcount];
-  complexity bounds[limitcount];
+  int empty[maxlimits];
+  complexity bounds[maxlimits];
 };
 
-window startwindow(limittable *tables, int count, bool bounded) {
-  window w = {tables, count, bounded, {}, {}};
-  const tableentry empty = {ratio{0, 0}, emptycomplexity};
+filling startfilling(limittable *tables, int limitcount, int count,
+                     bool bounded) {
+  filling f = {tables, limitcount, count, bounded, {}, {}};
   for (int t = 0; t < limitcount; ++t) {
-    std::fill(tables[t].entries, tables[t].entries + count, empty);
-    w.empty[t] = count;
-    w.bounds[t] = emptycomplexity;
+    std::fill(tables[t].entries, tables[t].entries + count, emptyentry);
+    f.empty[t] = count;
   }
-  return w;
+  std::fill(f.bounds, f.bounds + maxlimits, emptycomplexity);
+  return f;
 }
 
 complexity mostcomplex(const limittable &table, int count) {
@@ -143,55 +163,88 @@ complexity mostcomplex(const limittable &table, int count) {
 // A candidate goes to its own limit's table and every higher one, so a
 // higher table's entry is never more complex than a lower one's: once a
 // table keeps its entry, the tables above keep theirs too.
-void keep(window &w, int64_t index, const candidate &c) {
-  for (int t = c.limit; t < limitcount; ++t) {
-    tableentry &entry = w.tables[t].entries[index];
-    if (c.cost >= entry.cost) break;
+void keep(filling &f, int64_t index, const candidate &c, complexity cost) {
+  for (int t = c.limit; t < f.limitcount; ++t) {
+    tableentry &entry = f.tables[t].entries[index];
+    if (cost >= entry.cost) break;
     const complexity replaced = entry.cost;
-    entry = tableentry{c.value, c.cost};
-    if (!w.bounded) continue;
+    entry = tableentry{c.value, cost};
+    if (!f.bounded) continue;
     const bool boundmoves = replaced == emptycomplexity
-                                ? --w.empty[t] == 0
-                                : replaced == w.bounds[t];
-    if (boundmoves) w.bounds[t] = mostcomplex(w.tables[t], w.count);
+                                ? --f.empty[t] == 0
+                                : replaced == f.bounds[t];
+    if (boundmoves) f.bounds[t] = mostcomplex(f.tables[t], f.count);
   }
 }
 
 // Most candidates are no simpler than their own table's entry: that test is
 // kept apart from the rest so that it costs no call.
-inline void offer(window &w, int64_t index, const candidate &c) {
-  if (c.cost < w.tables[c.limit].entries[index].cost) keep(w, index, c);
+inline void offer(filling &f, int64_t index, const candidate &c) {
+  const complexity cost =
+      static_cast<complexity>(c.value.numerator) * c.value.denominator;
+  if (cost < f.tables[c.limit].entries[index].cost) keep(f, index, c, cost);
 }
 
 }  // namespace
 
-const int maxcandidates = countoddparts();
+basis defaultbasis() { return basis{4, {5, 7, 11, 13}, 6, maxterm}; }
+
+int primeindex(int32_t p) {
+  for (int i = 0; i < maxprimes; ++i)
+    if (primes[i] == p) return i;
+  return -1;
+}
+
+int64_t stepsof(int32_t n, int index, int wart) {
+  const double product = static_cast<double>(n) * mapconstants[index];
+  const int64_t closest = static_cast<int64_t>(std::floor(product + 0.5));
+  if (wart == 0) return closest;
+  // Further out, the counts lie by turns on the far side of the product
+  // from the closest and beyond the closest.
+  const int64_t away = closest > product ? -1 : 1;
+  const int64_t distance = (wart + 1) / 2;
+  return wart % 2 == 1 ? closest + away * distance : closest - away * distance;
+}
 
 mapping mappingof(int32_t n) {
-  const double x = n;
   mapping map = {};
-  map.steps[0] = static_cast<int64_t>(std::floor(x + 0.5));
-  for (int p = 1; p < primecount; ++p)
-    map.steps[p] = static_cast<int64_t>(std::floor(x * mapconstants[p] + 0.5));
+  for (int p = 0; p < maxprimes; ++p) map.steps[p] = stepsof(n, p, 0);
   return map;
 }
 
-// Instead of walking the 33 exponents of 2 inside every odd part, as the
-// plain search of the whole box does, take the one exponent that can put the
-// step in 1..N: each unit of it moves the step by exactly N. A candidate that
-// the box holds but the walk skips has a numerator or denominator above
-// maxterm and could never be kept. The order of visiting cannot change the
-// tables: two ratios of equal complexity on one step differ only in the signs
-// of some exponents, so dropping that part, which lands on step 0, gives a
-// strictly simpler ratio on the same step in the same limit. Each entry's
-// simplest ratio is therefore unique.
-int search(int32_t n, const mapping &map, limittable *tables,
-           candidate *later) {
-  if (n <= 0) return 0;
-  window first =
-      startwindow(tables, std::min(n, windowsteps), n <= windowsteps);
+int candidatespace(const basis &b, int32_t n) {
+  if (n <= windowsteps) return 0;
+  oddprime odd[maxprimes];
+  const int oddcount = oddprimesof(b, mapping{}, odd);
+  complexity nobounds[maxlimits];
+  std::fill(nobounds, nobounds + maxlimits, emptycomplexity);
+  int count = 0;
+  auto tally = [&count](const oddpart &) { ++count; };
+  walkoddparts(odd, odd + oddcount, b.maxterm, nobounds, oddpart{1, 1, 0, 0},
+               tally);
+  return count;
+}
+
+// Instead of walking every exponent of 2 inside every odd part, as the plain
+// search of the whole box does, take the one exponent that can put the step
+// in 1..N: each unit of it moves the step by exactly N. A candidate that the
+// box holds but the walk skips has a numerator or denominator above the
+// largest term and could never be kept. The order of visiting cannot change
+// the tables: two ratios of equal complexity on one step differ only in the
+// signs of some exponents, so dropping that part, which lands on step 0,
+// gives a strictly simpler ratio on the same step in the same limit. Each
+// entry's simplest ratio is therefore unique.
+void startsearch(windows &w, const basis &b, const mapping &map, int32_t n,
+                 limittable *tables, candidate *candidates) {
+  w = windows{n,          b.limitcount, tables, candidates,
+              candidates, candidates,   1,      0};
+  if (n <= 0) return;
+  filling first = startfilling(tables, b.limitcount, std::min(n, windowsteps),
+                               n <= windowsteps);
+  const int bound2 = boundwithin(0, b.maxterm);
+  const int32_t k = b.maxterm;
   int found = 0;
-  auto visit = [n, later, &found, &first](const oddpart &part) {
+  auto visit = [n, k, bound2, candidates, &found, &first](const oddpart &part) {
     const int64_t exponent2 = -floordiv(part.step - 1, n);
     if (exponent2 > bound2 || exponent2 < -bound2) return;
     int64_t numerator = part.numerator;
@@ -200,27 +253,47 @@ int search(int32_t n, const mapping &map, limittable *tables,
       numerator *= powersof2[exponent2];
     else
       denominator *= powersof2[-exponent2];
-    if (numerator > maxterm || denominator > maxterm) return;
+    if (numerator > k || denominator > k) return;
     const candidate c = {part.step + exponent2 * n,
                          ratio{static_cast<int32_t>(numerator),
                                static_cast<int32_t>(denominator)},
-                         numerator * denominator, part.limit};
+                         part.limit};
     if (c.step > windowsteps)
-      later[found++] = c;
+      candidates[found++] = c;
     else
       offer(first, c.step - 1, c);
   };
-  walkoddparts<0>(map.steps, first.bounds, oddpart{1, 1, 0, 0}, visit);
-  std::sort(later, later + found, [](const candidate &a, const candidate &b) {
-    return a.step < b.step;
-  });
-  return found;
+  oddprime odd[maxprimes];
+  const int oddcount = oddprimesof(b, map, odd);
+  walkoddparts(odd, odd + oddcount, k, first.bounds, oddpart{1, 1, 0, 0},
+               visit);
+  std::sort(
+      candidates, candidates + found,
+      [](const candidate &a, const candidate &c) { return a.step < c.step; });
+  w.end = candidates + found;
 }
 
-const candidate *filltables(const candidate *next, const candidate *end,
-                            int64_t first, int count, limittable *tables) {
-  window w = startwindow(tables, count, false);
-  for (; next != end && next->step < first + count; ++next)
-    offer(w, next->step - first, *next);
-  return next;
+// The tables are empty between windows. Rather than clear a whole window
+// each time, a later window clears just the entries its candidates wrote.
+bool nextwindow(windows &w) {
+  if (w.n <= 0) return false;
+  if (w.count == 0) {
+    w.count = std::min(w.n, windowsteps);
+    return true;
+  }
+  for (int t = 0; t < w.limitcount; ++t) {
+    if (w.first == 1)
+      std::fill(w.tables[t].entries, w.tables[t].entries + w.count, emptyentry);
+    else
+      for (const candidate *c = w.touched; c != w.next; ++c)
+        w.tables[t].entries[c->step - w.first] = emptyentry;
+  }
+  if (w.n - w.first < windowsteps) return false;
+  w.first += windowsteps;
+  w.count = static_cast<int>(std::min<int64_t>(windowsteps, w.n - w.first + 1));
+  w.touched = w.next;
+  filling f = {w.tables, w.limitcount, w.count, false, {}, {}};
+  for (; w.next != w.end && w.next->step < w.first + w.count; ++w.next)
+    offer(f, w.next->step - w.first, *w.next);
+  return true;
 }

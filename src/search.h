@@ -15,20 +15,46 @@ struct ratio {
 typedef int64_t complexity;
 const complexity emptycomplexity = INT64_MAX;
 
-// The largest numerator or denominator a ratio may have.
-const int64_t maxterm = 99999;
+// The largest numerator or denominator a ratio may ever have.
+const int32_t maxterm = 99999;
 
-// The four prime limits, one table each: 5, 7, 11 and 13.
-const int limitcount = 4;
-const int limits[limitcount] = {5, 7, 11, 13};
+// The primes of the basis, 2 first. A search uses those up to its highest
+// limit; every odd one may be a limit.
+const int maxprimes = 9;
+const int maxlimits = maxprimes - 1;
+extern const int32_t primes[maxprimes];
 
-// The step counts of the primes 2, 3, 5, 7, 11 and 13. They are 64-bit so
-// that no step sum can overflow for any N an int can hold.
-const int primecount = 6;
+// Close to the base-2 logarithms of the primes; 1 for 2, which maps to N.
+extern const double mapconstants[maxprimes];
+
+// The step counts of the primes, 2 first: a val. They are 64-bit so that no
+// step sum can overflow for any N an int can hold.
 struct mapping {
-  int64_t steps[primecount];
+  int64_t steps[maxprimes];
 };
 
+// What a search looks for: the limits to fill a table each for, rising odd
+// primes; the primes up to the highest of them; and the largest numerator or
+// denominator, from 1 to maxterm.
+struct basis {
+  int limitcount;
+  int32_t limits[maxlimits];
+  int primecount;
+  int32_t maxterm;
+};
+
+// The 5-, 7-, 11- and 13-limit within 99999.
+basis defaultbasis();
+
+// Index of the prime p in `primes`, or -1.
+int primeindex(int32_t p);
+
+// The closest whole number of steps to N times the mapping constant of the
+// prime at `index` (N itself for 2), or with wart > 0 the (wart + 1)-th
+// closest.
+int64_t stepsof(int32_t n, int index, int wart);
+
+// Every prime of the basis mapped to its closest number of steps.
 mapping mappingof(int32_t n);
 
 // The tables hold a window of consecutive steps at a time, so that memory
@@ -40,34 +66,44 @@ struct tableentry {
   complexity cost;
 };
 
-// One limit's simplest ratios for a window of steps.
+// One limit's simplest ratios for a window of steps; entry s - first holds
+// step s.
 struct limittable {
   tableentry entries[windowsteps];
 };
 
 // A ratio that the search found, on the step in 1..N where the mapping puts
-// it; limit indexes `limits`.
+// it; limit indexes the lowest table it belongs to.
 struct candidate {
   int64_t step;
   ratio value;
-  complexity cost;
   int32_t limit;
 };
 
-// Every candidate comes from a distinct odd part of the box, so a search
-// never finds more than this many.
-extern const int maxcandidates;
+// A search in progress. It walks the basis once, filling the tables of the
+// first window as it goes and keeping the candidates on later steps, sorted
+// by step; then it hands out the windows in turn, each with its tables
+// filled. The tables and the candidates are lent by the caller.
+struct windows {
+  int32_t n;
+  int limitcount;
+  limittable *tables;  // basis.limitcount of them
+  const candidate *next;
+  const candidate *end;
+  const candidate *touched;  // the candidates the current window holds
+  int64_t first;             // the current window's first step
+  int count;                 // and its number of steps; 0 before the first
+};
 
-// Fills the four tables, one for each limit, for the first window, steps 1
-// to the lesser of N and windowsteps (entry s - 1 holds step s). Writes the
-// candidates on later steps to `later`, which has room for maxcandidates,
-// sorted by step, and returns their number. Does nothing for N <= 0.
-int search(int32_t n, const mapping &map, limittable *tables, candidate *later);
+// The number of candidates a search of N may keep for later windows.
+int candidatespace(const basis &b, int32_t n);
 
-// Fills the tables for the window of steps first..first+count-1 (entry
-// s - first holds step s) from the leading candidates of [next, end) whose
-// steps lie there, and returns the first candidate past them.
-const candidate *filltables(const candidate *next, const candidate *end,
-                            int64_t first, int count, limittable *tables);
+// Searches N under the mapping `map` (its first b.primecount counts).
+// `candidates` has room for candidatespace(b, n).
+void startsearch(windows &w, const basis &b, const mapping &map, int32_t n,
+                 limittable *tables, candidate *candidates);
+
+// Moves to the next window and fills its tables; false once past step N.
+bool nextwindow(windows &w);
 
 #endif  // EDORATIOS_SEARCH_H_

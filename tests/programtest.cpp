@@ -5,97 +5,16 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
+#include <vector>
 
+#include "process.h"
 #include "reference.h"
 
-extern char **environ;
-
 namespace {
-
-struct outcome {
-  std::string out;
-  std::string err;
-  int status;  // the exit status, or 128 + the signal that ended it
-};
-
-std::string readfile(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::string tempfile(const std::string &contents) {
-  char path[] = "/tmp/edoratios-test-XXXXXX";
-  const int fd = mkstemp(path);
-  EXPECT_GE(fd, 0);
-  EXPECT_EQ(write(fd, contents.data(), contents.size()),
-            static_cast<ssize_t>(contents.size()));
-  close(fd);
-  return path;
-}
-
-int waitfor(pid_t pid) {
-  int status = 0;
-  EXPECT_EQ(waitpid(pid, &status, 0), pid);
-  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
-}
-
-// Spawns the program with SIGPIPE at its default, as a shell would.
-pid_t spawn(const char *program, posix_spawn_file_actions_t *actions) {
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-  char *argv[] = {const_cast<char *>(program), nullptr};
-  pid_t pid = -1;
-  EXPECT_EQ(posix_spawn(&pid, program, actions, &attributes, argv, environ), 0);
-  posix_spawnattr_destroy(&attributes);
-  return pid;
-}
-
-// Runs the program on `input`; a null input closes standard input instead.
-// Standard output goes to `outpath`, or to a file that is read back.
-outcome run(const char *program, const char *input,
-            const char *outpath = nullptr) {
-  const std::string inpath = tempfile(input ? input : "");
-  const std::string outfile = outpath ? outpath : tempfile("");
-  const std::string errfile = tempfile("");
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (input)
-    posix_spawn_file_actions_addopen(&actions, 0, inpath.c_str(), O_RDONLY, 0);
-  else
-    posix_spawn_file_actions_addclose(&actions, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, outfile.c_str(),
-                                   O_WRONLY | O_TRUNC, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, errfile.c_str(),
-                                   O_WRONLY | O_TRUNC, 0);
-  outcome result;
-  result.status = waitfor(spawn(program, &actions));
-  posix_spawn_file_actions_destroy(&actions);
-  if (!outpath) result.out = readfile(outfile);
-  result.err = readfile(errfile);
-  std::remove(inpath.c_str());
-  if (!outpath) std::remove(outfile.c_str());
-  std::remove(errfile.c_str());
-  return result;
-}
-
-outcome tool(const char *input, const char *outpath = nullptr) {
-  return run(EDORATIOS_PROGRAM, input, outpath);
-}
 
 std::string plaintable(int32_t n) {
   return std::string(referencehead) +
@@ -209,36 +128,16 @@ TEST(Program, FailedWriteIsAnError) {
 // The full table of the largest N is far too long to wait for: read its
 // first rows and hang up, and the tool ends on SIGPIPE like any filter.
 TEST(Program, LargestNStreamsAndStopsWhenTheReaderLeaves) {
+  const std::string expected =
+      referencehead +
+      referencerows(referencesearch<int64_t>(2147483647, 1, 5000));
   for (const char *input : {"2147483647", "99999999999999999999"}) {
-    const std::string inpath = tempfile(input);
-    int pipefds[2];
-    ASSERT_EQ(pipe(pipefds), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, inpath.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, pipefds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, pipefds[0]);
-    const pid_t pid = spawn(EDORATIOS_PROGRAM, &actions);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipefds[1]);
-
     const size_t wanted = 200000;
-    std::string prefix;
-    char block[65536];
-    while (prefix.size() < wanted) {
-      const ssize_t got = read(pipefds[0], block, sizeof block);
-      if (got <= 0) break;
-      prefix.append(block, got);
-    }
-    close(pipefds[0]);
-    EXPECT_EQ(waitfor(pid), 128 + SIGPIPE) << input;
-    std::remove(inpath.c_str());
-
-    const std::string expected =
-        referencehead +
-        referencerows(referencesearch<int64_t>(2147483647, 1, 5000));
-    ASSERT_GE(prefix.size(), wanted) << input;
-    EXPECT_TRUE(prefix.compare(0, wanted, expected, 0, wanted) == 0) << input;
+    const outcome result = firstbytes({}, input, wanted);
+    EXPECT_EQ(result.status, 128 + SIGPIPE) << input;
+    ASSERT_GE(result.out.size(), wanted) << input;
+    EXPECT_TRUE(result.out.compare(0, wanted, expected, 0, wanted) == 0)
+        << input;
   }
 }
 

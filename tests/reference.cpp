@@ -1,13 +1,21 @@
 #include "reference.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
 namespace {
 
-const int primes[6] = {2, 3, 5, 7, 11, 13};
-const int bounds[6] = {16, 10, 7, 5, 4, 4};
-const int64_t maxterm = 99999;
+const int primes[9] = {2, 3, 5, 7, 11, 13, 17, 19, 23};
+const double constants[9] = {1.0,
+                             1.584962500721156,
+                             2.321928094887361,
+                             2.807354922057603,
+                             3.459431618637297,
+                             3.700439718141091,
+                             4.087462841250339,
+                             4.247927513443585,
+                             4.523561956057013};
 
 int64_t power(int64_t base, int exponent) {
   int64_t result = 1;
@@ -15,91 +23,120 @@ int64_t power(int64_t base, int exponent) {
   return result;
 }
 
-int limitof(int e7, int e11, int e13) {
-  if (e13 != 0) return 3;
-  if (e11 != 0) return 2;
-  if (e7 != 0) return 1;
-  return 0;
+int indexof(int prime) {
+  return static_cast<int>(std::find(primes, primes + 9, prime) - primes);
+}
+
+template <typename sum>
+struct box {
+  const referencebasis *basis;
+  referencetables *tables;
+  int64_t first;
+  int64_t last;
+  int count;  // primes, 2 first
+  sum steps[9];
+  int bounds[9];
+  int64_t powers[9][17];
+  int exponents[9];
+};
+
+// One loop a prime, the highest outermost and 2 innermost; each level adds
+// its own exponent's share to the sum handed down.
+template <typename sum>
+void walk(box<sum> &b, int level, sum start) {
+  if (level > 0) {
+    for (int e = -b.bounds[level]; e <= b.bounds[level]; ++e) {
+      b.exponents[level] = e;
+      walk(b, level - 1, start + (e + b.bounds[level]) * b.steps[level]);
+    }
+    return;
+  }
+  for (int e2 = -b.bounds[0]; e2 <= b.bounds[0]; ++e2) {
+    const sum s = start + (e2 + b.bounds[0]) * b.steps[0];
+    if (s < b.first || s > b.last) continue;
+    b.exponents[0] = e2;
+    int64_t numerator = 1;
+    int64_t denominator = 1;
+    int limit = 3;
+    for (int p = 0; p < b.count; ++p) {
+      const int e = b.exponents[p];
+      if (e > 0)
+        numerator *= b.powers[p][e];
+      else
+        denominator *= b.powers[p][-e];
+      if (e != 0 && p > 0) limit = primes[p];
+    }
+    if (numerator > b.basis->maxterm || denominator > b.basis->maxterm)
+      continue;
+    const int64_t cost = numerator * denominator;
+    for (size_t t = 0; t < b.basis->limits.size(); ++t) {
+      if (b.basis->limits[t] < limit) continue;
+      referenceentry &entry = b.tables->limits[t][s - b.first];
+      if (cost < entry.cost) entry = {numerator, denominator, cost};
+    }
+  }
 }
 
 }  // namespace
 
-std::array<int64_t, 6> referencemapping(int32_t n) {
-  const double constants[6] = {1.0,
-                               1.584962500721156,
-                               2.321928094887361,
-                               2.807354922057603,
-                               3.459431618637297,
-                               3.700439718141091};
-  std::array<int64_t, 6> steps{};
+std::vector<int64_t> referencemapping(int32_t n, int upto) {
+  std::vector<int64_t> steps;
   const double x = n;
-  steps[0] = static_cast<int64_t>(std::floor(x + 0.5));
-  for (int p = 1; p < 6; ++p) {
+  for (int p = 0; p <= indexof(upto); ++p) {
     const double product = x * constants[p];
-    steps[p] = static_cast<int64_t>(std::floor(product + 0.5));
+    steps.push_back(static_cast<int64_t>(std::floor(product + 0.5)));
   }
   return steps;
 }
 
+int64_t referencewarted(int32_t n, int prime, int wart) {
+  const double x = static_cast<double>(n) * constants[indexof(prime)];
+  const int64_t below = static_cast<int64_t>(std::floor(x));
+  std::vector<int64_t> near;
+  for (int64_t i = below - wart - 1; i <= below + wart + 2; ++i)
+    near.push_back(i);
+  std::stable_sort(near.begin(), near.end(), [x](int64_t a, int64_t b) {
+    return std::fabs(static_cast<double>(a) - x) <
+           std::fabs(static_cast<double>(b) - x);
+  });
+  return near[wart];
+}
+
+referencebasis defaultreference(int32_t n) {
+  return referencebasis{{5, 7, 11, 13}, referencemapping(n), 99999};
+}
+
 template <typename sum>
-referencetables referencesearch(int32_t n, int64_t first, int64_t last) {
+referencetables referencesearch(const referencebasis &basis, int64_t first,
+                                int64_t last) {
   referencetables tables;
   tables.first = first;
+  tables.limits.resize(basis.limits.size());
   if (last < first) return tables;
   for (auto &limit : tables.limits)
     limit.assign(last - first + 1, referenceentry{0, 0, INT64_MAX});
 
-  std::array<sum, 6> m;
-  const std::array<int64_t, 6> mapped = referencemapping(n);
-  for (int p = 0; p < 6; ++p) m[p] = static_cast<sum>(mapped[p]);
-  int64_t powers[6][17];
-  for (int p = 0; p < 6; ++p)
-    for (int e = 0; e <= bounds[p]; ++e) powers[p][e] = power(primes[p], e);
-
+  box<sum> b = {};
+  b.basis = &basis;
+  b.tables = &tables;
+  b.first = first;
+  b.last = last;
+  b.count = indexof(basis.limits.back()) + 1;
   sum start = 0;
-  for (int p = 0; p < 6; ++p) start -= bounds[p] * m[p];
-
-  // Each level's sum is its own exponent's share added to the sum handed
-  // down, so that no sum is formed past the last exponent of a loop.
-  for (int e13 = -4; e13 <= 4; ++e13) {
-    const sum s13 = start + (e13 + 4) * m[5];
-    for (int e11 = -4; e11 <= 4; ++e11) {
-      const sum s11 = s13 + (e11 + 4) * m[4];
-      for (int e7 = -5; e7 <= 5; ++e7) {
-        const sum s7 = s11 + (e7 + 5) * m[3];
-        for (int e5 = -7; e5 <= 7; ++e5) {
-          const sum s5 = s7 + (e5 + 7) * m[2];
-          for (int e3 = -10; e3 <= 10; ++e3) {
-            const sum s3 = s5 + (e3 + 10) * m[1];
-            for (int e2 = -16; e2 <= 16; ++e2) {
-              const sum s = s3 + (e2 + 16) * m[0];
-              if (s < first || s > last) continue;
-              const int exponents[6] = {e2, e3, e5, e7, e11, e13};
-              int64_t numerator = 1;
-              int64_t denominator = 1;
-              for (int p = 0; p < 6; ++p) {
-                if (exponents[p] > 0)
-                  numerator *= powers[p][exponents[p]];
-                else
-                  denominator *= powers[p][-exponents[p]];
-              }
-              if (numerator > maxterm || denominator > maxterm) continue;
-              const int64_t cost = numerator * denominator;
-              for (int t = limitof(e7, e11, e13); t < 4; ++t) {
-                referenceentry &entry = tables.limits[t][s - first];
-                if (cost < entry.cost) entry = {numerator, denominator, cost};
-              }
-            }
-          }
-        }
-      }
-    }
+  for (int p = 0; p < b.count; ++p) {
+    b.steps[p] = static_cast<sum>(basis.val[p]);
+    while (power(primes[p], b.bounds[p] + 1) <= basis.maxterm) ++b.bounds[p];
+    for (int e = 0; e <= b.bounds[p]; ++e) b.powers[p][e] = power(primes[p], e);
+    start -= b.bounds[p] * b.steps[p];
   }
+  walk(b, b.count - 1, start);
   return tables;
 }
 
-template referencetables referencesearch<int32_t>(int32_t, int64_t, int64_t);
-template referencetables referencesearch<int64_t>(int32_t, int64_t, int64_t);
+template referencetables referencesearch<int32_t>(const referencebasis &,
+                                                  int64_t, int64_t);
+template referencetables referencesearch<int64_t>(const referencebasis &,
+                                                  int64_t, int64_t);
 
 const char referencehead[] =
     "<code><nowiki>{| class=\"wikitable\"</nowiki><br>|-<br>| | Step<br>"

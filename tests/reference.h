@@ -1,4 +1,4 @@
-// The plain search, written the obvious way: six nested loops over the whole
+// The plain search, written the obvious way: nested loops over the whole
 // box of exponent vectors, a dense table of every step.
 // It is slow and simple, and the tests trust it over the fast search.
 #ifndef EDORATIOS_REFERENCE_H_
@@ -15,19 +15,45 @@ struct referenceentry {
   int64_t cost;
 };
 
-// The 5-, 7-, 11- and 13-limit tables for steps first..last; entry s - first
-// holds step s, 0/0 where no ratio lands.
+// The tables of the limits for steps first..last; entry s - first holds
+// step s, 0/0 where no ratio lands.
 struct referencetables {
   int64_t first;
-  std::array<std::vector<referenceentry>, 4> limits;
+  std::vector<std::vector<referenceentry>> limits;
 };
 
-std::array<int64_t, 6> referencemapping(int32_t n);
+// What to search: the limits, rising odd primes; the step count of every
+// prime from 2 up to the highest limit; the largest numerator or
+// denominator.
+struct referencebasis {
+  std::vector<int> limits;
+  std::vector<int64_t> val;
+  int64_t maxterm;
+};
+
+// The primes 2, 3, 5, 7, 11 and 13 each at its closest number of steps
+// to N times its mapping constant, as the tool has always mapped them; with
+// `upto` 23, also 17, 19 and 23.
+std::vector<int64_t> referencemapping(int32_t n, int upto = 13);
+
+// The (wart + 1)-th closest number of steps to N times the mapping constant
+// of `prime`.
+int64_t referencewarted(int32_t n, int prime, int wart);
+
+// The 5-, 7-, 11- and 13-limit of the mapping of N within 99999.
+referencebasis defaultreference(int32_t n);
 
 // Step sums are held in `sum`: int32_t as the plain search has them, which
-// holds every step for N up to 23,656,072, or int64_t for any N.
+// holds every step of the default basis for N up to 23,656,072, or int64_t
+// for any N.
 template <typename sum>
-referencetables referencesearch(int32_t n, int64_t first, int64_t last);
+referencetables referencesearch(const referencebasis &b, int64_t first,
+                                int64_t last);
+
+template <typename sum>
+referencetables referencesearch(int32_t n, int64_t first, int64_t last) {
+  return referencesearch<sum>(defaultreference(n), first, last);
+}
 
 // The head and the foot of the wikitext table, and its rows for the steps of
 // `tables`, written the plain way.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,42 +14,35 @@ namespace {
 
 struct searched {
   int64_t first;
-  std::array<std::vector<tableentry>, limitcount> limits;
+  std::vector<std::vector<tableentry>> limits;
 };
 
-// The fast search's tables for steps first..last of N, window by window as
-// the tool fills them: the first from the search itself, each later one from
-// the candidates that the search left for it.
-searched fastsearch(int32_t n, int64_t first, int64_t last) {
-  std::vector<candidate> later(maxcandidates);
-  std::vector<limittable> tables(limitcount);
-  later.resize(search(n, mappingof(n), tables.data(), later.data()));
-  const auto bystep = [](const candidate &a, const candidate &b) {
-    return a.step < b.step;
-  };
-  EXPECT_TRUE(std::is_sorted(later.begin(), later.end(), bystep));
-  searched result{first, {}};
-  const int64_t firstwindow = (first - 1) / windowsteps * windowsteps + 1;
-  for (int64_t window = firstwindow; window <= last; window += windowsteps) {
-    const int count =
-        static_cast<int>(std::min<int64_t>(windowsteps, n - window + 1));
-    if (window > 1) {
-      const candidate key = {window, {0, 0}, 0, 0};
-      const auto begin =
-          std::lower_bound(later.begin(), later.end(), key, bystep);
-      const candidate *next = later.data() + (begin - later.begin());
-      const candidate *end = filltables(next, later.data() + later.size(),
-                                        window, count, tables.data());
-      EXPECT_TRUE(end == later.data() + later.size() ||
-                  end->step >= window + count);
-    }
-    const int64_t from = std::max(first, window) - window;
-    const int64_t to = std::min<int64_t>(last - window + 1, count);
-    for (int t = 0; t < limitcount; ++t)
-      result.limits[t].insert(result.limits[t].end(), tables[t].entries + from,
-                              tables[t].entries + to);
+// The fast search's tables for steps first..last, window by window as the
+// tool fills them.
+searched fastsearch(const basis &b, const mapping &val, int32_t n,
+                    int64_t first, int64_t last) {
+  std::vector<candidate> candidates(candidatespace(b, n));
+  std::vector<limittable> tables(b.limitcount);
+  windows w;
+  startsearch(w, b, val, n, tables.data(), candidates.data());
+  searched result{first, std::vector<std::vector<tableentry>>(b.limitcount)};
+  int64_t expected = 1;
+  while (nextwindow(w) && w.first <= last) {
+    EXPECT_EQ(w.first, expected);
+    expected += windowsteps;
+    const int64_t from = std::max(first, w.first) - w.first;
+    const int64_t to = std::min<int64_t>(last - w.first + 1, w.count);
+    for (int t = 0; t < b.limitcount; ++t)
+      if (from < to)
+        result.limits[t].insert(result.limits[t].end(),
+                                tables[t].entries + from,
+                                tables[t].entries + to);
   }
   return result;
+}
+
+searched fastsearch(int32_t n, int64_t first, int64_t last) {
+  return fastsearch(defaultbasis(), mappingof(n), n, first, last);
 }
 
 std::string cell(const tableentry &entry) {
@@ -56,19 +51,23 @@ std::string cell(const tableentry &entry) {
          std::to_string(entry.value.denominator);
 }
 
-std::array<std::string, limitcount> row(const searched &tables, int64_t step) {
-  std::array<std::string, limitcount> cells;
-  for (int t = 0; t < limitcount; ++t)
-    cells[t] = cell(tables.limits[t][step - tables.first]);
+std::vector<std::string> row(const searched &tables, int64_t step) {
+  std::vector<std::string> cells;
+  for (const auto &limit : tables.limits)
+    cells.push_back(cell(limit[step - tables.first]));
   return cells;
 }
 
 // Compares the fast search with the plain one, entry for entry.
 template <typename sum>
-void expectsameasreference(int32_t n, int64_t first, int64_t last) {
-  const referencetables expected = referencesearch<sum>(n, first, last);
-  const searched actual = fastsearch(n, first, last);
-  for (int t = 0; t < limitcount; ++t) {
+void expectsameasreference(const basis &b, const mapping &val, int32_t n,
+                           int64_t first, int64_t last) {
+  referencebasis plain = {{}, {}, b.maxterm};
+  for (int t = 0; t < b.limitcount; ++t) plain.limits.push_back(b.limits[t]);
+  for (int p = 0; p < b.primecount; ++p) plain.val.push_back(val.steps[p]);
+  const referencetables expected = referencesearch<sum>(plain, first, last);
+  const searched actual = fastsearch(b, val, n, first, last);
+  for (int t = 0; t < b.limitcount; ++t) {
     ASSERT_EQ(actual.limits[t].size(), expected.limits[t].size());
     for (size_t i = 0; i < expected.limits[t].size(); ++i) {
       const referenceentry &want = expected.limits[t][i];
@@ -77,17 +76,22 @@ void expectsameasreference(int32_t n, int64_t first, int64_t last) {
                   got.value.denominator == want.denominator &&
                   got.cost == want.cost)
           << "N = " << n << ", step " << first + static_cast<int64_t>(i) << ", "
-          << limits[t] << "-limit: got " << cell(got) << " (" << got.cost
+          << b.limits[t] << "-limit: got " << cell(got) << " (" << got.cost
           << "), want " << want.numerator << "/" << want.denominator << " ("
           << want.cost << ")";
     }
   }
 }
 
+template <typename sum>
+void expectsameasreference(int32_t n, int64_t first, int64_t last) {
+  expectsameasreference<sum>(defaultbasis(), mappingof(n), n, first, last);
+}
+
 TEST(Mapping, StepCountsOfKnownDivisions) {
   struct known {
     int32_t n;
-    std::array<int64_t, primecount> steps;
+    std::array<int64_t, 6> steps;
   };
   const known cases[] = {
       {12, {12, 19, 28, 34, 42, 44}},
@@ -109,8 +113,54 @@ TEST(Mapping, StepCountsOfKnownDivisions) {
   };
   for (const known &k : cases) {
     const mapping map = mappingof(k.n);
-    for (int p = 0; p < primecount; ++p)
+    for (int p = 0; p < 6; ++p)
       EXPECT_EQ(map.steps[p], k.steps[p]) << "N = " << k.n << ", prime " << p;
+  }
+}
+
+TEST(Mapping, WartsTakeTheNextClosestCounts) {
+  struct known {
+    int32_t n;
+    int prime;
+    int wart;
+    int64_t steps;
+  };
+  const known cases[] = {
+      {17, 5, 0, 39}, {17, 5, 1, 40}, {12, 3, 1, 20}, {12, 3, 2, 18},
+      {12, 3, 3, 21}, {12, 3, 4, 17}, {22, 7, 1, 61}, {31, 13, 1, 114},
+  };
+  for (const known &k : cases)
+    EXPECT_EQ(stepsof(k.n, primeindex(k.prime), k.wart), k.steps)
+        << k.n << " with " << k.wart << " warts on " << k.prime;
+  // The same, against the plain way of sorting counts by their distance.
+  for (int32_t n : {1, 2, 5, 12, 17, 31, 72, 99, 311, 2147483647})
+    for (int p = 1; p < maxprimes; ++p)
+      for (int wart = 0; wart < 6; ++wart)
+        EXPECT_EQ(stepsof(n, p, wart), referencewarted(n, primes[p], wart))
+            << n << " with " << wart << " warts on " << primes[p];
+}
+
+// The constants of 17, 19 and 23 are the doubles nearest to the logarithms,
+// whose digits here come from long arithmetic: each is nearer to its
+// constant than half a unit in the last place, by a margin that long double
+// resolves.
+TEST(Mapping, ConstantsOfSeventeenNineteenAndTwentyThreeAreTheNearest) {
+  struct known {
+    int32_t prime;
+    long double exact;
+  };
+  const known cases[] = {
+      {17, 4.08746284125033940825406601081040435L},
+      {19, 4.24792751344358549379351942290683442L},
+      {23, 4.52356195605701287229414824416266884L},
+  };
+  for (const known &k : cases) {
+    const double constant = mapconstants[primeindex(k.prime)];
+    const long double ulp =
+        std::nextafter(constant, 10.0) - static_cast<long double>(constant);
+    const long double distance =
+        std::fabs(static_cast<long double>(constant) - k.exact) / ulp;
+    EXPECT_LT(distance, 0.45L) << k.prime;
   }
 }
 
@@ -118,7 +168,7 @@ TEST(Search, KnownRows) {
   struct known {
     int32_t n;
     int64_t step;
-    std::array<std::string, limitcount> cells;
+    std::vector<std::string> cells;
   };
   const known cases[] = {
       {12, 1, {"16/15", "15/14", "12/11", "12/11"}},
@@ -161,25 +211,26 @@ TEST(Search, KnownRows) {
 
 TEST(Search, ComplexitiesOfTwelveStepOne) {
   const searched tables = fastsearch(12, 1, 12);
-  const complexity expected[limitcount] = {240, 210, 132, 132};
-  for (int t = 0; t < limitcount; ++t)
-    EXPECT_EQ(tables.limits[t][0].cost, expected[t]) << limits[t];
+  const complexity expected[] = {240, 210, 132, 132};
+  for (int t = 0; t < 4; ++t)
+    EXPECT_EQ(tables.limits[t][0].cost, expected[t]) << t;
 }
 
 TEST(Search, EveryOddStepOfNinetyTwoIsEmpty) {
   const searched tables = fastsearch(92, 1, 92);
   for (int64_t step = 1; step <= 92; step += 2)
-    EXPECT_EQ(row(tables, step),
-              (std::array<std::string, limitcount>{"?", "?", "?", "?"}))
+    EXPECT_EQ(row(tables, step), (std::vector<std::string>{"?", "?", "?", "?"}))
         << "step " << step;
 }
 
 TEST(Search, NoStepsForNonPositiveN) {
-  std::vector<candidate> later(maxcandidates);
-  std::vector<limittable> tables(limitcount);
+  std::vector<limittable> tables(4);
   tables[0].entries[0] = tableentry{ratio{5, 4}, 20};
   for (int32_t n : {0, -1, -3, -2147483647 - 1}) {
-    EXPECT_EQ(search(n, mappingof(n), tables.data(), later.data()), 0) << n;
+    EXPECT_EQ(candidatespace(defaultbasis(), n), 0) << n;
+    windows w;
+    startsearch(w, defaultbasis(), mappingof(n), n, tables.data(), nullptr);
+    EXPECT_FALSE(nextwindow(w)) << n;
     EXPECT_EQ(tables[0].entries[0].cost, 20) << n;
   }
 }
@@ -187,7 +238,7 @@ TEST(Search, NoStepsForNonPositiveN) {
 TEST(Search, LastStepIsTheOctave) {
   for (int32_t n : {3, 4096, 4097, 65537, 23656073, 2147483647}) {
     EXPECT_EQ(row(fastsearch(n, n, n), n),
-              (std::array<std::string, limitcount>{"2/1", "2/1", "2/1", "2/1"}))
+              (std::vector<std::string>{"2/1", "2/1", "2/1", "2/1"}))
         << "N = " << n;
   }
 }
@@ -204,6 +255,10 @@ INSTANTIATE_TEST_SUITE_P(SmallN, SameAsPlainSearch, testing::Range(1, 301));
 INSTANTIATE_TEST_SUITE_P(LargerN, SameAsPlainSearch,
                          testing::Values(665, 1200, 4095, 4096, 4097, 8192,
                                          8193, 12289, 31920, 100000, 1000000));
+// The walk may skip what cannot improve a table only when the first window
+// holds every step: these N would change if it did so above 4096.
+INSTANTIATE_TEST_SUITE_P(PastTheFirstWindow, SameAsPlainSearch,
+                         testing::Values(4153, 4601, 5779));
 
 // Where N is too large for dense tables, compare the first steps, those
 // around 3/2 and the last ones.
@@ -211,6 +266,10 @@ struct stepranges {
   int32_t n;
   bool wide;  // step sums need 64 bits
 };
+
+void PrintTo(const stepranges &r, std::ostream *out) {
+  *out << r.n << (r.wide ? "_64bit" : "_32bit");
+}
 
 class SameAsPlainSearchOnLargeN : public testing::TestWithParam<stepranges> {};
 
@@ -232,9 +291,131 @@ INSTANTIATE_TEST_SUITE_P(LargeN, SameAsPlainSearchOnLargeN,
                                          stepranges{23656072, false},
                                          stepranges{23656073, true},
                                          stepranges{123456789, true},
-                                         stepranges{2147483647, true}),
-                         [](const testing::TestParamInfo<stepranges> &param) {
-                           return std::to_string(param.param.n);
-                         });
+                                         stepranges{2147483647, true}));
+
+// A search with options: the limits, a val other than the closest counts,
+// as warts or as counts, and a smaller largest term.
+struct searchcase {
+  int32_t n;
+  std::string limits;           // as -l takes them
+  std::string warts;            // letters as after N in a val, or "" for none
+  std::vector<int64_t> counts;  // the val itself, when given
+  int32_t maxterm;
+};
+
+void PrintTo(const searchcase &c, std::ostream *out) {
+  *out << c.n << "_l" << c.limits;
+  if (!c.warts.empty()) *out << "_val" << c.n << c.warts;
+  if (!c.counts.empty()) {
+    *out << "_val";
+    for (size_t i = 0; i < c.counts.size(); ++i)
+      *out << (i ? "," : "") << c.counts[i];
+  }
+  *out << "_k" << c.maxterm;
+}
+
+class SameAsPlainSearchWithOptions : public testing::TestWithParam<searchcase> {
+};
+
+TEST_P(SameAsPlainSearchWithOptions, EveryStep) {
+  const searchcase &c = GetParam();
+  basis b = {0, {}, 0, c.maxterm};
+  std::stringstream list(c.limits);
+  for (std::string item; std::getline(list, item, ',');) {
+    b.limits[b.limitcount++] = std::stoi(item);
+    b.primecount = primeindex(b.limits[b.limitcount - 1]) + 1;
+  }
+  mapping val = {};
+  for (int p = 0; p < b.primecount; ++p) {
+    const int wart =
+        static_cast<int>(std::count(c.warts.begin(), c.warts.end(), 'a' + p));
+    val.steps[p] = c.counts.empty() ? stepsof(c.n, p, wart) : c.counts[p];
+    if (c.counts.empty()) {
+      ASSERT_EQ(val.steps[p], referencewarted(c.n, primes[p], wart))
+          << "prime " << primes[p] << ", wart " << wart;
+    }
+  }
+  expectsameasreference<int64_t>(b, val, c.n, 1, c.n);
+}
+
+std::vector<searchcase> casesfor(int32_t from, int32_t to,
+                                 const std::string &limits,
+                                 const std::string &warts, int32_t maxterm) {
+  std::vector<searchcase> cases;
+  for (int32_t n = from; n <= to; ++n)
+    cases.push_back({n, limits, warts, {}, maxterm});
+  return cases;
+}
+
+std::vector<searchcase> casesat(std::vector<int32_t> ns,
+                                const std::string &limits, int32_t maxterm) {
+  std::vector<searchcase> cases;
+  for (int32_t n : ns) cases.push_back({n, limits, "", {}, maxterm});
+  return cases;
+}
+
+const char alleight[] = "3,5,7,11,13,17,19,23";
+
+INSTANTIATE_TEST_SUITE_P(ThreeLimit, SameAsPlainSearchWithOptions,
+                         testing::ValuesIn(casesfor(1, 100, "3", "", 99999)));
+INSTANTIATE_TEST_SUITE_P(FiveToSeventeen, SameAsPlainSearchWithOptions,
+                         testing::ValuesIn(casesfor(1, 100, "5,7,11,13,17", "",
+                                                    1000)));
+INSTANTIATE_TEST_SUITE_P(SeventeenNineteenTwentyThree,
+                         SameAsPlainSearchWithOptions,
+                         testing::ValuesIn(casesfor(1, 100, "17,19,23", "",
+                                                    99)));
+INSTANTIATE_TEST_SUITE_P(AllEight, SameAsPlainSearchWithOptions,
+                         testing::ValuesIn(casesfor(1, 100, alleight, "", 99)));
+INSTANTIATE_TEST_SUITE_P(
+    WideAtLargerTerms, SameAsPlainSearchWithOptions, testing::ValuesIn([] {
+      std::vector<searchcase> cases =
+          casesat({12, 31, 72, 270, 5000}, "5,7,11,13,17", 99999);
+      for (const searchcase &c :
+           casesat({12, 41, 53, 72, 94, 311}, alleight, 1000))
+        cases.push_back(c);
+      for (const searchcase &c : casesat({8192, 100000}, "17,19,23", 1000))
+        cases.push_back(c);
+      for (const searchcase &c : casesat({1000000}, "3", 99999))
+        cases.push_back(c);
+      for (const searchcase &c : casesat({1000000}, alleight, 99))
+        cases.push_back(c);
+      return cases;
+    }()));
+INSTANTIATE_TEST_SUITE_P(
+    LargestTerm, SameAsPlainSearchWithOptions, testing::ValuesIn([] {
+      std::vector<searchcase> cases;
+      for (int32_t k : {1, 2, 12, 99, 1000})
+        for (const searchcase &c : casesfor(1, 100, "5,7,11,13", "", k))
+          cases.push_back(c);
+      for (const searchcase &c : casesat({4097, 31920}, "5,7,11,13", 12))
+        cases.push_back(c);
+      return cases;
+    }()));
+INSTANTIATE_TEST_SUITE_P(
+    Warts, SameAsPlainSearchWithOptions, testing::ValuesIn([] {
+      std::vector<searchcase> cases = casesfor(1, 100, "5,7,11,13", "c", 99999);
+      for (const searchcase &c : casesfor(1, 60, "5,7,11,13", "bbdf", 99999))
+        cases.push_back(c);
+      for (const searchcase &c : casesfor(1, 40, alleight, "bgghi", 1000))
+        cases.push_back(c);
+      cases.push_back({17, "5,7,11,13", "c", {}, 99999});
+      cases.push_back({12, "5,7,11,13", "bb", {}, 99999});
+      cases.push_back({9000, "5,7,11,13", "ee", {}, 99999});
+      return cases;
+    }()));
+INSTANTIATE_TEST_SUITE_P(
+    Counts, SameAsPlainSearchWithOptions,
+    testing::Values(
+        searchcase{17, "5,7,11,13", "", {17, 27, 40, 48, 59, 63}, 99999},
+        searchcase{12, "5,7,11,13", "", {12, 19, 28, 34, 41, 45}, 99999},
+        searchcase{5, "5,7,11,13", "", {5, 8, 12, 0, 17, 19}, 99999},
+        searchcase{7, "5,7,11,13", "", {7, 11, 16, -20, 24, 26}, 99999},
+        searchcase{10, "3,5", "", {10, 16, 23}, 99999},
+        searchcase{5000,
+                   "5,7,11,13",
+                   "",
+                   {5000, 7925, 11610, 14037, 17297, 18502},
+                   99999}));
 
 }  // namespace

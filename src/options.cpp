@@ -1,0 +1,298 @@
+#include "options.h"
+
+#include <getopt.h>
+
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+const char usage[] =
+    "Usage: edoratios [OPTION]... [N]\n"
+    "Write the simplest just ratio that each step of the division of the\n"
+    "octave into N equal steps stands for, in each prime limit.\n"
+    "With no N, read N from standard input.\n"
+    "\n"
+    "  -f, --format=FORMAT  code (the default): one line of MediaWiki table\n"
+    "                         source inside <code>, which shows as code;\n"
+    "                       wikitable: the table as MediaWiki source;\n"
+    "                       markdown: a GitHub-flavoured pipe table;\n"
+    "                       csv, tsv: a header line, then a line a step;\n"
+    "                       json: one object, with the val and the limits\n"
+    "  -c, --cents          add each step's size in cents and each ratio's\n"
+    "                         error: the step's size minus the ratio's\n"
+    "  -l, --limits=LIST    the prime limits, a rising list drawn from 3, 5,\n"
+    "                         7, 11, 13, 17, 19 and 23 (default 5,7,11,13)\n"
+    "      --val=VAL        map the primes by VAL rather than each to its\n"
+    "                         closest number of steps: in wart notation\n"
+    "                         (17c, 12bb), or its step counts, 2 first\n"
+    "                         (17,27,40,48,59,63 or \"<17 27 40 48 59 63]\");\n"
+    "                         N is the val's\n"
+    "      --max-term=K     the largest numerator or denominator, from 1 to\n"
+    "                         99999 (the default)\n"
+    "  -h, --help           show this help and exit\n"
+    "  -V, --version        show the version and exit\n"
+    "\n"
+    "Exit status: 0 if the table was written; 1 if standard input held no\n"
+    "number, or memory or writing failed; 2 for a bad command line.\n";
+
+namespace {
+
+// The integer that the characters from `text` to `end` spell: an optional
+// sign, then decimal digits and nothing else, from low to high.
+enum numberstatus { numberok, notanumber, outofrange };
+
+numberstatus parseinteger(const char *text, const char *end, int64_t low,
+                          int64_t high, int64_t &value) {
+  const bool negative = text != end && *text == '-';
+  if (text != end && (*text == '+' || *text == '-')) ++text;
+  if (text == end) return notanumber;
+  int64_t magnitude = 0;
+  for (; text != end; ++text) {
+    if (*text < '0' || *text > '9') return notanumber;
+    if (magnitude <= INT64_MAX / 100) magnitude = magnitude * 10 + *text - '0';
+  }
+  value = negative ? -magnitude : magnitude;
+  return value < low || value > high ? outofrange : numberok;
+}
+
+numberstatus parseinteger(const char *text, int64_t low, int64_t high,
+                          int64_t &value) {
+  return parseinteger(text, text + std::strlen(text), low, high, value);
+}
+
+// Says what is wrong; the command line is misused.
+[[gnu::format(printf, 2, 3)]] bool misused(options &o, const char *format,
+                                           ...) {
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(o.message, sizeof o.message, format, args);
+  va_end(args);
+  o.act = misuse;
+  return false;
+}
+
+bool unreadable(options &o, const char *text) {
+  return misused(o,
+                 "the val '%s' is neither N with warts nor a list of step "
+                 "counts",
+                 text);
+}
+
+bool parsen(const char *text, options &o) {
+  int64_t value = 0;
+  switch (parseinteger(text, INT32_MIN, INT32_MAX, value)) {
+    case notanumber:
+      return misused(o, "'%s' is not a whole number", text);
+    case outofrange:
+      return misused(o, "'%s' is out of range (-2147483648 to 2147483647)",
+                     text);
+    case numberok:
+      break;
+  }
+  o.table.n = static_cast<int32_t>(value);
+  o.hasn = true;
+  return true;
+}
+
+bool parselimits(const char *text, options &o) {
+  basis &b = o.table.b;
+  b.limitcount = 0;
+  for (const char *at = text;;) {
+    const char *comma = std::strchr(at, ',');
+    const char *end = comma ? comma : at + std::strlen(at);
+    int64_t value = 0;
+    const int index = at != end && *at >= '0' && *at <= '9' &&
+                              parseinteger(at, end, 3, 23, value) == numberok
+                          ? primeindex(static_cast<int32_t>(value))
+                          : -1;
+    if (index < 1 || (b.limitcount > 0 && value <= b.limits[b.limitcount - 1]))
+      return misused(o,
+                     "invalid --limits '%s': a rising list drawn from 3, 5, "
+                     "7, 11, 13, 17, 19 and 23, such as 5,7,11,13",
+                     text);
+    b.limits[b.limitcount++] = static_cast<int32_t>(value);
+    b.primecount = index + 1;
+    if (!comma) return true;
+    at = comma + 1;
+  }
+}
+
+bool parsemaxterm(const char *text, options &o) {
+  int64_t value = 0;
+  if (parseinteger(text, 1, maxterm, value) != numberok)
+    return misused(o, "invalid --max-term '%s': a whole number from 1 to 99999",
+                   text);
+  o.table.b.maxterm = static_cast<int32_t>(value);
+  return true;
+}
+
+// N followed by letters, each a wart that moves one prime to its next
+// closest number of steps: b for 3, c for 5 and on to i for 23; or p alone,
+// the closest counts.
+bool parsewarts(const char *text, options &o) {
+  const basis &b = o.table.b;
+  const char *letters = text;
+  while (*letters >= '0' && *letters <= '9') ++letters;
+  int64_t n = 0;
+  if (parseinteger(text, letters, 1, INT32_MAX, n) != numberok)
+    return misused(o, "the val '%s' needs an N from 1 to 2147483647", text);
+  int warts[maxprimes] = {};
+  if (std::strcmp(letters, "p") != 0) {
+    for (const char *at = letters; *at != '\0'; ++at) {
+      if (*at == 'a')
+        return misused(o, "the val '%s' has the wart a: 2 always maps to N",
+                       text);
+      if (*at < 'b' || *at > 'i')
+        return misused(o,
+                       "the val '%s' has an unknown wart '%c' (b for 3, c "
+                       "for 5, and on to i for 23, or p alone)",
+                       text, *at);
+      if (at != letters && *at < at[-1])
+        return misused(
+            o, "the val '%s' has its warts out of alphabetical order", text);
+      const int index = *at - 'a';
+      if (index >= b.primecount)
+        return misused(o,
+                       "the val '%s' has a wart for %d, above the highest "
+                       "limit, %d",
+                       text, primes[index], primes[b.primecount - 1]);
+      ++warts[index];
+    }
+  }
+  o.table.val = mapping{};
+  for (int p = 0; p < b.primecount; ++p)
+    o.table.val.steps[p] = stepsof(static_cast<int32_t>(n), p, warts[p]);
+  return true;
+}
+
+// The step counts themselves, 2 first, separated by commas or spaces and
+// optionally in the brackets < and ].
+bool parsecounts(const char *text, options &o) {
+  const basis &b = o.table.b;
+  const char *at = text;
+  const char *end = text + std::strlen(text);
+  if (*at == '<') {
+    if (end - at < 2 || end[-1] != ']') return unreadable(o, text);
+    ++at;
+    --end;
+  }
+  int count = 0;
+  for (;;) {
+    while (at != end && *at == ' ') ++at;
+    if (at == end) break;
+    if (count > 0 && *at == ',') {
+      ++at;
+      while (at != end && *at == ' ') ++at;
+    }
+    const char *start = at;
+    while (at != end && *at != ' ' && *at != ',') ++at;
+    int64_t value = 0;
+    const int64_t low = count == 0 ? 1 : INT32_MIN;
+    const numberstatus status = parseinteger(start, at, low, INT32_MAX, value);
+    if (status != numberok && count == 0 && start != at)
+      return misused(o, "the val '%s' needs an N from 1 to 2147483647", text);
+    if (status != numberok) return unreadable(o, text);
+    if (count < maxprimes) o.table.val.steps[count] = value;
+    ++count;
+  }
+  if (count != b.primecount)
+    return misused(o,
+                   "the val '%s' has %d step counts; the limits need %d (2 "
+                   "to %d)",
+                   text, count, b.primecount, primes[b.primecount - 1]);
+  return true;
+}
+
+bool parseval(const char *text, options &o) {
+  const bool warts =
+      *text >= '0' && *text <= '9' && std::strpbrk(text, ", ") == nullptr;
+  o.table.val = mapping{};
+  if (!(warts ? parsewarts(text, o) : parsecounts(text, o))) return false;
+  const int32_t n = static_cast<int32_t>(o.table.val.steps[0]);
+  if (o.hasn && n != o.table.n)
+    return misused(o, "N is %d, but the val '%s' is for %d", o.table.n, text,
+                   n);
+  o.table.n = n;
+  o.hasn = true;
+  o.hasval = true;
+  return true;
+}
+
+enum { valoption = 256, maxtermoption };
+
+const option longoptions[] = {
+    {"format", required_argument, nullptr, 'f'},
+    {"cents", no_argument, nullptr, 'c'},
+    {"limits", required_argument, nullptr, 'l'},
+    {"val", required_argument, nullptr, valoption},
+    {"max-term", required_argument, nullptr, maxtermoption},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
+};
+
+char programname[] = "edoratios";
+
+}  // namespace
+
+// Nothing here allocates, so that even a run short of memory reads its
+// command line and says what it is short of.
+options parseoptions(int argc, char **argv) {
+  options o = {};
+  o.act = runtable;
+  o.table.form = &formats[0];
+  o.table.b = defaultbasis();
+  // getopt names the program after argv[0] in its messages: let that be
+  // the tool's name, whatever path it was started by.
+  if (argc > 0) argv[0] = programname;
+  const char *val = nullptr;
+  optind = 0;
+  opterr = 1;
+  for (;;) {
+    const int c = getopt_long(argc, argv, "f:cl:hV", longoptions, nullptr);
+    if (c == -1) break;
+    switch (c) {
+      case 'f': {
+        const int index = formatindex(optarg);
+        if (index < 0) {
+          misused(o,
+                  "invalid format '%s' (code, wikitable, markdown, csv, tsv "
+                  "or json)",
+                  optarg);
+          return o;
+        }
+        o.table.form = &formats[index];
+        break;
+      }
+      case 'c':
+        o.table.cents = true;
+        break;
+      case 'l':
+        if (!parselimits(optarg, o)) return o;
+        break;
+      case valoption:
+        val = optarg;
+        break;
+      case maxtermoption:
+        if (!parsemaxterm(optarg, o)) return o;
+        break;
+      case 'h':
+        o.act = showhelp;
+        return o;
+      case 'V':
+        o.act = showversion;
+        return o;
+      default:
+        o.act = misuse;  // getopt has said what is wrong
+        return o;
+    }
+  }
+  if (optind < argc && !parsen(argv[optind], o)) return o;
+  if (optind + 1 < argc) {
+    misused(o, "extra operand '%s'", argv[optind + 1]);
+    return o;
+  }
+  if (val) parseval(val, o);
+  return o;
+}

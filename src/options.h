@@ -1,0 +1,24 @@
+// The command line: the options and N, read into the settings of a run.
+#ifndef EDORATIOS_OPTIONS_H_
+#define EDORATIOS_OPTIONS_H_
+
+#include "format.h"
+
+enum action { runtable, showhelp, showversion, misuse };
+
+struct options {
+  action act;
+  tablesettings table;  // n is set only with hasn; val only with hasval
+  bool hasn;            // N came from the command line
+  bool hasval;          // so did the val
+  char message[512];    // what is wrong, for misuse; empty when getopt
+                        // has said it already
+};
+
+// Reads the command line. Anything but a table to write, help or the
+// version is misuse.
+options parseoptions(int argc, char **argv);
+
+extern const char usage[];
+
+#endif  // EDORATIOS_OPTIONS_H_

@@ -1,0 +1,169 @@
+// The command line: options and N in; status, output and messages out.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "process.h"
+#include "reference.h"
+
+namespace {
+
+std::string plaintable(int32_t n) {
+  return std::string(referencehead) +
+         referencerows(referencesearch<int32_t>(n, 1, n)) + referencefoot;
+}
+
+bool startswith(const std::string &text, const std::string &prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+const char tryhelp[] = "Try 'edoratios --help' for more information.\n";
+
+TEST(CommandLine, OperandsAndOptionsGiveTheTable) {
+  struct known {
+    std::vector<std::string> args;
+    const char *input;
+    int32_t n;  // the table of the default format that it gives
+  };
+  const known cases[] = {
+      {{"12"}, "", 12},
+      {{"+12"}, "", 12},
+      {{"012"}, "", 12},
+      {{"12"}, "31", 12},  // with an operand, standard input is not read
+      {{"0"}, "", 0},
+      {{"--", "-3"}, "", -3},
+      {{"--", "-2147483648"}, "", -2147483647 - 1},
+      {{"-f", "code", "12"}, "", 12},
+      {{"-fcode", "12"}, "", 12},
+      {{"--format=code", "12"}, "", 12},
+      {{"--format", "code", "12"}, "", 12},
+      {{"--form=code", "12"}, "", 12},
+      {{"12", "-f", "code"}, "", 12},
+      {{"-f", "code"}, "12", 12},
+      {{"--max-term=99999", "12"}, "", 12},
+      {{"-l", "5,7,11,13", "12"}, "", 12},
+      {{"--val=12"}, "", 12},
+      {{"--val=12p"}, "", 12},
+      {{"--val=12,19,28,34,42,44"}, "", 12},
+      {{"--val=<12 19 28 34 42 44]"}, "", 12},
+      {{"--val", "12, 19, 28, 34, 42, 44", "12"}, "", 12},
+  };
+  for (const known &k : cases) {
+    const outcome result = command(k.args, k.input);
+    const std::string name = testing::PrintToString(k.args);
+    EXPECT_EQ(result.status, 0) << name;
+    EXPECT_EQ(result.err, "") << name;
+    EXPECT_TRUE(result.out == plaintable(k.n)) << name << ": " << result.out;
+  }
+}
+
+TEST(CommandLine, MisuseIsStatusTwoWithAMessage) {
+  struct known {
+    std::vector<std::string> args;
+    const char *says;  // what the first line of standard error holds
+  };
+  const known cases[] = {
+      {{"abc"}, "'abc' is not a whole number"},
+      {{"12abc"}, "'12abc' is not a whole number"},
+      {{"1e3"}, "'1e3' is not a whole number"},
+      {{" 12"}, "' 12' is not a whole number"},
+      {{""}, "'' is not a whole number"},
+      {{"+"}, "'+' is not a whole number"},
+      {{"+-5"}, "'+-5' is not a whole number"},
+      {{"99999999999"}, "'99999999999' is out of range"},
+      {{"2147483648"}, "'2147483648' is out of range"},
+      {{"--", "-2147483649"}, "'-2147483649' is out of range"},
+      {{"12", "13"}, "extra operand '13'"},
+      {{"-3"}, "invalid option -- '3'"},
+      {{"-x", "12"}, "invalid option -- 'x'"},
+      {{"--bogus"}, "unrecognized option '--bogus'"},
+      {{"--v"}, "option '--v' is ambiguous"},
+      {{"-f"}, "option requires an argument -- 'f'"},
+      {{"--format"}, "option '--format' requires an argument"},
+      {{"--cents=yes"}, "option '--cents' doesn't allow an argument"},
+      {{"-f", "xml", "12"}, "invalid format 'xml'"},
+      {{"-f", "", "12"}, "invalid format ''"},
+      {{"-l", "4"}, "invalid --limits '4'"},
+      {{"-l", "2,3"}, "invalid --limits '2,3'"},
+      {{"-l", "29"}, "invalid --limits '29'"},
+      {{"-l", "7,5"}, "invalid --limits '7,5'"},
+      {{"-l", "5,5"}, "invalid --limits '5,5'"},
+      {{"-l", "5,,7"}, "invalid --limits '5,,7'"},
+      {{"-l", "5,7,"}, "invalid --limits '5,7,'"},
+      {{"-l", ""}, "invalid --limits ''"},
+      {{"-l", "+5"}, "invalid --limits '+5'"},
+      {{"--max-term=0"}, "invalid --max-term '0'"},
+      {{"--max-term=100000"}, "invalid --max-term '100000'"},
+      {{"--max-term=1e3"}, "invalid --max-term '1e3'"},
+      {{"--val=17a"}, "the val '17a' has the wart a: 2 always maps to N"},
+      {{"--val=17cb"}, "the val '17cb' has its warts out of alphabetical"},
+      {{"--val=17g"}, "the val '17g' has a wart for 17, above the highest"},
+      {{"--val=17j"}, "the val '17j' has an unknown wart 'j'"},
+      {{"--val=17pc"}, "the val '17pc' has an unknown wart 'p'"},
+      {{"--val=17C"}, "the val '17C' has an unknown wart 'C'"},
+      {{"--val=0c"}, "the val '0c' needs an N from 1 to 2147483647"},
+      {{"--val=99999999999"}, "the val '99999999999' needs an N from 1"},
+      {{"--val=17,27,40"},
+       "the val '17,27,40' has 3 step counts; the limits "
+       "need 6 (2 to 13)"},
+      {{"-l", "3", "--val=17,27,40"}, "has 3 step counts; the limits need 2"},
+      {{"--val=0,27,40,48,59,63"}, "needs an N from 1 to 2147483647"},
+      {{"--val=<17 27 40 48 59 63"}, "is neither N with warts nor a list"},
+      {{"--val=17,,27,40,48,59,63"}, "is neither N with warts nor a list"},
+      {{"--val=17,27,40,48,59,x"}, "is neither N with warts nor a list"},
+      {{"--val="}, "the val '' has 0 step counts"},
+      {{"--val=17c", "12"}, "N is 12, but the val '17c' is for 17"},
+  };
+  for (const known &k : cases) {
+    const outcome result = command(k.args, "12");
+    const std::string name = testing::PrintToString(k.args);
+    EXPECT_EQ(result.status, 2) << name;
+    EXPECT_EQ(result.out, "") << name;
+    const size_t lineend = result.err.find('\n');
+    ASSERT_NE(lineend, std::string::npos) << name;
+    EXPECT_TRUE(startswith(result.err, "edoratios: ")) << name << result.err;
+    EXPECT_NE(result.err.substr(0, lineend).find(k.says), std::string::npos)
+        << name << ": " << result.err;
+    EXPECT_EQ(result.err.substr(lineend + 1), tryhelp) << name;
+  }
+}
+
+TEST(CommandLine, HelpAndVersion) {
+  for (const char *option : {"--help", "-h", "--he"}) {
+    const outcome result = command({option, "abc"});
+    EXPECT_EQ(result.status, 0) << option;
+    EXPECT_EQ(result.err, "") << option;
+    EXPECT_TRUE(startswith(result.out, "Usage: edoratios [OPTION]... [N]\n"))
+        << option;
+    for (const char *mentioned :
+         {"--format", "--cents", "--limits", "--val", "--max-term", "--version",
+          "wikitable", "markdown", "csv", "tsv", "json", "Exit status"})
+      EXPECT_NE(result.out.find(mentioned), std::string::npos) << mentioned;
+  }
+  for (const char *option : {"--version", "-V"}) {
+    const outcome result = command({option});
+    EXPECT_EQ(result.status, 0) << option;
+    EXPECT_EQ(result.err, "") << option;
+    EXPECT_EQ(result.out, "edoratios " EDORATIOS_VERSION "\n") << option;
+  }
+}
+
+// With a val, N is the val's, and standard input, here empty, is not read.
+TEST(CommandLine, ValGivesN) {
+  const std::string warts = command({"--val=17c"}).out;
+  EXPECT_EQ(command({"--val=17c", "17"}).out, warts);
+  EXPECT_EQ(command({"--val=<17 27 40 48 59 63]"}).out, warts);
+  EXPECT_EQ(command({"--val=17 27 40 48 59 63"}).out, warts);
+  EXPECT_NE(warts, plaintable(17));
+  const outcome json = command({"--val=17c", "-f", "json"});
+  EXPECT_EQ(json.status, 0);
+  EXPECT_TRUE(startswith(
+      json.out, "{\"n\":17,\"val\":[17,27,40,48,59,63],\"limits\":[5,7,11,13]"))
+      << json.out;
+  const outcome three = command({"--val=12bb", "-l", "3", "-f", "json"});
+  EXPECT_TRUE(startswith(three.out, "{\"n\":12,\"val\":[12,18],\"limits\":[3]"))
+      << three.out;
+}
+
+}  // namespace

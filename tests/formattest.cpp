@@ -1,0 +1,223 @@
+// The formats of the table: small tables byte for byte, and many tables read
+// back cell by cell.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "process.h"
+#include "reference.h"
+
+namespace {
+
+const char *const formats[] = {"code", "wikitable", "markdown",
+                               "csv",  "tsv",       "json"};
+
+// Checked by hand once against the rules of each format.
+TEST(Format, SmallTablesAsTheGoldenFiles) {
+  for (const char *format : formats) {
+    for (const char *n : {"0", "6", "12"}) {
+      const std::string golden =
+          std::string(EDORATIOS_GOLDEN) + "/" + format + "-" + n + ".txt";
+      const outcome result = command({"-f", format, n});
+      EXPECT_EQ(result.status, 0) << golden;
+      EXPECT_EQ(result.err, "") << golden;
+      EXPECT_EQ(result.out, readfile(golden)) << golden;
+    }
+    const std::string golden =
+        std::string(EDORATIOS_GOLDEN) + "/" + format + "-cents-12.txt";
+    EXPECT_EQ(command({"-f", format, "-c", "12"}).out, readfile(golden))
+        << golden;
+  }
+}
+
+std::vector<std::string> split(const std::string &text,
+                               const std::string &separator) {
+  std::vector<std::string> parts;
+  size_t from = 0;
+  for (;;) {
+    const size_t at = text.find(separator, from);
+    parts.push_back(text.substr(from, at - from));
+    if (at == std::string::npos) return parts;
+    from = at + separator.size();
+  }
+}
+
+// A row read back: the step and its cells, "?" where no ratio lands.
+typedef std::vector<std::string> readrow;
+
+// Reads the rows of a table back, undoing each format's own way of
+// writing them; an empty list if the table does not have the shape of
+// its format.
+std::vector<readrow> readback(const std::string &format,
+                              const std::string &text) {
+  std::vector<readrow> rows;
+  std::vector<std::string> lines = split(text, "\n");
+  if (format == "code") {
+    const std::string foot = "|}</code>";
+    if (text.size() < foot.size() ||
+        text.compare(text.size() - foot.size(), foot.size(), foot) != 0)
+      return {};
+    std::vector<std::string> parts =
+        split(text.substr(0, text.size() - foot.size()), "|-<br>");
+    for (size_t i = 2; i < parts.size(); ++i) {
+      std::vector<std::string> cells = split(parts[i], "<br>");
+      readrow row;
+      for (size_t c = 0; c + 1 < cells.size(); ++c)
+        row.push_back(cells[c].substr(4));  // after "| | "
+      rows.push_back(row);
+    }
+    return rows;
+  }
+  if (lines.back() != "") return {};
+  lines.pop_back();
+  if (format == "wikitable") {
+    if (lines.back() != "|}") return {};
+    for (size_t i = 4; i + 1 < lines.size(); i += 2) {
+      if (lines[i] != "|-" && lines[i - 1] != "|-") return {};
+      rows.push_back(split(lines[i].substr(2), " || "));
+    }
+  } else if (format == "markdown") {
+    for (size_t i = 2; i < lines.size(); ++i) {
+      const std::string &line = lines[i];
+      rows.push_back(split(line.substr(2, line.size() - 4), " | "));
+    }
+  } else if (format == "csv" || format == "tsv") {
+    for (size_t i = 1; i < lines.size(); ++i) {
+      readrow row = split(lines[i], format == "csv" ? "," : "\t");
+      for (std::string &cell : row)
+        if (cell.empty()) cell = "?";
+      rows.push_back(row);
+    }
+  } else if (format == "json") {
+    if (lines.back() != "]}") return {};
+    for (size_t i = 1; i + 1 < lines.size(); ++i) {
+      std::string line = lines[i];
+      if (!line.empty() && line.back() == ',') line.pop_back();
+      const std::string start = "{\"step\":";
+      const size_t ratios = line.find(",\"ratios\":[");
+      if (line.compare(0, start.size(), start) != 0 ||
+          ratios == std::string::npos || line.substr(line.size() - 2) != "]}")
+        return {};
+      readrow row = {line.substr(start.size(), ratios - start.size())};
+      const size_t from = ratios + 11;
+      for (std::string cell :
+           split(line.substr(from, line.size() - 2 - from), ",")) {
+        if (cell == "null")
+          cell = "?";
+        else if (cell.size() >= 2 && cell.front() == '"' && cell.back() == '"')
+          cell = cell.substr(1, cell.size() - 2);
+        else
+          return {};
+        row.push_back(cell);
+      }
+      rows.push_back(row);
+    }
+  }
+  return rows;
+}
+
+std::vector<readrow> plainrows(int32_t n) {
+  const referencetables tables = referencesearch<int32_t>(n, 1, n);
+  std::vector<readrow> rows;
+  for (int64_t i = 0; i < n; ++i) {
+    readrow row = {std::to_string(i + 1)};
+    for (const auto &limit : tables.limits) {
+      const referenceentry &e = limit[i];
+      row.push_back(e.numerator == 0 ? "?"
+                                     : std::to_string(e.numerator) + "/" +
+                                           std::to_string(e.denominator));
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+TEST(Format, EveryFormatCarriesTheCellsOfThePlainSearch) {
+  for (int32_t n : {1, 2, 6, 9, 10, 12, 92, 100, 665, 4097, 9000}) {
+    const std::vector<readrow> expected = plainrows(n);
+    for (const char *format : formats) {
+      const outcome result = command({"-f", format, std::to_string(n)});
+      EXPECT_EQ(result.status, 0);
+      const std::vector<readrow> rows = readback(format, result.out);
+      ASSERT_EQ(rows.size(), expected.size()) << format << " " << n;
+      for (size_t i = 0; i < rows.size(); ++i)
+        ASSERT_EQ(rows[i], expected[i]) << format << " " << n;
+    }
+  }
+}
+
+TEST(Format, FailedWriteIsAnErrorInEveryFormat) {
+  for (const char *format : formats) {
+    for (const char *n : {"12", "1000000"}) {
+      const outcome result = command({"-f", format, "-c", n}, "", "/dev/full");
+      EXPECT_EQ(result.status, 1) << format << " " << n;
+      EXPECT_EQ(result.err,
+                "edoratios: cannot write to standard output: No space left "
+                "on device\n")
+          << format;
+    }
+  }
+}
+
+TEST(Format, EveryFormatStreamsTheLargestN) {
+  for (const char *format : formats) {
+    // The head, which only in json names N and the val.
+    const std::string head =
+        std::string(format) == "json"
+            ? "{\"n\":2147483647,\"val\":[2147483647,3403681051,4986302613,"
+              "6028748786,7429072829,7946633781],\"limits\":[5,7,11,13],"
+              "\"steps\":[\n{\"step\":1,"
+            : command({"-f", format, "0"}).out.substr(0, 30);
+    const outcome result = firstbytes({"-f", format, "2147483647"}, "", 300000);
+    EXPECT_EQ(result.status, 128 + SIGPIPE) << format;
+    ASSERT_GE(result.out.size(), 300000u) << format;
+    EXPECT_EQ(result.out.substr(0, head.size()), head) << format;
+  }
+}
+
+// The errors of 12 steps, the sizes of 31 and 6400 steps (6400 has ties,
+// which round up), worked out in long arithmetic, to 30 digits:
+// 1200 * step / N - 1200 * log2(ratio).
+TEST(Format, CentsAsWorkedOutInLongArithmetic) {
+  const std::vector<std::string> twelve =
+      split(command({"-f", "csv", "-c", "-l", "3,5,7,11", "12"}).out, "\n");
+  const char *const expected12[] = {
+      "step,cents,limit3,error3,limit5,error5,limit7,error7,limit11,error11",
+      "1,100.000,256/243,+9.775,16/15,-11.731,15/14,-19.443,12/11,-50.637",
+      "2,200.000,9/8,-3.910,9/8,-3.910,8/7,-31.174,8/7,-31.174",
+      "3,300.000,32/27,+5.865,6/5,-15.641,6/5,-15.641,6/5,-15.641",
+      "4,400.000,81/64,-7.820,5/4,+13.686,5/4,+13.686,5/4,+13.686",
+      "5,500.000,4/3,+1.955,4/3,+1.955,4/3,+1.955,4/3,+1.955",
+      "6,600.000,729/512,-11.730,25/18,+31.283,7/5,+17.488,7/5,+17.488",
+      "7,700.000,3/2,-1.955,3/2,-1.955,3/2,-1.955,3/2,-1.955",
+      "8,800.000,128/81,+7.820,8/5,-13.686,8/5,-13.686,8/5,-13.686",
+      "9,900.000,27/16,-5.865,5/3,+15.641,5/3,+15.641,5/3,+15.641",
+      "10,1000.000,16/9,+3.910,9/5,-17.596,7/4,+31.174,7/4,+31.174",
+      "11,1100.000,243/128,-9.775,15/8,+11.731,15/8,+11.731,11/6,+50.637",
+      "12,1200.000,2/1,0.000,2/1,0.000,2/1,0.000,2/1,0.000",
+  };
+  ASSERT_EQ(twelve.size(), 14u);
+  for (size_t i = 0; i < 13; ++i) EXPECT_EQ(twelve[i], expected12[i]);
+
+  const std::vector<std::string> sizes31 = {
+      "38.710",  "77.419",  "116.129", "154.839", "193.548",
+      "232.258", "270.968", "309.677", "348.387", "387.097"};
+  const std::vector<std::string> rows31 =
+      split(command({"-f", "csv", "-c", "31"}).out, "\n");
+  for (size_t i = 0; i < sizes31.size(); ++i)
+    EXPECT_EQ(split(rows31[i + 1], ",")[1], sizes31[i]) << "31, " << i + 1;
+
+  // 1200 / 6400 = 0.1875 cents a step.
+  const std::vector<std::string> sizes6400 = {"0.188", "0.375", "0.563",
+                                              "0.750", "0.938", "1.125"};
+  const std::vector<std::string> rows6400 =
+      split(command({"-f", "csv", "-c", "6400"}).out, "\n");
+  for (size_t i = 0; i < sizes6400.size(); ++i)
+    EXPECT_EQ(split(rows6400[i + 1], ",")[1], sizes6400[i])
+        << "6400, " << i + 1;
+}
+
+}  // namespace

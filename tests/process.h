@@ -1,0 +1,45 @@
+// The tool run as a process: arguments and bytes in on standard input;
+// bytes out on standard output and standard error, and the exit status.
+#ifndef EDORATIOS_PROCESS_H_
+#define EDORATIOS_PROCESS_H_
+
+#include <spawn.h>
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+struct outcome {
+  std::string out;
+  std::string err;
+  int status;  // the exit status, or 128 + the signal that ended it
+};
+
+std::string readfile(const std::string &path);
+
+// A new file that holds `contents`; its path.
+std::string tempfile(const std::string &contents);
+
+int waitfor(pid_t pid);
+
+// Spawns the program with SIGPIPE at its default, as a shell would.
+pid_t spawn(const char *program, posix_spawn_file_actions_t *actions,
+            const std::vector<std::string> &args = {});
+
+// Runs the program on `input`; a null input closes standard input instead.
+// Standard output goes to `outpath`, or to a file that is read back.
+outcome run(const char *program, const char *input,
+            const char *outpath = nullptr,
+            const std::vector<std::string> &args = {});
+
+// The tool without arguments, and with them.
+outcome tool(const char *input, const char *outpath = nullptr);
+outcome command(const std::vector<std::string> &args, const char *input = "",
+                const char *outpath = nullptr);
+
+// The first `wanted` bytes the tool writes into a pipe, which is then
+// closed; and how the tool ended.
+outcome firstbytes(const std::vector<std::string> &args, const char *input,
+                   size_t wanted);
+
+#endif  // EDORATIOS_PROCESS_H_
