@@ -13,7 +13,11 @@ all: configure
 configure:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKEFLAGS)
 
-run: all
+# Builds the tool alone, without the build's chatter (errors still show),
+# and prints its table.
+run:
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKEFLAGS) >/dev/null
+	@cmake --build $(BUILD) --target edoratios -j $(JOBS) >/dev/null
 	@echo '$(N)' | $(BUILD)/edoratios && echo
 
 test: all

@@ -1,43 +1,44 @@
 // The search alone, without process start-up or output: the walk that fills
-// the first window and collects the rest, and the filling of every window.
+// the first window and keeps the rest, and the filling of every window.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <vector>
 
 #include "search.h"
 
 namespace {
 
-void searchall(benchmark::State &state) {
+basis alleight() { return basis{8, {3, 5, 7, 11, 13, 17, 19, 23}, 9, maxterm}; }
+
+void searchwith(benchmark::State &state, const basis &b, bool everywindow) {
   const int32_t n = static_cast<int32_t>(state.range(0));
-  std::vector<candidate> candidates(maxcandidates);
-  std::vector<limittable> tables(limitcount);
+  std::vector<candidate> candidates(candidatespace(b, n));
+  std::vector<limittable> tables(b.limitcount);
+  const mapping map = mappingof(n);
   for (auto _ : state) {
-    const candidate *next = candidates.data();
-    const candidate *end =
-        next + search(n, mappingof(n), tables.data(), candidates.data());
-    for (int64_t first = windowsteps + 1; first <= n; first += windowsteps) {
-      const int count =
-          static_cast<int>(std::min<int64_t>(windowsteps, n - first + 1));
-      next = filltables(next, end, first, count, tables.data());
-    }
+    windows w;
+    startsearch(w, b, map, n, tables.data(), candidates.data());
+    while (nextwindow(w) && everywindow) benchmark::DoNotOptimize(w.first);
     benchmark::DoNotOptimize(tables.data());
   }
 }
 
+void searchall(benchmark::State &state) {
+  searchwith(state, defaultbasis(), true);
+}
+
 void firstwindow(benchmark::State &state) {
-  const int32_t n = static_cast<int32_t>(state.range(0));
-  std::vector<candidate> candidates(maxcandidates);
-  std::vector<limittable> tables(limitcount);
-  for (auto _ : state)
-    benchmark::DoNotOptimize(
-        search(n, mappingof(n), tables.data(), candidates.data()));
+  searchwith(state, defaultbasis(), false);
+}
+
+void searchalleight(benchmark::State &state) {
+  searchwith(state, alleight(), true);
 }
 
 }  // namespace
 
 BENCHMARK(searchall)->Arg(12)->Arg(1000)->Arg(1000000);
 BENCHMARK(firstwindow)->Arg(12)->Arg(1000000)->Arg(2147483647);
+BENCHMARK(searchalleight)->Arg(12)->Arg(1000000);
 
 BENCHMARK_MAIN();

@@ -5,13 +5,14 @@
 #include <cstring>
 #include <iostream>
 #include <limits>
+#include <string>
 
 // name, head: start, first name, between names, end, short names; delimiter
 // row: start, number column, ratio column, end; preamble; row: first start,
 // start, cents, first ratio, between ratios, around a ratio, no ratio;
 // errors: apart, first, between, around one, none, plus sign, own columns;
 // row end, foot.
-const format formats[] = {
+constexpr format formats[] = {
     {"code",       "<code><nowiki>{| class=\"wikitable\"</nowiki><br>|-<br>",
      "| | ",       "<br>| | ",
      "<br>",       false,
@@ -86,6 +87,31 @@ const int formatcount = sizeof(formats) / sizeof(formats[0]);
 
 namespace {
 
+constexpr size_t length(const char *text) {
+  return std::char_traits<char>::length(text);
+}
+
+// The row loop copies each piece of a row as a fixed 16 bytes, and a field
+// with no ratio as its start and its mark together.
+constexpr bool piecesfit() {
+  for (const format &f : formats) {
+    for (const char *text :
+         {f.firstrowstart, f.rowstart, f.centsstart, f.ratioopen, f.ratioclose,
+          f.erroropen, f.errorclose, f.rowend})
+      if (length(text) > 16) return false;
+    for (const char *start : {f.firstratio, f.ratiosep})
+      if (length(start) + length(f.noratio) > 16) return false;
+    for (const char *start : {f.firsterror, f.errorsep})
+      if (length(start) + length(f.noerror) > 16) return false;
+  }
+  return true;
+}
+static_assert(piecesfit(), "every piece of a row fits 16 bytes");
+
+}  // namespace
+
+namespace {
+
 const char *const longnames[maxprimes] = {"",
                                           "Three limit",
                                           "Five limit",
@@ -115,7 +141,9 @@ static_assert(sizeof(piece::text) + std::numeric_limits<int32_t>::digits10 +
 // An empty row is copied as 64 bytes, then 16 at a time.
 const int rowcopy = 64;
 static_assert(sizeof(output::row) >= headcopy + sizeof(output::emptytail) &&
-                  rowcopy <= headcopy + 2 * sizeof(piece),
+                  sizeof(output::emptytail) % 16 == 0 &&
+                  2 * rowcopy <= sizeof(output::emptytail) &&
+                  2 * rowcopy <= sizeof(emptyfields::text),
               "the copies of an empty row stay within it");
 
 piece pieceof(const char *text) {
@@ -140,47 +168,72 @@ char *putnumber(char *at, int64_t value) {
   return std::to_chars(at, at + 20, value).ptr;
 }
 
-char *putterm(char *at, int32_t value) {
-  return std::to_chars(at, at + 11, value).ptr;
+// The four digits of every number below 10000, leading zeros and all.
+struct digittable {
+  char digits[4 * 10000];
+};
+
+constexpr digittable fourdigits() {
+  digittable table = {};
+  for (int i = 0; i < 10000; ++i) {
+    table.digits[4 * i] = static_cast<char>('0' + i / 1000);
+    table.digits[4 * i + 1] = static_cast<char>('0' + i / 100 % 10);
+    table.digits[4 * i + 2] = static_cast<char>('0' + i / 10 % 10);
+    table.digits[4 * i + 3] = static_cast<char>('0' + i % 10);
+  }
+  return table;
 }
 
-// Thousandths as a number with three decimals: 100000 is 100.000.
-char *putthousandths(char *at, int64_t value) {
-  at = putnumber(at, value / 1000);
-  const int64_t fraction = value % 1000;
+constexpr digittable quads = fourdigits();
+
+// A term of a ratio, from 1 to maxterm, or the whole cents of a size: far
+// more of them are written than anything else, and a number known to be so
+// small is a copy from a table. The copy may write past the number.
+char *putterm(char *at, int32_t value) {
+  static_assert(maxterm < 100000, "a term has at most five digits");
+  if (value >= 10000) {
+    at[0] = static_cast<char>('0' + value / 10000);
+    std::memcpy(at + 1, quads.digits + 4 * (value % 10000), 4);
+    return at + 5;
+  }
+  const int length = value < 10 ? 1 : value < 100 ? 2 : value < 1000 ? 3 : 4;
+  std::memcpy(at, quads.digits + 4 * value + 4 - length, 4);
+  return at + length;
+}
+
+// Thousandths, from 0 to 99999999, as a number with three decimals: 100000
+// is 100.000.
+char *putthousandths(char *at, int32_t value) {
+  const int32_t whole = value / 1000;
+  const int32_t fraction = value - whole * 1000;
+  at = putterm(at, whole);
   at[0] = '.';
-  at[1] = static_cast<char>('0' + fraction / 100);
-  at[2] = static_cast<char>('0' + fraction / 10 % 10);
-  at[3] = static_cast<char>('0' + fraction % 10);
+  std::memcpy(at + 1, quads.digits + 4 * fraction + 1, 3);
   return at + 4;
 }
 
-// The step's size minus the ratio's, in cents, with three decimals and
-// its sign; a value that rounds to zero is 0.000, with no sign.
+// The step's size minus the ratio's, in cents, rounded to the nearest
+// thousandth and written with its sign; a value that rounds to zero is
+// 0.000, with no sign.
 char *puterror(char *at, const output &out, const ratio &r) {
   const double size = 1200.0 * static_cast<double>(out.step) /
                       static_cast<double>(out.settings->n);
   const double error =
       size - 1200.0 * std::log2(static_cast<double>(r.numerator) /
                                 static_cast<double>(r.denominator));
-  char digits[32];
-  const char *end = std::to_chars(digits, digits + sizeof digits,
-                                  std::fabs(error), std::chars_format::fixed, 3)
-                        .ptr;
-  const bool zero = std::strncmp(digits, "0.000", end - digits) == 0;
-  if (!zero && error < 0)
+  const int32_t thousandths =
+      static_cast<int32_t>(std::llround(std::fabs(error) * 1000.0));
+  if (thousandths != 0 && error < 0)
     *at++ = '-';
-  else if (!zero && out.settings->form->errorplus)
+  else if (thousandths != 0 && out.settings->form->errorplus)
     *at++ = '+';
-  std::memcpy(at, digits, end - digits);
-  return at + (end - digits);
+  return putthousandths(at, thousandths);
 }
 
 char *putfield(char *at, const output &out, const field &f,
                const tableentry &entry) {
+  if (entry.cost == emptycomplexity) return put(at, f.empty);
   at = put(at, f.start);
-  if (entry.cost == emptycomplexity)
-    return put(at, f.error ? out.noerror : out.noratio);
   if (f.error) {
     at = put(at, out.erroropen);
     at = puterror(at, out, entry.value);
@@ -193,16 +246,30 @@ char *putfield(char *at, const output &out, const field &f,
   return put(at, out.ratioclose);
 }
 
-// The cells of a row that holds a ratio, kept out of the row loop, which is
-// left with few enough values to keep them all in registers.
-[[gnu::noinline]] char *putcells(char *at, output &out, const windows &w,
-                                 int i) {
-  if (w.tables[w.limitcount - 1].entries[i].value.denominator == 0) {
-    for (int done = 0; done < out.emptytaillength; done += 16)
-      std::memcpy(at + done, out.emptytail + done, 16);
-    return at + out.emptytaillength;
+// Copies the bytes of an empty row, or of its tail, 64 at once, then 64
+// more, then 16 at a time: the source has room for the bytes so copied past
+// its end.
+char *copyrow(char *at, const char *row, int length) {
+  std::memcpy(at, row, rowcopy);
+  if (length > rowcopy) {
+    std::memcpy(at + rowcopy, row + rowcopy, rowcopy);
+    for (int done = 2 * rowcopy; done < length; done += 16)
+      std::memcpy(at + done, row + done, 16);
   }
-  for (int j = 0; j < out.fieldcount; ++j) {
+  return at + length;
+}
+
+// The cells of a row that holds a ratio, kept out of the row loop, which is
+// left with few enough values to keep them all in registers. A table that
+// holds a ratio passes it to every higher one, so the tables with none come
+// first, and their leading fields are copied whole.
+[[gnu::noinline]] char *putcells(char *at, const output &out, const windows &w,
+                                 int i) {
+  int lowest = 0;
+  while (w.tables[lowest].entries[i].value.denominator == 0) ++lowest;
+  const emptyfields &skipped = out.skipped[lowest];
+  at = copyrow(at, skipped.text, skipped.length);
+  for (int j = skipped.fields; j < out.fieldcount; ++j) {
     const field &f = out.fields[j];
     at = putfield(at, out, f, w.tables[f.table].entries[i]);
   }
@@ -210,7 +277,11 @@ char *putfield(char *at, const output &out, const field &f,
 }
 
 void addfield(output &out, const char *start, int table, bool error) {
-  out.fields[out.fieldcount++] = field{pieceof(start), table, error};
+  const piece &mark = error ? out.noerror : out.noratio;
+  field f = {pieceof(start), pieceof(start), table, error};
+  std::memcpy(f.empty.text + f.empty.length, mark.text, mark.length);
+  f.empty.length += mark.length;
+  out.fields[out.fieldcount++] = f;
 }
 
 // The fields of a row, each ratio followed by its error, or all the errors
@@ -227,13 +298,18 @@ void layfields(output &out) {
     for (int t = 0; t < s.b.limitcount; ++t)
       addfield(out, t == 0 ? f.firsterror : f.errorsep, t, true);
   char *at = out.emptytail;
-  for (int i = 0; i < out.fieldcount; ++i) {
-    const field &fl = out.fields[i];
-    at = put(at, fl.start);
-    at = put(at, fl.error ? out.noerror : out.noratio);
-  }
+  for (int i = 0; i < out.fieldcount; ++i) at = put(at, out.fields[i].empty);
   at = put(at, out.rowend);
   out.emptytaillength = static_cast<int>(at - out.emptytail);
+  for (int t = 0; t < s.b.limitcount; ++t) {
+    emptyfields &skipped = out.skipped[t];
+    char *end = skipped.text;
+    skipped.fields = 0;
+    while (skipped.fields < out.fieldcount &&
+           out.fields[skipped.fields].table < t)
+      end = put(end, out.fields[skipped.fields++].empty);
+    skipped.length = static_cast<int>(end - skipped.text);
+  }
 }
 
 char *putname(char *at, const format &f, const char *name, bool first) {
@@ -277,12 +353,12 @@ char *puthead(char *at, const tablesettings &s) {
 
 // Writes the step's size and moves it on to the next step's.
 char *putcents(output &out, char *at) {
-  at = putthousandths(put(at, out.centsstart), out.centsquotient);
-  const int64_t twon = 2 * static_cast<int64_t>(out.settings->n);
-  out.centsquotient += 2400000 / twon;
-  out.centsremainder += 2400000 % twon;
-  if (out.centsremainder >= twon) {
-    out.centsremainder -= twon;
+  at = putthousandths(put(at, out.centsstart),
+                      static_cast<int32_t>(out.centsquotient));
+  out.centsquotient += out.centsstep;
+  out.centsremainder += out.centsstepremainder;
+  if (out.centsremainder >= out.twon) {
+    out.centsremainder -= out.twon;
     ++out.centsquotient;
   }
   return at;
@@ -354,10 +430,12 @@ void startoutput(output &out, const tablesettings &settings, char *buffer) {
   out.firstrow = true;
   out.firstdiffers = std::strcmp(f.firstrowstart, f.rowstart) != 0;
   layrow(out, "1", 1);
-  const int64_t twon = 2 * static_cast<int64_t>(settings.n);
-  if (twon > 0) {
-    out.centsquotient = (2400000 + settings.n) / twon;
-    out.centsremainder = (2400000 + settings.n) % twon;
+  out.twon = 2 * static_cast<int64_t>(settings.n);
+  if (out.twon > 0) {
+    out.centsquotient = (2400000 + out.twon / 2) / out.twon;
+    out.centsremainder = (2400000 + out.twon / 2) % out.twon;
+    out.centsstep = 2400000 / out.twon;
+    out.centsstepremainder = 2400000 % out.twon;
   }
   out.at = puthead(buffer, settings);
 }
@@ -376,6 +454,8 @@ bool putrowsof(output &out, const windows &w) {
   char *at = out.at;
   char *lastdigit = out.row + out.headlength - 1;
   int rowlength = out.rowlength;
+  int headlength = out.headlength;
+  const int taillength = out.emptytaillength;
   int left = out.left;
   for (const tableentry *entry = first; entry != last; ++entry) {
     if (at > blockend) {
@@ -384,16 +464,17 @@ bool putrowsof(output &out, const windows &w) {
       at = out.at;
     }
     if (!cents && entry->value.denominator == 0) {
-      std::memcpy(at, out.row, rowcopy);
-      for (int done = rowcopy; done < rowlength; done += 16)
-        std::memcpy(at + done, out.row + done, 16);
-      at += rowlength;
+      at = copyrow(at, out.row, rowlength);
     } else {
       std::memcpy(at, out.row, headcopy);
-      at += out.headlength;
-      out.step = w.first + (entry - first);
+      at += headlength;
       if (cents) at = putcents(out, at);
-      at = putcells(at, out, w, static_cast<int>(entry - first));
+      if (entry->value.denominator == 0) {
+        at = copyrow(at, out.emptytail, taillength);
+      } else {
+        out.step = w.first + (entry - first);
+        at = putcells(at, out, w, static_cast<int>(entry - first));
+      }
     }
     if (--left != 0) {
       ++*lastdigit;
@@ -401,6 +482,7 @@ bool putrowsof(output &out, const windows &w) {
       nextrow(out);
       lastdigit = out.row + out.headlength - 1;
       rowlength = out.rowlength;
+      headlength = out.headlength;
       left = out.left;
     }
   }

@@ -75,12 +75,22 @@ struct piece {
   int length;
 };
 
-// One field of a row: the text before it, and the table whose ratio, or the
-// error of whose ratio, it shows.
+// One field of a row: the text before it, the whole field where the table
+// holds no ratio, and the table whose ratio, or the error of whose ratio, it
+// shows.
 struct field {
   piece start;
+  piece empty;
   int table;
   bool error;
+};
+
+// The leading fields of a row that are empty when its lowest tables are:
+// their number and their bytes.
+struct emptyfields {
+  int fields;
+  int length;
+  char text[2 * maxlimits * 16 + 64];
 };
 
 // The table being written: the settings turned into pieces, and the rows
@@ -102,6 +112,8 @@ struct output {
   piece rowend;
   int fieldcount;
   field fields[2 * maxlimits];
+  // Indexed by the lowest table that holds a ratio.
+  emptyfields skipped[maxlimits];
   // A row in which no table holds a ratio ends with these bytes.
   char emptytail[2 * maxlimits * 32 + 16 + 16];
   int emptytaillength;
@@ -118,10 +130,13 @@ struct output {
   bool firstdiffers;
   // The current step as a number, and its size in thousandths of a cent,
   // 1200000 * step / N rounded, as quotient and remainder of
-  // (2400000 * step + N) / 2N.
+  // (2400000 * step + N) / 2N; what a step adds to them.
   int64_t step;
+  int64_t twon;
   int64_t centsquotient;
   int64_t centsremainder;
+  int64_t centsstep;
+  int64_t centsstepremainder;
 };
 
 // The buffer that the table is formatted into before it goes out.

@@ -105,19 +105,28 @@ void walkoddparts(const oddprime *prime, const oddprime *last, int32_t k,
     f(part);
     return;
   }
+  // The innermost prime visits its parts in its own loop rather than a call
+  // each: most of the walk's time is spent there.
+  const bool innermost = prime + 1 == last;
   for (int e = 0; e <= prime->bound; ++e) {
     const oddpart next = withexponent(part, *prime, e);
     if (next.numerator > k ||
         next.numerator * next.denominator >= bounds[next.limit])
       break;
-    walkoddparts(prime + 1, last, k, bounds, next, f);
+    if (innermost)
+      f(next);
+    else
+      walkoddparts(prime + 1, last, k, bounds, next, f);
   }
   for (int e = -1; e >= -prime->bound; --e) {
     const oddpart next = withexponent(part, *prime, e);
     if (next.denominator > k ||
         next.numerator * next.denominator >= bounds[next.limit])
       break;
-    walkoddparts(prime + 1, last, k, bounds, next, f);
+    if (innermost)
+      f(next);
+    else
+      walkoddparts(prime + 1, last, k, bounds, next, f);
   }
 }
 
@@ -212,17 +221,45 @@ mapping mappingof(int32_t n) {
   return map;
 }
 
+// The odd parts within maxterm of the odd primes up to each prime, 2 first:
+// a search keeps at most one candidate from each.
+const int oddparts[maxprimes] = {1,     21,    235,    1487,  6303,
+                                 21079, 56759, 131677, 264085};
+
 int candidatespace(const basis &b, int32_t n) {
-  if (n <= windowsteps) return 0;
-  oddprime odd[maxprimes];
-  const int oddcount = oddprimesof(b, mapping{}, odd);
-  complexity nobounds[maxlimits];
-  std::fill(nobounds, nobounds + maxlimits, emptycomplexity);
-  int count = 0;
-  auto tally = [&count](const oddpart &) { ++count; };
-  walkoddparts(odd, odd + oddcount, b.maxterm, nobounds, oddpart{1, 1, 0, 0},
-               tally);
-  return count;
+  return n <= windowsteps ? 0 : oddparts[b.primecount - 1];
+}
+
+// Orders the candidates by window, in place. A comparison sort of a quarter
+// million candidates costs more than the walk that found them; a radix sort
+// on the window's index, ten bits at a time from the highest, moves each
+// candidate a few times, and the order within a window does not matter.
+void sortbywindow(candidate *begin, candidate *end, int shift) {
+  if (end - begin < 2) return;
+  const int buckets = 1 << 10;
+  const auto bucketof = [shift](const candidate &c) {
+    return static_cast<int>((c.step - 1) / windowsteps >> shift) &
+           (buckets - 1);
+  };
+  int next[buckets] = {};
+  for (const candidate *c = begin; c != end; ++c) ++next[bucketof(*c)];
+  int ends[buckets];
+  for (int b = 0, sum = 0; b < buckets; ++b) {
+    sum += next[b];
+    ends[b] = sum;
+    next[b] = sum - next[b];
+  }
+  for (int b = 0; b < buckets; ++b) {
+    const int start = b == 0 ? 0 : ends[b - 1];
+    while (next[b] < ends[b]) {
+      const int d = bucketof(begin[next[b]]);
+      if (d == b)
+        ++next[b];
+      else
+        std::swap(begin[next[b]], begin[next[d]++]);
+    }
+    if (shift > 0) sortbywindow(begin + start, begin + ends[b], shift - 10);
+  }
 }
 
 // Instead of walking every exponent of 2 inside every odd part, as the plain
@@ -267,9 +304,10 @@ void startsearch(windows &w, const basis &b, const mapping &map, int32_t n,
   const int oddcount = oddprimesof(b, map, odd);
   walkoddparts(odd, odd + oddcount, k, first.bounds, oddpart{1, 1, 0, 0},
                visit);
-  std::sort(
-      candidates, candidates + found,
-      [](const candidate &a, const candidate &c) { return a.step < c.step; });
+  static_assert(INT32_MAX / windowsteps < 1 << 20,
+                "two digits of ten bits hold the index of every window");
+  sortbywindow(candidates, candidates + found,
+               (n - 1) / windowsteps < 1 << 10 ? 0 : 10);
   w.end = candidates + found;
 }
 
@@ -281,19 +319,27 @@ bool nextwindow(windows &w) {
     w.count = std::min(w.n, windowsteps);
     return true;
   }
-  for (int t = 0; t < w.limitcount; ++t) {
-    if (w.first == 1)
-      std::fill(w.tables[t].entries, w.tables[t].entries + w.count, emptyentry);
-    else
-      for (const candidate *c = w.touched; c != w.next; ++c)
-        w.tables[t].entries[c->step - w.first] = emptyentry;
+  limittable *const tables = w.tables;
+  if (w.first == 1) {
+    for (int t = 0; t < w.limitcount; ++t)
+      std::fill(tables[t].entries, tables[t].entries + w.count, emptyentry);
+  } else {
+    const int64_t first = w.first;
+    const candidate *const end = w.next;
+    for (const candidate *c = w.touched; c != end; ++c)
+      for (int t = c->limit; t < w.limitcount; ++t)
+        tables[t].entries[c->step - first] = emptyentry;
   }
   if (w.n - w.first < windowsteps) return false;
-  w.first += windowsteps;
-  w.count = static_cast<int>(std::min<int64_t>(windowsteps, w.n - w.first + 1));
+  const int64_t first = w.first + windowsteps;
+  w.first = first;
+  w.count = static_cast<int>(std::min<int64_t>(windowsteps, w.n - first + 1));
   w.touched = w.next;
-  filling f = {w.tables, w.limitcount, w.count, false, {}, {}};
-  for (; w.next != w.end && w.next->step < w.first + w.count; ++w.next)
-    offer(f, w.next->step - w.first, *w.next);
+  filling f = {tables, w.limitcount, w.count, false, {}, {}};
+  const int64_t last = first + w.count - 1;
+  const candidate *next = w.next;
+  for (; next != w.end && next->step <= last; ++next)
+    offer(f, next->step - first, *next);
+  w.next = next;
   return true;
 }

@@ -81,9 +81,9 @@ struct candidate {
 };
 
 // A search in progress. It walks the basis once, filling the tables of the
-// first window as it goes and keeping the candidates on later steps, sorted
-// by step; then it hands out the windows in turn, each with its tables
-// filled. The tables and the candidates are lent by the caller.
+// first window as it goes and keeping the candidates on later steps, in the
+// order of their windows; then it hands out the windows in turn, each with its
+// tables filled. The tables and the candidates are lent by the caller.
 struct windows {
   int32_t n;
   int limitcount;

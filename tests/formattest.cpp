@@ -176,6 +176,12 @@ TEST(Format, EveryFormatStreamsTheLargestN) {
     ASSERT_GE(result.out.size(), 300000u) << format;
     EXPECT_EQ(result.out.substr(0, head.size()), head) << format;
   }
+  const outcome cents =
+      firstbytes({"-f", "csv", "-c", "2147483647"}, "", 300000);
+  const std::vector<std::string> rows = split(cents.out, "\n");
+  ASSERT_GE(rows.size(), 3u);
+  EXPECT_EQ(rows[1].substr(0, 8), "1,0.000,");
+  EXPECT_EQ(rows[2].substr(0, 8), "2,0.000,");
 }
 
 // The errors of 12 steps, the sizes of 31 and 6400 steps (6400 has ties,
