@@ -98,35 +98,55 @@ oddpart withexponent(oddpart part, const oddprime &prime, int exponent) {
 // soon as its power passes either, since a larger exponent only makes the
 // part larger and its table no lower; of the 280,665 odd parts of 3 to 13
 // within 99999 for each exponent alone, 21,079 are within 99999 as a whole.
-template <typename visit>
-void walkoddparts(const oddprime *prime, const oddprime *last, int32_t k,
-                  const complexity *bounds, const oddpart &part, visit &f) {
-  if (prime == last) {
-    f(part);
-    return;
-  }
-  // The innermost prime visits its parts in its own loop rather than a call
-  // each: most of the walk's time is spent there.
-  const bool innermost = prime + 1 == last;
+// The depth is a constant of each instance, so that the loops nest as if
+// written out.
+template <int levels, typename visit>
+void walkoddparts(const oddprime *prime, int32_t k, const complexity *bounds,
+                  const oddpart &part, visit &f) {
   for (int e = 0; e <= prime->bound; ++e) {
     const oddpart next = withexponent(part, *prime, e);
     if (next.numerator > k ||
         next.numerator * next.denominator >= bounds[next.limit])
       break;
-    if (innermost)
+    if constexpr (levels == 1)
       f(next);
     else
-      walkoddparts(prime + 1, last, k, bounds, next, f);
+      walkoddparts<levels - 1>(prime + 1, k, bounds, next, f);
   }
   for (int e = -1; e >= -prime->bound; --e) {
     const oddpart next = withexponent(part, *prime, e);
     if (next.denominator > k ||
         next.numerator * next.denominator >= bounds[next.limit])
       break;
-    if (innermost)
+    if constexpr (levels == 1)
       f(next);
     else
-      walkoddparts(prime + 1, last, k, bounds, next, f);
+      walkoddparts<levels - 1>(prime + 1, k, bounds, next, f);
+  }
+}
+
+template <typename visit>
+void walkoddparts(const oddprime *odd, int count, int32_t k,
+                  const complexity *bounds, visit &f) {
+  static_assert(maxprimes == 9, "a walk for every number of odd primes");
+  const oddpart one = {1, 1, 0, 0};
+  switch (count) {
+    case 1:
+      return walkoddparts<1>(odd, k, bounds, one, f);
+    case 2:
+      return walkoddparts<2>(odd, k, bounds, one, f);
+    case 3:
+      return walkoddparts<3>(odd, k, bounds, one, f);
+    case 4:
+      return walkoddparts<4>(odd, k, bounds, one, f);
+    case 5:
+      return walkoddparts<5>(odd, k, bounds, one, f);
+    case 6:
+      return walkoddparts<6>(odd, k, bounds, one, f);
+    case 7:
+      return walkoddparts<7>(odd, k, bounds, one, f);
+    case 8:
+      return walkoddparts<8>(odd, k, bounds, one, f);
   }
 }
 
@@ -302,8 +322,7 @@ void startsearch(windows &w, const basis &b, const mapping &map, int32_t n,
   };
   oddprime odd[maxprimes];
   const int oddcount = oddprimesof(b, map, odd);
-  walkoddparts(odd, odd + oddcount, k, first.bounds, oddpart{1, 1, 0, 0},
-               visit);
+  walkoddparts(odd, oddcount, k, first.bounds, visit);
   static_assert(INT32_MAX / windowsteps < 1 << 20,
                 "two digits of ten bits hold the index of every window");
   sortbywindow(candidates, candidates + found,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -232,6 +233,36 @@ TEST(Search, NoStepsForNonPositiveN) {
     startsearch(w, defaultbasis(), mappingof(n), n, tables.data(), nullptr);
     EXPECT_FALSE(nextwindow(w)) << n;
     EXPECT_EQ(tables[0].entries[0].cost, 20) << n;
+  }
+}
+
+// A search keeps at most one candidate from each odd part within 99999:
+// counted here the plain way, over every exponent of every odd prime.
+TEST(Search, RoomForEveryCandidate) {
+  for (int count = 2; count <= maxprimes; ++count) {
+    int parts = 0;
+    std::vector<int> exponents(count, 0);
+    std::function<void(int, int64_t, int64_t)> walk =
+        [&](int p, int64_t numerator, int64_t denominator) {
+          if (numerator > 99999 || denominator > 99999) return;
+          if (p == count) {
+            ++parts;
+            return;
+          }
+          for (int e = -17; e <= 17; ++e) {
+            int64_t power = 1;
+            for (int i = 0; i < std::abs(e) && power <= 99999; ++i)
+              power *= primes[p];
+            if (e >= 0)
+              walk(p + 1, numerator * power, denominator);
+            else
+              walk(p + 1, numerator, denominator * power);
+          }
+        };
+    walk(1, 1, 1);
+    const basis b = {1, {primes[count - 1]}, count, maxterm};
+    EXPECT_EQ(candidatespace(b, windowsteps + 1), parts) << primes[count - 1];
+    EXPECT_EQ(candidatespace(b, windowsteps), 0);
   }
 }
 
