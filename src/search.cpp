@@ -191,14 +191,16 @@ complexity mostcomplex(const limittable &table, int count) {
 
 // A candidate goes to its own limit's table and every higher one, so a
 // higher table's entry is never more complex than a lower one's: once a
-// table keeps its entry, the tables above keep theirs too.
+// table keeps its entry, the tables above keep theirs too. Only the first
+// window may be bounded.
+template <bool first>
 void keep(filling &f, int64_t index, const candidate &c, complexity cost) {
   for (int t = c.limit; t < f.limitcount; ++t) {
     tableentry &entry = f.tables[t].entries[index];
     if (cost >= entry.cost) break;
     const complexity replaced = entry.cost;
     entry = tableentry{c.value, cost};
-    if (!f.bounded) continue;
+    if (!first || !f.bounded) continue;
     const bool boundmoves = replaced == emptycomplexity
                                 ? --f.empty[t] == 0
                                 : replaced == f.bounds[t];
@@ -208,10 +210,12 @@ void keep(filling &f, int64_t index, const candidate &c, complexity cost) {
 
 // Most candidates are no simpler than their own table's entry: that test is
 // kept apart from the rest so that it costs no call.
+template <bool first>
 inline void offer(filling &f, int64_t index, const candidate &c) {
   const complexity cost =
       static_cast<complexity>(c.value.numerator) * c.value.denominator;
-  if (cost < f.tables[c.limit].entries[index].cost) keep(f, index, c, cost);
+  if (cost < f.tables[c.limit].entries[index].cost)
+    keep<first>(f, index, c, cost);
 }
 
 }  // namespace
@@ -311,14 +315,14 @@ void startsearch(windows &w, const basis &b, const mapping &map, int32_t n,
     else
       denominator *= powersof2[-exponent2];
     if (numerator > k || denominator > k) return;
-    const candidate c = {part.step + exponent2 * n,
+    const candidate c = {static_cast<int32_t>(part.step + exponent2 * n),
                          ratio{static_cast<int32_t>(numerator),
                                static_cast<int32_t>(denominator)},
                          part.limit};
     if (c.step > windowsteps)
       candidates[found++] = c;
     else
-      offer(first, c.step - 1, c);
+      offer<true>(first, c.step - 1, c);
   };
   oddprime odd[maxprimes];
   const int oddcount = oddprimesof(b, map, odd);
@@ -358,7 +362,7 @@ bool nextwindow(windows &w) {
   const int64_t last = first + w.count - 1;
   const candidate *next = w.next;
   for (; next != w.end && next->step <= last; ++next)
-    offer(f, next->step - first, *next);
+    offer<false>(f, next->step - first, *next);
   w.next = next;
   return true;
 }

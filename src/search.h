@@ -75,7 +75,7 @@ struct limittable {
 // A ratio that the search found, on the step in 1..N where the mapping puts
 // it; limit indexes the lowest table it belongs to.
 struct candidate {
-  int64_t step;
+  int32_t step;
   ratio value;
   int32_t limit;
 };
