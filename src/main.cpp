@@ -49,11 +49,12 @@ int main(int argc, char **argv) {
   options o = parseoptions(argc, argv);
   switch (o.act) {
     case showhelp:
-      std::cout << usage;
-      return std::cout.flush() ? 0 : fail("cannot write to standard output");
     case showversion:
-      std::cout << "edoratios " EDORATIOS_VERSION "\n";
-      return std::cout.flush() ? 0 : fail("cannot write to standard output");
+      errno = 0;
+      std::cout << (o.act == showhelp ? usage
+                                      : "edoratios " EDORATIOS_VERSION "\n");
+      return std::cout.flush() ? 0
+                               : fail("cannot write to standard output", errno);
     case misuse:
       if (o.message[0] != '\0') std::cerr << "edoratios: " << o.message << '\n';
       std::cerr << "Try 'edoratios --help' for more information.\n";

@@ -125,28 +125,15 @@ void walkoddparts(const oddprime *prime, int32_t k, const complexity *bounds,
   }
 }
 
-template <typename visit>
+// Walks the `count` odd primes from `odd` on, with an instance of that
+// depth.
+template <typename visit, int levels = 1>
 void walkoddparts(const oddprime *odd, int count, int32_t k,
                   const complexity *bounds, visit &f) {
-  static_assert(maxprimes == 9, "a walk for every number of odd primes");
-  const oddpart one = {1, 1, 0, 0};
-  switch (count) {
-    case 1:
-      return walkoddparts<1>(odd, k, bounds, one, f);
-    case 2:
-      return walkoddparts<2>(odd, k, bounds, one, f);
-    case 3:
-      return walkoddparts<3>(odd, k, bounds, one, f);
-    case 4:
-      return walkoddparts<4>(odd, k, bounds, one, f);
-    case 5:
-      return walkoddparts<5>(odd, k, bounds, one, f);
-    case 6:
-      return walkoddparts<6>(odd, k, bounds, one, f);
-    case 7:
-      return walkoddparts<7>(odd, k, bounds, one, f);
-    case 8:
-      return walkoddparts<8>(odd, k, bounds, one, f);
+  if constexpr (levels < maxprimes) {
+    if (count != levels)
+      return walkoddparts<visit, levels + 1>(odd, count, k, bounds, f);
+    walkoddparts<levels>(odd, k, bounds, oddpart{1, 1, 0, 0}, f);
   }
 }
 
