@@ -7,82 +7,61 @@
 #include <limits>
 #include <string>
 
-// name, head: start, first name, between names, end, short names; delimiter
-// row: start, number column, ratio column, end; preamble; row: first start,
-// start, cents, first ratio, between ratios, around a ratio, no ratio;
-// errors: apart, first, between, around one, none, plus sign, own columns;
-// row end, foot.
+// Each entry, a line of it to each part of the format: the name; the head
+// (start, first name, between names, end, short names); the delimiter row
+// (start, number column, ratio column, end); the preamble; a row (first
+// start, start, cents, first ratio, between ratios, around a ratio, no
+// ratio); the errors (apart, first, between, around one, none, plus sign,
+// own columns); the row end and the foot.
+// clang-format off
 constexpr format formats[] = {
-    {"code",       "<code><nowiki>{| class=\"wikitable\"</nowiki><br>|-<br>",
-     "| | ",       "<br>| | ",
-     "<br>",       false,
-     "",           "",
-     "",           "",
-     false,        "|-<br>| | ",
-     "|-<br>| | ", "<br>| | ",
-     "<br>| | ",   "<br>| | ",
-     "",           "",
-     "?",          false,
-     "",           "",
-     " (",         ")",
-     "",           true,
-     false,        "<br>",
-     "|}</code>"},
-    {"wikitable", "{| class=\"wikitable\"\n|-\n",
-     "! ",        " !! ",
-     "\n",        false,
-     "",          "",
-     "",          "",
-     false,       "|-\n| ",
-     "|-\n| ",    " || ",
-     " || ",      " || ",
-     "",          "",
-     "?",         false,
-     "",          "",
-     " (",        ")",
-     "",          true,
-     false,       "\n",
-     "|}\n"},
-    {"markdown", "",   "| ",  " | ",  " |\n", false, "|",   "---:|",
-     "---|",     "\n", false, "| ",   "| ",   " | ", " | ", " | ",
-     "",         "",   "?",   false,  "",     "",    " (",  ")",
-     "",         true, false, " |\n", ""},
-    {"csv", "",  "", ",", "\n", true, "",   "",   "", "",
-     false, "",  "", ",", ",",  ",",  "",   "",   "", false,
-     ",",   ",", "", "",  "",   true, true, "\n", ""},
-    {"tsv", "",   "", "\t", "\n", true, "",   "",   "", "",
-     false, "",   "", "\t", "\t", "\t", "",   "",   "", false,
-     "\t",  "\t", "", "",   "",   true, true, "\n", ""},
+    {"code",
+     "<code><nowiki>{| class=\"wikitable\"</nowiki><br>|-<br>", "| | ",
+         "<br>| | ", "<br>", false,
+     "", "", "", "",
+     false,
+     "|-<br>| | ", "|-<br>| | ", "<br>| | ", "<br>| | ", "<br>| | ", "", "",
+         "?",
+     false, "", "", " (", ")", "", true, false,
+     "<br>", "|}</code>"},
+    {"wikitable",
+     "{| class=\"wikitable\"\n|-\n", "! ", " !! ", "\n", false,
+     "", "", "", "",
+     false,
+     "|-\n| ", "|-\n| ", " || ", " || ", " || ", "", "", "?",
+     false, "", "", " (", ")", "", true, false,
+     "\n", "|}\n"},
+    {"markdown",
+     "", "| ", " | ", " |\n", false,
+     "|", "---:|", "---|", "\n",
+     false,
+     "| ", "| ", " | ", " | ", " | ", "", "", "?",
+     false, "", "", " (", ")", "", true, false,
+     " |\n", ""},
+    {"csv",
+     "", "", ",", "\n", true,
+     "", "", "", "",
+     false,
+     "", "", ",", ",", ",", "", "", "",
+     false, ",", ",", "", "", "", true, true,
+     "\n", ""},
+    {"tsv",
+     "", "", "\t", "\n", true,
+     "", "", "", "",
+     false,
+     "", "", "\t", "\t", "\t", "", "", "",
+     false, "\t", "\t", "", "", "", true, true,
+     "\n", ""},
     {"json",
-     "",
-     "",
-     "",
-     "",
+     "", "", "", "", true,
+     "", "", "", "",
      true,
-     "",
-     "",
-     "",
-     "",
-     true,
-     "\n{\"step\":",
-     ",\n{\"step\":",
-     ",\"cents\":",
-     ",\"ratios\":[",
-     ",",
-     "\"",
-     "\"",
-     "null",
-     true,
-     "],\"errors\":[",
-     ",",
-     "",
-     "",
-     "null",
-     false,
-     false,
-     "]}",
-     "\n]}\n"},
+     "\n{\"step\":", ",\n{\"step\":", ",\"cents\":", ",\"ratios\":[", ",",
+         "\"", "\"", "null",
+     true, "],\"errors\":[", ",", "", "", "null", false, false,
+     "]}", "\n]}\n"},
 };
+// clang-format on
 const int formatcount = sizeof(formats) / sizeof(formats[0]);
 
 namespace {
@@ -108,10 +87,6 @@ constexpr bool piecesfit() {
 }
 static_assert(piecesfit(), "every piece of a row fits 16 bytes");
 
-}  // namespace
-
-namespace {
-
 const char *const longnames[maxprimes] = {"",
                                           "Three limit",
                                           "Five limit",
@@ -122,15 +97,6 @@ const char *const longnames[maxprimes] = {"",
                                           "Nineteen limit",
                                           "Twenty-three limit"};
 
-// The most a row can take: the row start, the step and the cents, then for
-// every field its start, the text around it and its numbers, or the tail of
-// an empty row, and the end. The row loop keeps this much free, so that its
-// fixed-size copies may run past what they keep.
-const ptrdiff_t maxrow = 4 * sizeof(piece) + 24 +
-                         2 * maxlimits * (3 * sizeof(piece) + 24) +
-                         sizeof(output::emptytail) + sizeof(piece);
-static_assert(maxrow < static_cast<ptrdiff_t>(outputsize) / 4,
-              "a block holds many rows");
 // A row's head is copied as 32 bytes: a piece and the most digits an int
 // takes.
 const size_t headcopy = 32;
@@ -138,8 +104,19 @@ static_assert(sizeof(piece::text) + std::numeric_limits<int32_t>::digits10 +
                       1 <=
                   headcopy,
               "a row's head fits its copy");
-// An empty row is copied as 64 bytes, then 16 at a time.
+// An empty row is copied as 64 bytes, then 64 more, then 16 at a time.
 const int rowcopy = 64;
+
+// The most a row can take, with what its fixed-size copies may write past
+// it: the head, the cents, for every field its start, the text around it
+// and its numbers, the row end, and the longest copy past the end. The row
+// loop keeps this much free.
+const ptrdiff_t maxrow = headcopy + 2 * sizeof(piece::text) +
+                         2 * maxlimits * (4 * sizeof(piece::text) + 16) +
+                         sizeof(piece::text) + 2 * rowcopy;
+static_assert(maxrow < static_cast<ptrdiff_t>(outputsize) / 4 &&
+                  sizeof(output::row) + 2 * rowcopy <= maxrow,
+              "a block holds many rows, and room for an empty one");
 static_assert(sizeof(output::row) >= headcopy + sizeof(output::emptytail) &&
                   sizeof(output::emptytail) % 16 == 0 &&
                   2 * rowcopy <= sizeof(output::emptytail) &&

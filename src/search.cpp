@@ -96,8 +96,9 @@ oddpart withexponent(oddpart part, const oddprime &prime, int exponent) {
 // Visits every odd part whose numerator and denominator are both at most k
 // and whose own complexity is below the bound of its table. A loop ends as
 // soon as its power passes either, since a larger exponent only makes the
-// part larger and its table no lower; of the 280,665 odd parts of 3 to 13
-// within 99999 for each exponent alone, 21,079 are within 99999 as a whole.
+// part larger and its table no lower. Of the 280,665 odd parts of 3 to 13
+// whose exponents are each within their bounds, 21,079 have both terms
+// within 99999.
 // The depth is a constant of each instance, so that the loops nest as if
 // written out.
 template <int levels, typename visit>
