@@ -239,18 +239,13 @@ char *copyrow(char *at, const char *row, int length) {
 // The cells of a row that holds a ratio, kept out of the row loop, which is
 // left with few enough values to keep them all in registers. A table that
 // holds a ratio passes it to every higher one, so the tables with none come
-// first: the lowest with one is found by halving, and the leading fields are
-// copied whole.
+// first, and their fields are copied whole. Most rows have few tables with a
+// ratio, so the lowest is looked for from the top.
 [[gnu::noinline]] char *putcells(char *at, const output &out, const windows &w,
                                  int i) {
-  int lowest = 0;
-  for (int highest = w.limitcount - 1; lowest < highest;) {
-    const int middle = (lowest + highest) / 2;
-    if (w.tables[middle].entries[i].value.denominator == 0)
-      lowest = middle + 1;
-    else
-      highest = middle;
-  }
+  int lowest = w.limitcount - 1;
+  while (lowest > 0 && w.tables[lowest - 1].entries[i].value.denominator != 0)
+    --lowest;
   const emptyfields &skipped = out.skipped[lowest];
   at = copyrow(at, skipped.text, skipped.length);
   for (int j = skipped.fields; j < out.fieldcount; ++j) {
