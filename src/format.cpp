@@ -119,8 +119,7 @@ static_assert(maxrow < static_cast<ptrdiff_t>(outputsize) / 4 &&
               "a block holds many rows, and room for an empty one");
 static_assert(sizeof(output::row) >= headcopy + sizeof(output::emptytail) &&
                   sizeof(output::emptytail) % 16 == 0 &&
-                  2 * rowcopy <= sizeof(output::emptytail) &&
-                  2 * rowcopy <= sizeof(emptyfields::text),
+                  2 * rowcopy <= sizeof(output::emptytail),
               "the copies of an empty row stay within it");
 
 piece pieceof(const char *text) {
@@ -247,7 +246,7 @@ char *copyrow(char *at, const char *row, int length) {
   while (lowest > 0 && w.tables[lowest - 1].entries[i].value.denominator != 0)
     --lowest;
   const emptyfields &skipped = out.skipped[lowest];
-  at = copyrow(at, skipped.text, skipped.length);
+  at = copyrow(at, out.emptytail, skipped.length);
   for (int j = skipped.fields; j < out.fieldcount; ++j) {
     const field &f = out.fields[j];
     at = putfield(at, out, f, w.tables[f.table].entries[i]);
@@ -280,14 +279,14 @@ void layfields(output &out) {
   for (int i = 0; i < out.fieldcount; ++i) at = put(at, out.fields[i].empty);
   at = put(at, out.rowend);
   out.emptytaillength = static_cast<int>(at - out.emptytail);
+  // The fields of the tables below t come first, so their empty bytes begin
+  // the empty tail.
   for (int t = 0; t < s.b.limitcount; ++t) {
     emptyfields &skipped = out.skipped[t];
-    char *end = skipped.text;
-    skipped.fields = 0;
+    skipped = {0, 0};
     while (skipped.fields < out.fieldcount &&
            out.fields[skipped.fields].table < t)
-      end = put(end, out.fields[skipped.fields++].empty);
-    skipped.length = static_cast<int>(end - skipped.text);
+      skipped.length += out.fields[skipped.fields++].empty.length;
   }
 }
 

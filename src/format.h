@@ -86,11 +86,10 @@ struct field {
 };
 
 // The leading fields of a row that are empty when its lowest tables are:
-// their number and their bytes.
+// their number, and the length of their bytes, which begin the empty tail.
 struct emptyfields {
   int fields;
   int length;
-  char text[2 * maxlimits * 16 + 64];
 };
 
 // The table being written: the settings turned into pieces, and the rows
