@@ -104,25 +104,22 @@ oddpart withexponent(oddpart part, const oddprime &prime, int exponent) {
 template <int levels, typename visit>
 void walkoddparts(const oddprime *prime, int32_t k, const complexity *bounds,
                   const oddpart &part, visit &f) {
-  for (int e = 0; e <= prime->bound; ++e) {
+  // False once the part passes a bound, which ends the loop: the exponent
+  // rises from 0, then falls from -1.
+  const auto descend = [&](int e) {
     const oddpart next = withexponent(part, *prime, e);
-    if (next.numerator > k ||
+    if (next.numerator > k || next.denominator > k ||
         next.numerator * next.denominator >= bounds[next.limit])
-      break;
+      return false;
     if constexpr (levels == 1)
       f(next);
     else
       walkoddparts<levels - 1>(prime + 1, k, bounds, next, f);
+    return true;
+  };
+  for (int e = 0; e <= prime->bound && descend(e); ++e) {
   }
-  for (int e = -1; e >= -prime->bound; --e) {
-    const oddpart next = withexponent(part, *prime, e);
-    if (next.denominator > k ||
-        next.numerator * next.denominator >= bounds[next.limit])
-      break;
-    if constexpr (levels == 1)
-      f(next);
-    else
-      walkoddparts<levels - 1>(prime + 1, k, bounds, next, f);
+  for (int e = -1; e >= -prime->bound && descend(e); --e) {
   }
 }
 
