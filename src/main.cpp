@@ -69,7 +69,8 @@ int main(int argc, char **argv) {
 
   // malloc reports failure as a null pointer. The nothrow form of new may
   // end the process instead, when no memory is left for the exception it
-  // throws and catches inside.
+  // throws and catches inside. One candidate more than needed keeps the size
+  // from 0, for which malloc may return a null pointer too.
   void *candidates = std::malloc(sizeof(candidate) *
                                  (1 + candidatespace(settings.b, settings.n)));
   void *tables = std::malloc(sizeof(limittable) * settings.b.limitcount);

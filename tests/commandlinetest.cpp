@@ -9,11 +9,6 @@
 
 namespace {
 
-std::string plaintable(int32_t n) {
-  return std::string(referencehead) +
-         referencerows(referencesearch<int32_t>(n, 1, n)) + referencefoot;
-}
-
 bool startswith(const std::string &text, const std::string &prefix) {
   return text.compare(0, prefix.size(), prefix) == 0;
 }
@@ -54,7 +49,8 @@ TEST(CommandLine, OperandsAndOptionsGiveTheTable) {
     const std::string name = testing::PrintToString(k.args);
     EXPECT_EQ(result.status, 0) << name;
     EXPECT_EQ(result.err, "") << name;
-    EXPECT_TRUE(result.out == plaintable(k.n)) << name << ": " << result.out;
+    EXPECT_TRUE(result.out == referencetable(k.n))
+        << name << ": " << result.out;
   }
 }
 
@@ -155,7 +151,7 @@ TEST(CommandLine, ValGivesN) {
   EXPECT_EQ(command({"--val=17c", "17"}).out, warts);
   EXPECT_EQ(command({"--val=<17 27 40 48 59 63]"}).out, warts);
   EXPECT_EQ(command({"--val=17 27 40 48 59 63"}).out, warts);
-  EXPECT_NE(warts, plaintable(17));
+  EXPECT_NE(warts, referencetable(17));
   const outcome json = command({"--val=17c", "-f", "json"});
   EXPECT_EQ(json.status, 0);
   EXPECT_TRUE(startswith(

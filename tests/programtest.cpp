@@ -16,11 +16,6 @@
 
 namespace {
 
-std::string plaintable(int32_t n) {
-  return std::string(referencehead) +
-         referencerows(referencesearch<int32_t>(n, 1, n)) + referencefoot;
-}
-
 bool oneline(const std::string &text) {
   return !text.empty() && text.back() == '\n' &&
          text.find('\n') == text.size() - 1;
@@ -61,7 +56,7 @@ TEST(Program, InputToTable) {
     const outcome result = tool(k.input);
     EXPECT_EQ(result.status, 0) << k.input;
     EXPECT_EQ(result.err, "") << k.input;
-    EXPECT_EQ(result.out, plaintable(k.n)) << k.input;
+    EXPECT_EQ(result.out, referencetable(k.n)) << k.input;
   }
 }
 
@@ -179,7 +174,7 @@ TEST(Program, OutOfMemoryIsAnError) {
       EXPECT_EQ(err, "edoratios: out of memory\n") << "cap " << cap;
       ++outofmemory;
     } else if (status == 0) {
-      EXPECT_EQ(readfile(outpath), plaintable(12)) << "cap " << cap;
+      EXPECT_EQ(readfile(outpath), referencetable(12)) << "cap " << cap;
       break;
     } else {
       EXPECT_EQ(status, 127) << "cap " << cap << ": " << err;

@@ -6,6 +6,8 @@
 
 namespace {
 
+// The reference keeps its own copy of the primes and the constants, so that
+// the tests do not take them from the code they check.
 const int primes[9] = {2, 3, 5, 7, 11, 13, 17, 19, 23};
 const double constants[9] = {1.0,
                              1.584962500721156,
@@ -159,4 +161,9 @@ std::string referencerows(const referencetables &tables) {
     }
   }
   return out.str();
+}
+
+std::string referencetable(int32_t n) {
+  return std::string(referencehead) +
+         referencerows(referencesearch<int32_t>(n, 1, n)) + referencefoot;
 }

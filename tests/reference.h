@@ -61,4 +61,7 @@ extern const char referencehead[];
 extern const char referencefoot[];
 std::string referencerows(const referencetables &tables);
 
+// The whole default table of N, head, rows and foot.
+std::string referencetable(int32_t n);
+
 #endif  // EDORATIOS_REFERENCE_H_

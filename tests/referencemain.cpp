@@ -7,7 +7,6 @@
 int main() {
   int n = 0;
   std::cin >> n;
-  std::cout << referencehead << referencerows(referencesearch<int32_t>(n, 1, n))
-            << referencefoot;
+  std::cout << referencetable(n);
   return 0;
 }
