@@ -320,13 +320,15 @@ void startsearch(windows &w, const basis &b, const mapping &map, int32_t n,
 }
 
 // The tables are empty between windows. Rather than clear a whole window
-// each time, a later window clears just the entries its candidates wrote.
+// each time, a later window clears just the entries its candidates wrote;
+// the last window is not cleared at all.
 bool nextwindow(windows &w) {
   if (w.n <= 0) return false;
   if (w.count == 0) {
     w.count = std::min(w.n, windowsteps);
     return true;
   }
+  if (w.n - w.first < windowsteps) return false;
   limittable *const tables = w.tables;
   if (w.first == 1) {
     for (int t = 0; t < w.limitcount; ++t)
@@ -338,7 +340,6 @@ bool nextwindow(windows &w) {
       for (int t = c->limit; t < w.limitcount; ++t)
         tables[t].entries[c->step - first] = emptyentry;
   }
-  if (w.n - w.first < windowsteps) return false;
   const int64_t first = w.first + windowsteps;
   w.first = first;
   w.count = static_cast<int>(std::min<int64_t>(windowsteps, w.n - first + 1));
