@@ -25,7 +25,8 @@ const char usage[] =
     "                         7, 11, 13, 17, 19 and 23 (default 5,7,11,13)\n"
     "      --val=VAL        map the primes by VAL rather than each to its\n"
     "                         closest number of steps: in wart notation\n"
-    "                         (17c, 12bb), or its step counts, 2 first\n"
+    "                         (17c, 12bb; 12p for the closest counts), or\n"
+    "                         its step counts, 2 first\n"
     "                         (17,27,40,48,59,63 or \"<17 27 40 48 59 63]\");\n"
     "                         N is the val's\n"
     "      --max-term=K     the largest numerator or denominator, from 1 to\n"
@@ -33,6 +34,8 @@ const char usage[] =
     "  -h, --help           show this help and exit\n"
     "  -V, --version        show the version and exit\n"
     "\n"
+    "N may be 0 or negative, which gives the table's head and foot and no\n"
+    "rows; write -- before a negative N, as in: edoratios -- -3\n"
     "\n"
     "Examples:\n"
     "  edoratios -f wikitable 12    a table of 12 steps that renders on a "
@@ -40,8 +43,10 @@ const char usage[] =
     "  edoratios --val=17c          the 17c val: 5 maps to 40 steps, not 39\n"
     "  edoratios -l 3 -c -f csv 12  the 3-limit of 12, with errors in cents\n"
     "\n"
-    "Exit status: 0 if the table was written; 1 if standard input held no\n"
-    "number, or memory or writing failed; 2 for a bad command line.\n";
+    "Exit status: 0 if the table was written, also when N is 0 or less or\n"
+    "standard input starts with no number, which reads as 0; 1 if standard\n"
+    "input held nothing but white space, or memory or writing failed; 2 for\n"
+    "a bad command line.\n";
 
 namespace {
 
@@ -137,7 +142,7 @@ bool parsemaxterm(const char *text, options &o) {
 // N followed by letters, each a wart that moves one prime to its next
 // closest number of steps: b for 3, c for 5 and on to i for 23; or p alone,
 // the closest counts.
-bool parsewarts(const char *text, options &o) {
+bool parsewarts(const char *text, options &o, bool complete) {
   const basis &b = o.table.b;
   const char *letters = text;
   while (*letters >= '0' && *letters <= '9') ++letters;
@@ -159,7 +164,7 @@ bool parsewarts(const char *text, options &o) {
         return misused(
             o, "the val '%s' has its warts out of alphabetical order", text);
       const int index = *at - 'a';
-      if (index >= b.primecount)
+      if (complete && index >= b.primecount)
         return misused(o,
                        "the val '%s' has a wart for %d, above the highest "
                        "limit, %d",
@@ -175,7 +180,7 @@ bool parsewarts(const char *text, options &o) {
 
 // The step counts themselves, 2 first, separated by commas or spaces and
 // optionally in the brackets < and ].
-bool parsecounts(const char *text, options &o) {
+bool parsecounts(const char *text, options &o, bool complete) {
   const basis &b = o.table.b;
   const char *at = text;
   const char *end = text + std::strlen(text);
@@ -203,27 +208,79 @@ bool parsecounts(const char *text, options &o) {
     if (count < maxprimes) o.table.val.steps[count] = value;
     ++count;
   }
-  if (count != b.primecount)
+  if (complete && count != b.primecount)
     return misused(o,
-                   "the val '%s' has %d step counts; the limits need %d (2 "
+                   "the val '%s' has %d step count%s; the limits need %d (2 "
                    "to %d)",
-                   text, count, b.primecount, primes[b.primecount - 1]);
+                   text, count, count == 1 ? "" : "s", b.primecount,
+                   primes[b.primecount - 1]);
   return true;
 }
 
-bool parseval(const char *text, options &o) {
+// The faults of form that neither kind of val may have, named before either
+// is read: a val is N and its warts written together, or a list of step
+// counts, N first, bare or in the brackets < and ].
+bool wellformedval(const char *text, options &o) {
+  const size_t length = std::strlen(text);
+  const char last = length > 0 ? text[length - 1] : '\0';
+  const bool bracketed = length > 0 && (*text == '<' || *text == '[' ||
+                                        last == ']' || last == '>');
+  if (bracketed && (*text != '<' || last != ']' || length < 2))
+    return misused(o,
+                   "the val '%s' is not bracketed as a val is: <, the step "
+                   "counts, then ], as in <12 19 28 34 42 44]",
+                   text);
+  const char *body = bracketed ? text + 1 : text;
+  while (*body == ' ') ++body;
+  const bool hassign = *body == '+' || *body == '-';
+  const char *after = body + (hassign ? 1 : 0);
+  while (*after >= '0' && *after <= '9') ++after;
+  const bool warts =
+      (*after >= 'a' && *after <= 'z') || (*after >= 'A' && *after <= 'Z');
+  if (hassign)
+    return misused(o,
+                   "the val '%s' has a sign before its N, which is from 1 to "
+                   "2147483647 and written without one",
+                   text);
+  if (warts && (bracketed || std::strpbrk(text, ", ") != nullptr))
+    return misused(o,
+                   "the val '%s' has %s: N and its warts are written "
+                   "together, as in 17c",
+                   text,
+                   bracketed                           ? "brackets"
+                   : std::strchr(text, ' ') != nullptr ? "a space"
+                                                       : "a comma");
+  return true;
+}
+
+// Reads the val; with `complete`, also checks it against the limits and N,
+// which may not all be known while the options are still being read.
+bool parseval(const char *text, options &o, bool complete) {
+  if (!wellformedval(text, o)) return false;
   const bool warts =
       *text >= '0' && *text <= '9' && std::strpbrk(text, ", ") == nullptr;
   o.table.val = mapping{};
-  if (!(warts ? parsewarts(text, o) : parsecounts(text, o))) return false;
+  if (!(warts ? parsewarts(text, o, complete) : parsecounts(text, o, complete)))
+    return false;
   const int32_t n = static_cast<int32_t>(o.table.val.steps[0]);
-  if (o.hasn && n != o.table.n)
+  if (complete && o.hasn && n != o.table.n)
     return misused(o, "N is %d, but the val '%s' is for %d", o.table.n, text,
                    n);
   o.table.n = n;
   o.hasn = true;
   o.hasval = true;
   return true;
+}
+
+// Checks a val as it comes, against every prime the limits may reach.
+bool checkval(const char *text, options &o) {
+  options scratch = o;
+  scratch.table.b.primecount = maxprimes;
+  scratch.hasn = false;
+  if (parseval(text, scratch, false)) return true;
+  std::memcpy(o.message, scratch.message, sizeof o.message);
+  o.act = misuse;
+  return false;
 }
 
 enum { valoption = 256, maxtermoption };
@@ -279,6 +336,7 @@ options parseoptions(int argc, char **argv) {
         if (!parselimits(optarg, o)) return o;
         break;
       case valoption:
+        if (!checkval(optarg, o)) return o;
         val = optarg;
         break;
       case maxtermoption:
@@ -300,6 +358,6 @@ options parseoptions(int argc, char **argv) {
     misused(o, "extra operand '%s'", argv[optind + 1]);
     return o;
   }
-  if (val) parseval(val, o);
+  if (val) parseval(val, o, true);
   return o;
 }

@@ -105,10 +105,25 @@ TEST(CommandLine, MisuseIsStatusTwoWithAMessage) {
        "need 6 (2 to 13)"},
       {{"-l", "3", "--val=17,27,40"}, "has 3 step counts; the limits need 2"},
       {{"--val=0,27,40,48,59,63"}, "needs an N from 1 to 2147483647"},
-      {{"--val=<17 27 40 48 59 63"}, "is neither N with warts nor a list"},
       {{"--val=17,,27,40,48,59,63"}, "is neither N with warts nor a list"},
       {{"--val=17,27,40,48,59,x"}, "is neither N with warts nor a list"},
       {{"--val="}, "the val '' has 0 step counts"},
+      {{"--val=,12,19,28,34,42,44"}, "is neither N with warts nor a list"},
+      {{"--val=17c "}, "the val '17c ' has a space: N and its warts"},
+      {{"--val= 17c"}, "the val ' 17c' has a space: N and its warts"},
+      {{"--val=17c,b"}, "the val '17c,b' has a comma: N and its warts"},
+      {{"--val=<17c]"}, "the val '<17c]' has brackets: N and its warts"},
+      {{"--val=+17c"}, "the val '+17c' has a sign before its N"},
+      {{"--val=+17,27,40,48,59,63"}, "has a sign before its N"},
+      {{"--val=[17 27 40 48 59 63>"},
+       "the val '[17 27 40 48 59 63>' is not bracketed as a val is"},
+      {{"--val=<17 27 40 48 59 63"}, "is not bracketed as a val is"},
+      {{"--val=17 27 40 48 59 63]"}, "is not bracketed as a val is"},
+      {{"-l", "3", "--val=<12]"},
+       "the val '<12]' has 1 step count; the limits need 2 (2 to 3)"},
+      // Every val is checked, not only the last one.
+      {{"--val=xyz", "--val=12"}, "the val 'xyz'"},
+      {{"--val=17j", "--val=12", "-l", "23"}, "has an unknown wart 'j'"},
       {{"--val=17c", "12"}, "N is 12, but the val '17c' is for 17"},
   };
   for (const known &k : cases) {
@@ -160,6 +175,19 @@ TEST(CommandLine, ValGivesN) {
   const outcome three = command({"--val=12bb", "-l", "3", "-f", "json"});
   EXPECT_TRUE(startswith(three.out, "{\"n\":12,\"val\":[12,18],\"limits\":[3]"))
       << three.out;
+  // 12 * c(23) = 54.28, so 54 is the closest count and 55 the next.
+  const outcome high = command({"-l", "23", "--val=12i", "-f", "json"});
+  EXPECT_EQ(high.status, 0) << high.err;
+  EXPECT_TRUE(startswith(high.out,
+                         "{\"n\":12,\"val\":[12,19,28,34,42,44,49,51,55],"
+                         "\"limits\":[23]"))
+      << high.out;
+  // 53715833 * c(3) is 85137581 exactly: 85137582 and 85137580 are equally
+  // close, and the higher comes first.
+  const outcome tie = firstbytes({"--val=53715833b", "-f", "json"}, "", 100);
+  EXPECT_TRUE(
+      startswith(tie.out, "{\"n\":53715833,\"val\":[53715833,85137582,"))
+      << tie.out.substr(0, 100);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cmath>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,10 +28,12 @@ TEST(Format, SmallTablesAsTheGoldenFiles) {
       EXPECT_EQ(result.err, "") << golden;
       EXPECT_EQ(result.out, readfile(golden)) << golden;
     }
-    const std::string golden =
-        std::string(EDORATIOS_GOLDEN) + "/" + format + "-cents-12.txt";
-    EXPECT_EQ(command({"-f", format, "-c", "12"}).out, readfile(golden))
-        << golden;
+    for (const char *n : {"6", "12"}) {
+      const std::string golden =
+          std::string(EDORATIOS_GOLDEN) + "/" + format + "-cents-" + n + ".txt";
+      EXPECT_EQ(command({"-f", format, "-c", n}).out, readfile(golden))
+          << golden;
+    }
   }
 }
 
@@ -119,8 +123,8 @@ std::vector<readrow> readback(const std::string &format,
   return rows;
 }
 
-std::vector<readrow> plainrows(int32_t n) {
-  const referencetables tables = referencesearch<int32_t>(n, 1, n);
+std::vector<readrow> plainrows(const referencebasis &b, int32_t n) {
+  const referencetables tables = referencesearch<int64_t>(b, 1, n);
   std::vector<readrow> rows;
   for (int64_t i = 0; i < n; ++i) {
     readrow row = {std::to_string(i + 1)};
@@ -135,18 +139,56 @@ std::vector<readrow> plainrows(int32_t n) {
   return rows;
 }
 
-TEST(Format, EveryFormatCarriesTheCellsOfThePlainSearch) {
-  for (int32_t n : {1, 2, 6, 9, 10, 12, 92, 100, 665, 4097, 9000}) {
-    const std::vector<readrow> expected = plainrows(n);
-    for (const char *format : formats) {
-      const outcome result = command({"-f", format, std::to_string(n)});
-      EXPECT_EQ(result.status, 0);
-      const std::vector<readrow> rows = readback(format, result.out);
-      ASSERT_EQ(rows.size(), expected.size()) << format << " " << n;
-      for (size_t i = 0; i < rows.size(); ++i)
-        ASSERT_EQ(rows[i], expected[i]) << format << " " << n;
-    }
+void expectcellsofplainsearch(const std::vector<std::string> &options,
+                              const referencebasis &b, int32_t n) {
+  const std::vector<readrow> expected = plainrows(b, n);
+  for (const char *format : formats) {
+    std::vector<std::string> args = {"-f", format};
+    args.insert(args.end(), options.begin(), options.end());
+    args.push_back(std::to_string(n));
+    const std::string name = testing::PrintToString(args);
+    const outcome result = command(args);
+    EXPECT_EQ(result.status, 0) << name;
+    const std::vector<readrow> rows = readback(format, result.out);
+    ASSERT_EQ(rows.size(), expected.size()) << name;
+    for (size_t i = 0; i < rows.size(); ++i)
+      ASSERT_EQ(rows[i], expected[i]) << name;
   }
+}
+
+TEST(Format, EveryFormatCarriesTheCellsOfThePlainSearch) {
+  for (int32_t n : {1, 2, 6, 9, 10, 12, 92, 100, 665, 4097, 9000})
+    expectcellsofplainsearch({}, defaultreference(n), n);
+}
+
+// Rows longer than the writer's first copies of a row, and fewer or more
+// columns than the default.
+TEST(Format, EveryFormatCarriesTheCellsWithOptions) {
+  const std::string alleight = "3,5,7,11,13,17,19,23";
+  for (int32_t n : {1, 31, 200})
+    expectcellsofplainsearch(
+        {"-l", alleight, "--max-term=30"},
+        referencebasis{
+            {3, 5, 7, 11, 13, 17, 19, 23}, referencemapping(n, 23), 30},
+        n);
+  expectcellsofplainsearch(
+      {"-l", "3"}, referencebasis{{3}, referencemapping(100, 3), 99999}, 100);
+  std::vector<int64_t> val17c = referencemapping(17);
+  val17c[2] = referencewarted(17, 5, 1);
+  expectcellsofplainsearch({"--val=17c"},
+                           referencebasis{{5, 7, 11, 13}, val17c, 99999}, 17);
+}
+
+// The column names of every limit.
+TEST(Format, HeadNamesEveryLimit) {
+  EXPECT_EQ(command({"-f", "markdown", "-l", "3,5,7,11,13,17,19,23", "0"}).out,
+            "| Step | Three limit | Five limit | Seven limit | Eleven limit | "
+            "Thirteen limit | Seventeen limit | Nineteen limit | Twenty-three "
+            "limit |\n|---:|---|---|---|---|---|---|---|---|\n");
+  EXPECT_EQ(command({"-f", "csv", "-c", "-l", "3,5,7,11,13,17,19,23", "0"}).out,
+            "step,cents,limit3,error3,limit5,error5,limit7,error7,limit11,"
+            "error11,limit13,error13,limit17,error17,limit19,error19,limit23,"
+            "error23\n");
 }
 
 TEST(Format, FailedWriteIsAnErrorInEveryFormat) {
@@ -182,6 +224,66 @@ TEST(Format, EveryFormatStreamsTheLargestN) {
   ASSERT_GE(rows.size(), 3u);
   EXPECT_EQ(rows[1].substr(0, 8), "1,0.000,");
   EXPECT_EQ(rows[2].substr(0, 8), "2,0.000,");
+}
+
+// A size or an error in cents as the tool writes it, from its value in long
+// double arithmetic, good to some 1e-15 cents here; empty when the value
+// lies within 1e-9 cents of a rounding boundary, where that is not enough.
+std::string centstext(long double cents, bool sign) {
+  const long double thousandths = std::fabs(cents) * 1000.0L;
+  const long double fraction = thousandths - std::floor(thousandths);
+  if (std::fabs(fraction - 0.5L) < 1e-6L) return "";
+  const long long rounded = std::llround(thousandths);
+  char text[40];
+  std::snprintf(text, sizeof text, "%s%lld.%03lld",
+                rounded == 0 || !sign ? ""
+                : cents < 0           ? "-"
+                                      : "+",
+                rounded / 1000, rounded % 1000);
+  return text;
+}
+
+// Every size and error of whole tables, all eight limits, against long
+// double arithmetic; N = 92 and 243 have rows with no ratio, and errors
+// that round to zero from below.
+TEST(Format, CentsAgreeWithLongDoubleArithmetic) {
+  int checked = 0;
+  for (int32_t n : {12, 31, 72, 92, 243, 311, 1000}) {
+    const std::vector<std::string> lines =
+        split(command({"-f", "csv", "-c", "-l", "3,5,7,11,13,17,19,23",
+                       std::to_string(n)})
+                  .out,
+              "\n");
+    ASSERT_EQ(lines.size(), static_cast<size_t>(n) + 2) << n;
+    for (int32_t step = 1; step <= n; ++step) {
+      const std::vector<std::string> fields = split(lines[step], ",");
+      ASSERT_EQ(fields.size(), 18u) << n << ", step " << step;
+      EXPECT_EQ(fields[0], std::to_string(step));
+      const long double size = 1200.0L * step / n;
+      const std::string sizetext = centstext(size, false);
+      if (!sizetext.empty()) {
+        EXPECT_EQ(fields[1], sizetext) << n << ", step " << step;
+      }
+      for (size_t f = 2; f < fields.size(); f += 2) {
+        const std::string &cell = fields[f];
+        if (cell.empty()) {
+          EXPECT_EQ(fields[f + 1], "") << n << ", step " << step;
+          continue;
+        }
+        const size_t slash = cell.find('/');
+        ASSERT_NE(slash, std::string::npos) << cell;
+        const long double ratio = std::stold(cell.substr(0, slash)) /
+                                  std::stold(cell.substr(slash + 1));
+        const std::string error =
+            centstext(size - 1200.0L * std::log2(ratio), true);
+        if (error.empty()) continue;
+        EXPECT_EQ(fields[f + 1], error)
+            << n << ", step " << step << ", " << cell;
+        ++checked;
+      }
+    }
+  }
+  EXPECT_GT(checked, 5000);
 }
 
 // The errors of 12 steps, the sizes of 31 and 6400 steps (6400 has ties,

@@ -97,9 +97,12 @@ int64_t referencewarted(int32_t n, int prime, int wart) {
   std::vector<int64_t> near;
   for (int64_t i = below - wart - 1; i <= below + wart + 2; ++i)
     near.push_back(i);
-  std::stable_sort(near.begin(), near.end(), [x](int64_t a, int64_t b) {
-    return std::fabs(static_cast<double>(a) - x) <
-           std::fabs(static_cast<double>(b) - x);
+  // Nearest first; of two counts equally near, the higher, as the closest
+  // count rounds a half up.
+  std::sort(near.begin(), near.end(), [x](int64_t a, int64_t b) {
+    const double da = std::fabs(static_cast<double>(a) - x);
+    const double db = std::fabs(static_cast<double>(b) - x);
+    return da != db ? da < db : a > b;
   });
   return near[wart];
 }

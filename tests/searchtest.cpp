@@ -59,13 +59,17 @@ std::vector<std::string> row(const searched &tables, int64_t step) {
   return cells;
 }
 
-// Compares the fast search with the plain one, entry for entry.
+// Compares the fast search under `val` with the plain one under `plainval`,
+// the same val as the reference works it out, entry for entry.
 template <typename sum>
-void expectsameasreference(const basis &b, const mapping &val, int32_t n,
+void expectsameasreference(const basis &b, const mapping &val,
+                           const std::vector<int64_t> &plainval, int32_t n,
                            int64_t first, int64_t last) {
-  referencebasis plain = {{}, {}, b.maxterm};
+  referencebasis plain = {{}, plainval, b.maxterm};
   for (int t = 0; t < b.limitcount; ++t) plain.limits.push_back(b.limits[t]);
-  for (int p = 0; p < b.primecount; ++p) plain.val.push_back(val.steps[p]);
+  ASSERT_GE(plainval.size(), static_cast<size_t>(b.primecount));
+  for (int p = 0; p < b.primecount; ++p)
+    ASSERT_EQ(val.steps[p], plainval[p]) << "N = " << n << ", prime " << p;
   const referencetables expected = referencesearch<sum>(plain, first, last);
   const searched actual = fastsearch(b, val, n, first, last);
   for (int t = 0; t < b.limitcount; ++t) {
@@ -86,7 +90,8 @@ void expectsameasreference(const basis &b, const mapping &val, int32_t n,
 
 template <typename sum>
 void expectsameasreference(int32_t n, int64_t first, int64_t last) {
-  expectsameasreference<sum>(defaultbasis(), mappingof(n), n, first, last);
+  expectsameasreference<sum>(defaultbasis(), mappingof(n), referencemapping(n),
+                             n, first, last);
 }
 
 TEST(Mapping, StepCountsOfKnownDivisions) {
@@ -134,11 +139,43 @@ TEST(Mapping, WartsTakeTheNextClosestCounts) {
     EXPECT_EQ(stepsof(k.n, primeindex(k.prime), k.wart), k.steps)
         << k.n << " with " << k.wart << " warts on " << k.prime;
   // The same, against the plain way of sorting counts by their distance.
-  for (int32_t n : {1, 2, 5, 12, 17, 31, 72, 99, 311, 2147483647})
+  for (int32_t n : {1, 2, 5, 12, 17, 31, 72, 99, 311, 2147483647, 53715833,
+                    102041029, 44816891, 31700811})
     for (int p = 1; p < maxprimes; ++p)
       for (int wart = 0; wart < 6; ++wart)
         EXPECT_EQ(stepsof(n, p, wart), referencewarted(n, primes[p], wart))
             << n << " with " << wart << " warts on " << primes[p];
+}
+
+// Where N times the constant is a whole number or a half, two counts are
+// equally close, and the higher comes first, as the closest count rounds a
+// half up. The products below are exact in double precision.
+TEST(Mapping, EquallyCloseCountsTakeTheHigherFirst) {
+  struct known {
+    int32_t n;
+    int prime;
+    int64_t counts[4];  // with no wart, then one, two and three
+  };
+  const known cases[] = {
+      // 53715833 * c(3) = 85137581
+      {53715833, 3, {85137581, 85137582, 85137580, 85137583}},
+      // 102041029 * c(3) = 161731204.5
+      {102041029, 3, {161731205, 161731204, 161731206, 161731203}},
+      // 56728567 * c(5) = 131719653.5
+      {56728567, 5, {131719654, 131719653, 131719655, 131719652}},
+      // 31700811 * c(17) = 129575887
+      {31700811, 17, {129575887, 129575888, 129575886, 129575889}},
+      // 38486915 * c(23) = 174097944.5
+      {38486915, 23, {174097945, 174097944, 174097946, 174097943}},
+  };
+  for (const known &k : cases)
+    for (int wart = 0; wart < 4; ++wart) {
+      EXPECT_EQ(stepsof(k.n, primeindex(k.prime), wart), k.counts[wart])
+          << k.n << " with " << wart << " warts on " << k.prime;
+      EXPECT_EQ(referencewarted(k.n, k.prime, wart), k.counts[wart])
+          << "reference: " << k.n << " with " << wart << " warts on "
+          << k.prime;
+    }
 }
 
 // The constants of 17, 19 and 23 are the doubles nearest to the logarithms,
@@ -292,7 +329,8 @@ INSTANTIATE_TEST_SUITE_P(PastTheFirstWindow, SameAsPlainSearch,
                          testing::Values(4153, 4601, 5779));
 
 // Where N is too large for dense tables, compare the first steps, those
-// around 3/2 and the last ones.
+// around 3/2 and the last ones. From 4194305 on, the windows outnumber the
+// 1024 buckets of one sorting pass.
 struct stepranges {
   int32_t n;
   bool wide;  // step sums need 64 bits
@@ -317,12 +355,12 @@ TEST_P(SameAsPlainSearchOnLargeN, FirstFifthAndLastSteps) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(LargeN, SameAsPlainSearchOnLargeN,
-                         testing::Values(stepranges{20000000, false},
-                                         stepranges{23656072, false},
-                                         stepranges{23656073, true},
-                                         stepranges{123456789, true},
-                                         stepranges{2147483647, true}));
+INSTANTIATE_TEST_SUITE_P(
+    LargeN, SameAsPlainSearchOnLargeN,
+    testing::Values(stepranges{4194304, false}, stepranges{4194305, false},
+                    stepranges{4195000, false}, stepranges{20000000, false},
+                    stepranges{23656072, false}, stepranges{23656073, true},
+                    stepranges{123456789, true}, stepranges{2147483647, true}));
 
 // A search with options: the limits, a val other than the closest counts,
 // as warts or as counts, and a smaller largest term.
@@ -357,16 +395,15 @@ TEST_P(SameAsPlainSearchWithOptions, EveryStep) {
     b.primecount = primeindex(b.limits[b.limitcount - 1]) + 1;
   }
   mapping val = {};
+  std::vector<int64_t> plainval;
   for (int p = 0; p < b.primecount; ++p) {
     const int wart =
         static_cast<int>(std::count(c.warts.begin(), c.warts.end(), 'a' + p));
     val.steps[p] = c.counts.empty() ? stepsof(c.n, p, wart) : c.counts[p];
-    if (c.counts.empty()) {
-      ASSERT_EQ(val.steps[p], referencewarted(c.n, primes[p], wart))
-          << "prime " << primes[p] << ", wart " << wart;
-    }
+    plainval.push_back(c.counts.empty() ? referencewarted(c.n, primes[p], wart)
+                                        : c.counts[p]);
   }
-  expectsameasreference<int64_t>(b, val, c.n, 1, c.n);
+  expectsameasreference<int64_t>(b, val, plainval, c.n, 1, c.n);
 }
 
 std::vector<searchcase> casesfor(int32_t from, int32_t to,
