@@ -20,8 +20,12 @@ run:
 	@cmake --build $(BUILD) --target edoratios -j $(JOBS) >/dev/null
 	@echo '$(N)' | $(BUILD)/edoratios && echo
 
+# Shows each failing test in full, and of the passing ones only the count.
 test: all
-	cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
+	cd $(BUILD) && { ctest --output-on-failure --no-tests=error -j $(JOBS) \
+	  >ctest.log 2>&1; status=$$?; \
+	  grep -vE '^ *(Start +[0-9]+: |[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed)' \
+	  ctest.log; exit $$status; }
 
 install: all
 	DESTDIR='$(DESTDIR)' cmake --install $(BUILD) --prefix '$(PREFIX)'

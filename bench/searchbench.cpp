@@ -8,27 +8,27 @@
 
 namespace {
 
-basis alleight() { return basis{8, {3, 5, 7, 11, 13, 17, 19, 23}, 9, maxterm}; }
+searchscope alleight() { return searchscope{8, {3, 5, 7, 11, 13, 17, 19, 23}, 9, maxterm}; }
 
-void searchwith(benchmark::State &state, const basis &b, bool everywindow) {
+void searchwith(benchmark::State &state, const searchscope &b, bool everywindow) {
   const int32_t n = static_cast<int32_t>(state.range(0));
   std::vector<candidate> candidates(candidatespace(b, n));
   std::vector<limittable> tables(b.limitcount);
   const mapping map = mappingof(n);
   for (auto _ : state) {
-    windows w;
+    searchcursor w;
     startsearch(w, b, map, n, tables.data(), candidates.data());
-    while (nextwindow(w) && everywindow) benchmark::DoNotOptimize(w.first);
+    while (nextwindow(w) && everywindow) benchmark::DoNotOptimize(w.firststep);
     benchmark::DoNotOptimize(tables.data());
   }
 }
 
 void searchall(benchmark::State &state) {
-  searchwith(state, defaultbasis(), true);
+  searchwith(state, defaultscope(), true);
 }
 
 void firstwindow(benchmark::State &state) {
-  searchwith(state, defaultbasis(), false);
+  searchwith(state, defaultscope(), false);
 }
 
 void searchalleight(benchmark::State &state) {

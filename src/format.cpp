@@ -1,5 +1,6 @@
 #include "format.h"
 
+#include <cassert>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -208,7 +209,7 @@ char *puterror(char *at, const output &out, const ratio &r) {
 
 char *putfield(char *at, const output &out, const field &f,
                const tableentry &entry) {
-  if (entry.cost == emptycomplexity) return put(at, f.empty);
+  if (isempty(entry)) return put(at, f.empty);
   at = put(at, f.start);
   if (f.error) {
     at = put(at, out.erroropen);
@@ -240,11 +241,12 @@ char *copyrow(char *at, const char *row, int length) {
 // holds a ratio passes it to every higher one, so the tables with none come
 // first, and their fields are copied whole. Most rows have few tables with a
 // ratio, so the lowest is looked for from the top.
-[[gnu::noinline]] char *putcells(char *at, const output &out, const windows &w,
+[[gnu::noinline]] char *putcells(char *at, const output &out, const searchcursor &w,
                                  int i) {
   int lowest = w.limitcount - 1;
-  while (lowest > 0 && w.tables[lowest - 1].entries[i].value.denominator != 0)
-    --lowest;
+  while (lowest > 0 && !isempty(w.tables[lowest - 1].entries[i])) --lowest;
+  assert(!isempty(w.tables[lowest].entries[i]) &&
+         "the tables that hold a ratio are the highest ones");
   const emptyfields &skipped = out.skipped[lowest];
   at = copyrow(at, out.emptytail, skipped.length);
   for (int j = skipped.fields; j < out.fieldcount; ++j) {
@@ -268,12 +270,12 @@ void layfields(output &out) {
   const tablesettings &s = *out.settings;
   const format &f = *s.form;
   out.fieldcount = 0;
-  for (int t = 0; t < s.b.limitcount; ++t) {
+  for (int t = 0; t < s.scope.limitcount; ++t) {
     addfield(out, t == 0 ? f.firstratio : f.ratiosep, t, false);
     if (s.cents && !f.errorsapart) addfield(out, f.errorsep, t, true);
   }
   if (s.cents && f.errorsapart)
-    for (int t = 0; t < s.b.limitcount; ++t)
+    for (int t = 0; t < s.scope.limitcount; ++t)
       addfield(out, t == 0 ? f.firsterror : f.errorsep, t, true);
   char *at = out.emptytail;
   for (int i = 0; i < out.fieldcount; ++i) at = put(at, out.fields[i].empty);
@@ -281,7 +283,7 @@ void layfields(output &out) {
   out.emptytaillength = static_cast<int>(at - out.emptytail);
   // The fields of the tables below t come first, so their empty bytes begin
   // the empty tail.
-  for (int t = 0; t < s.b.limitcount; ++t) {
+  for (int t = 0; t < s.scope.limitcount; ++t) {
     emptyfields &skipped = out.skipped[t];
     skipped = {0, 0};
     while (skipped.fields < out.fieldcount &&
@@ -306,26 +308,26 @@ char *puthead(char *at, const tablesettings &s) {
   if (f.preamble) {
     at = putnumber(puttext(at, "{\"n\":"), s.n);
     at = puttext(at, ",\"val\":[");
-    for (int p = 0; p < s.b.primecount; ++p)
+    for (int p = 0; p < s.scope.primecount; ++p)
       at = putnumber(puttext(at, p == 0 ? "" : ","), s.val.steps[p]);
     at = puttext(at, "],\"limits\":[");
-    for (int t = 0; t < s.b.limitcount; ++t)
-      at = putnumber(puttext(at, t == 0 ? "" : ","), s.b.limits[t]);
+    for (int t = 0; t < s.scope.limitcount; ++t)
+      at = putnumber(puttext(at, t == 0 ? "" : ","), s.scope.limits[t]);
     return puttext(at, "],\"steps\":[");
   }
   at = putname(at, f, f.shortnames ? "step" : "Step", true);
   if (s.cents) at = putname(at, f, f.shortnames ? "cents" : "Cents", false);
-  for (int t = 0; t < s.b.limitcount; ++t) {
-    at = putlimitname(at, f, "limit", s.b.limits[t]);
+  for (int t = 0; t < s.scope.limitcount; ++t) {
+    at = putlimitname(at, f, "limit", s.scope.limits[t]);
     if (s.cents && f.errorcolumns)
-      at = putlimitname(at, f, "error", s.b.limits[t]);
+      at = putlimitname(at, f, "error", s.scope.limits[t]);
   }
   at = puttext(at, f.headend);
   if (*f.delimstart == '\0') return at;
   at = puttext(at, f.delimstart);
   at = puttext(at, f.numberdelim);
   if (s.cents) at = puttext(at, f.numberdelim);
-  for (int t = 0; t < s.b.limitcount; ++t) at = puttext(at, f.ratiodelim);
+  for (int t = 0; t < s.scope.limitcount; ++t) at = puttext(at, f.ratiodelim);
   return puttext(at, f.delimend);
 }
 
@@ -425,7 +427,7 @@ void startoutput(output &out, const tablesettings &settings, char *buffer) {
 // cheaper than converting it anew. The loop keeps what it changes in locals,
 // where the bytes it writes cannot alias them.
 template <bool cents>
-bool putrowsof(output &out, const windows &w) {
+bool putrowsof(output &out, const searchcursor &w) {
   const tableentry *const first = w.tables[w.limitcount - 1].entries;
   const tableentry *const last = first + w.count;
   char *const blockend = out.end - maxrow;
@@ -441,16 +443,16 @@ bool putrowsof(output &out, const windows &w) {
       if (!writeout(out)) return false;
       at = out.at;
     }
-    if (!cents && entry->value.denominator == 0) {
+    if (!cents && isempty(*entry)) {
       at = copyrow(at, out.row, rowlength);
     } else {
       std::memcpy(at, out.row, headcopy);
       at += headlength;
       if (cents) at = putcents(out, at);
-      if (entry->value.denominator == 0) {
+      if (isempty(*entry)) {
         at = copyrow(at, out.emptytail, taillength);
       } else {
-        out.step = w.first + (entry - first);
+        out.step = w.firststep + (entry - first);
         at = putcells(at, out, w, static_cast<int>(entry - first));
       }
     }
@@ -469,7 +471,7 @@ bool putrowsof(output &out, const windows &w) {
   return true;
 }
 
-bool putrows(output &out, const windows &w) {
+bool putrows(output &out, const searchcursor &w) {
   return out.settings->cents ? putrowsof<true>(out, w)
                              : putrowsof<false>(out, w);
 }

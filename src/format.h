@@ -64,7 +64,7 @@ int formatindex(const char *name);
 struct tablesettings {
   const format *form;
   bool cents;
-  basis b;
+  searchscope scope;
   mapping val;
   int32_t n;
 };
@@ -147,7 +147,7 @@ void startoutput(output &out, const tablesettings &settings, char *buffer);
 
 // Writes the rows of the window, whose tables are filled; false if writing
 // failed.
-bool putrows(output &out, const windows &w);
+bool putrows(output &out, const searchcursor &w);
 
 // Writes the foot and sends out what is left; false if writing failed.
 bool finishoutput(output &out);

@@ -34,8 +34,8 @@ int fail(const char *message, int error = 0) {
 // Searches and writes the whole table; false if writing failed.
 bool writetable(const tablesettings &settings, candidate *candidates,
                 limittable *tables, char *buffer) {
-  windows w;
-  startsearch(w, settings.b, settings.val, settings.n, tables, candidates);
+  searchcursor w;
+  startsearch(w, settings.scope, settings.val, settings.n, tables, candidates);
   output out;
   startoutput(out, settings, buffer);
   while (nextwindow(w))
@@ -72,8 +72,8 @@ int main(int argc, char **argv) {
   // throws and catches inside. One candidate more than needed keeps the size
   // from 0, for which malloc may return a null pointer too.
   void *candidates = std::malloc(sizeof(candidate) *
-                                 (1 + candidatespace(settings.b, settings.n)));
-  void *tables = std::malloc(sizeof(limittable) * settings.b.limitcount);
+                                 (1 + candidatespace(settings.scope, settings.n)));
+  void *tables = std::malloc(sizeof(limittable) * settings.scope.limitcount);
   void *buffer = std::malloc(outputsize);
   int status = 0;
   if (candidates == nullptr || tables == nullptr || buffer == nullptr) {

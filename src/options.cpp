@@ -108,7 +108,7 @@ bool parsen(const char *text, options &o) {
 }
 
 bool parselimits(const char *text, options &o) {
-  basis &b = o.table.b;
+  searchscope &b = o.table.scope;
   b.limitcount = 0;
   for (const char *at = text;;) {
     const char *comma = std::strchr(at, ',');
@@ -135,7 +135,7 @@ bool parsemaxterm(const char *text, options &o) {
   if (parseinteger(text, 1, maxterm, value) != numberok)
     return misused(o, "invalid --max-term '%s': a whole number from 1 to 99999",
                    text);
-  o.table.b.maxterm = static_cast<int32_t>(value);
+  o.table.scope.maxterm = static_cast<int32_t>(value);
   return true;
 }
 
@@ -143,7 +143,7 @@ bool parsemaxterm(const char *text, options &o) {
 // closest number of steps: b for 3, c for 5 and on to i for 23; or p alone,
 // the closest counts.
 bool parsewarts(const char *text, options &o, bool complete) {
-  const basis &b = o.table.b;
+  const searchscope &b = o.table.scope;
   const char *letters = text;
   while (*letters >= '0' && *letters <= '9') ++letters;
   int64_t n = 0;
@@ -181,7 +181,7 @@ bool parsewarts(const char *text, options &o, bool complete) {
 // The step counts themselves, 2 first, separated by commas or spaces and
 // optionally in the brackets < and ].
 bool parsecounts(const char *text, options &o, bool complete) {
-  const basis &b = o.table.b;
+  const searchscope &b = o.table.scope;
   const char *at = text;
   const char *end = text + std::strlen(text);
   if (*at == '<') {
@@ -275,7 +275,7 @@ bool parseval(const char *text, options &o, bool complete) {
 // Checks a val as it comes, against every prime the limits may reach.
 bool checkval(const char *text, options &o) {
   options scratch = o;
-  scratch.table.b.primecount = maxprimes;
+  scratch.table.scope.primecount = maxprimes;
   scratch.hasn = false;
   if (parseval(text, scratch, false)) return true;
   std::memcpy(o.message, scratch.message, sizeof o.message);
@@ -306,7 +306,7 @@ options parseoptions(int argc, char **argv) {
   options o = {};
   o.act = runtable;
   o.table.form = &formats[0];
-  o.table.b = defaultbasis();
+  o.table.scope = defaultscope();
   // getopt names the program after argv[0] in its messages: let that be
   // the tool's name, whatever path it was started by.
   if (argc > 0) argv[0] = programname;

@@ -1,6 +1,7 @@
 #include "search.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 const int32_t primes[maxprimes] = {2, 3, 5, 7, 11, 13, 17, 19, 23};
@@ -63,8 +64,8 @@ struct oddprime {
   int32_t limit;
 };
 
-// The odd primes of a basis, highest first, as the walk nests them.
-int oddprimesof(const basis &b, const mapping &map, oddprime *odd) {
+// The odd primes of a scope, highest first, as the walk nests them.
+int oddprimesof(const searchscope &b, const mapping &map, oddprime *odd) {
   int count = 0;
   for (int p = b.primecount - 1; p >= 1; --p) {
     int32_t limit = 0;
@@ -102,8 +103,8 @@ oddpart withexponent(oddpart part, const oddprime &prime, int exponent) {
 // The depth is a constant of each instance, so that the loops nest as if
 // written out.
 template <int levels, typename visit>
-void walkoddparts(const oddprime *prime, int32_t k, const complexity *bounds,
-                  const oddpart &part, visit &f) {
+void walklevels(const oddprime *prime, int32_t k, const complexity *bounds,
+                const oddpart &part, visit &f) {
   // False once the part passes a bound, which ends the loop: the exponent
   // rises from 0, then falls from -1.
   const auto descend = [&](int e) {
@@ -114,7 +115,7 @@ void walkoddparts(const oddprime *prime, int32_t k, const complexity *bounds,
     if constexpr (levels == 1)
       f(next);
     else
-      walkoddparts<levels - 1>(prime + 1, k, bounds, next, f);
+      walklevels<levels - 1>(prime + 1, k, bounds, next, f);
     return true;
   };
   for (int e = 0; e <= prime->bound && descend(e); ++e) {
@@ -131,7 +132,7 @@ void walkoddparts(const oddprime *odd, int count, int32_t k,
   if constexpr (levels < maxprimes) {
     if (count != levels)
       return walkoddparts<visit, levels + 1>(odd, count, k, bounds, f);
-    walkoddparts<levels>(odd, k, bounds, oddpart{1, 1, 0, 0}, f);
+    walklevels<levels>(odd, k, bounds, oddpart{1, 1, 0, 0}, f);
   }
 }
 
@@ -178,14 +179,14 @@ complexity mostcomplex(const limittable &table, int count) {
 // higher table's entry is never more complex than a lower one's: once a
 // table keeps its entry, the tables above keep theirs too. Only the first
 // window may be bounded.
-template <bool first>
+template <bool firstwindow>
 void keep(filling &f, int64_t index, const candidate &c, complexity cost) {
   for (int t = c.limit; t < f.limitcount; ++t) {
     tableentry &entry = f.tables[t].entries[index];
     if (cost >= entry.cost) break;
     const complexity replaced = entry.cost;
     entry = tableentry{c.value, cost};
-    if (!first || !f.bounded) continue;
+    if (!firstwindow || !f.bounded) continue;
     const bool boundmoves = replaced == emptycomplexity
                                 ? --f.empty[t] == 0
                                 : replaced == f.bounds[t];
@@ -195,17 +196,17 @@ void keep(filling &f, int64_t index, const candidate &c, complexity cost) {
 
 // Most candidates are no simpler than their own table's entry: that test is
 // kept apart from the rest so that it costs no call.
-template <bool first>
+template <bool firstwindow>
 inline void offer(filling &f, int64_t index, const candidate &c) {
   const complexity cost =
       static_cast<complexity>(c.value.numerator) * c.value.denominator;
   if (cost < f.tables[c.limit].entries[index].cost)
-    keep<first>(f, index, c, cost);
+    keep<firstwindow>(f, index, c, cost);
 }
 
 }  // namespace
 
-basis defaultbasis() { return basis{4, {5, 7, 11, 13}, 6, maxterm}; }
+searchscope defaultscope() { return searchscope{4, {5, 7, 11, 13}, 6, maxterm}; }
 
 int primeindex(int32_t p) {
   for (int i = 0; i < maxprimes; ++i)
@@ -235,7 +236,7 @@ mapping mappingof(int32_t n) {
 const int oddparts[maxprimes] = {1,     21,    235,    1487,  6303,
                                  21079, 56759, 131677, 264085};
 
-int candidatespace(const basis &b, int32_t n) {
+int candidatespace(const searchscope &b, int32_t n) {
   return n <= windowsteps ? 0 : oddparts[b.primecount - 1];
 }
 
@@ -280,17 +281,20 @@ void sortbywindow(candidate *begin, candidate *end, int shift) {
 // signs of some exponents, so dropping that part, which lands on step 0,
 // gives a strictly simpler ratio on the same step in the same limit. Each
 // entry's simplest ratio is therefore unique.
-void startsearch(windows &w, const basis &b, const mapping &map, int32_t n,
+void startsearch(searchcursor &w, const searchscope &b, const mapping &map, int32_t n,
                  limittable *tables, candidate *candidates) {
-  w = windows{n,          b.limitcount, tables, candidates,
-              candidates, candidates,   1,      0};
+  w = searchcursor{n, b.limitcount, tables, candidates, candidates,
+                   candidates, 1, 0, 0};
   if (n <= 0) return;
-  filling first = startfilling(tables, b.limitcount, std::min(n, windowsteps),
+  filling firstwindow = startfilling(tables, b.limitcount, std::min(n, windowsteps),
                                n <= windowsteps);
   const int bound2 = boundwithin(0, b.maxterm);
   const int32_t k = b.maxterm;
   int found = 0;
-  auto visit = [n, k, bound2, candidates, &found, &first](const oddpart &part) {
+  int visited = 0;
+  auto visit = [n, k, bound2, candidates, &found, &firstwindow,
+                &visited](const oddpart &part) {
+    ++visited;
     const int64_t exponent2 = -floordiv(part.step - 1, n);
     if (exponent2 > bound2 || exponent2 < -bound2) return;
     int64_t numerator = part.numerator;
@@ -307,11 +311,12 @@ void startsearch(windows &w, const basis &b, const mapping &map, int32_t n,
     if (c.step > windowsteps)
       candidates[found++] = c;
     else
-      offer<true>(first, c.step - 1, c);
+      offer<true>(firstwindow, c.step - 1, c);
   };
   oddprime odd[maxprimes];
   const int oddcount = oddprimesof(b, map, odd);
-  walkoddparts(odd, oddcount, k, first.bounds, visit);
+  walkoddparts(odd, oddcount, k, firstwindow.bounds, visit);
+  w.visited = visited;
   static_assert(INT32_MAX / windowsteps < 1 << 20,
                 "two digits of ten bits hold the index of every window");
   sortbywindow(candidates, candidates + found,
@@ -322,33 +327,35 @@ void startsearch(windows &w, const basis &b, const mapping &map, int32_t n,
 // The tables are empty between windows. Rather than clear a whole window
 // each time, a later window clears just the entries its candidates wrote;
 // the last window is not cleared at all.
-bool nextwindow(windows &w) {
+bool nextwindow(searchcursor &w) {
   if (w.n <= 0) return false;
   if (w.count == 0) {
     w.count = std::min(w.n, windowsteps);
     return true;
   }
-  if (w.n - w.first < windowsteps) return false;
+  if (w.n - w.firststep < windowsteps) return false;
   limittable *const tables = w.tables;
-  if (w.first == 1) {
+  if (w.firststep == 1) {
     for (int t = 0; t < w.limitcount; ++t)
       std::fill(tables[t].entries, tables[t].entries + w.count, emptyentry);
   } else {
-    const int64_t first = w.first;
+    const int64_t first = w.firststep;
     const candidate *const end = w.next;
     for (const candidate *c = w.touched; c != end; ++c)
       for (int t = c->limit; t < w.limitcount; ++t)
         tables[t].entries[c->step - first] = emptyentry;
   }
-  const int64_t first = w.first + windowsteps;
-  w.first = first;
+  const int64_t first = w.firststep + windowsteps;
+  w.firststep = first;
   w.count = static_cast<int>(std::min<int64_t>(windowsteps, w.n - first + 1));
   w.touched = w.next;
   filling f = {tables, w.limitcount, w.count, false, {}, {}};
   const int64_t last = first + w.count - 1;
   const candidate *next = w.next;
-  for (; next != w.end && next->step <= last; ++next)
+  for (; next != w.end && next->step <= last; ++next) {
+    assert(next->step >= first && "the candidates come in window order");
     offer<false>(f, next->step - first, *next);
+  }
   w.next = next;
   return true;
 }

@@ -36,7 +36,7 @@ struct mapping {
 // What a search looks for: the limits to fill a table each for, rising odd
 // primes; the primes up to the highest of them; and the largest numerator or
 // denominator, from 1 to maxterm.
-struct basis {
+struct searchscope {
   int limitcount;
   int32_t limits[maxlimits];
   int primecount;
@@ -44,7 +44,7 @@ struct basis {
 };
 
 // The 5-, 7-, 11- and 13-limit within 99999.
-basis defaultbasis();
+searchscope defaultscope();
 
 // Index of the prime p in `primes`, or -1.
 int primeindex(int32_t p);
@@ -66,8 +66,13 @@ struct tableentry {
   complexity cost;
 };
 
-// One limit's simplest ratios for a window of steps; entry s - first holds
-// step s.
+// An entry that no ratio has reached.
+inline bool isempty(const tableentry &entry) {
+  return entry.value.denominator == 0;
+}
+
+// One limit's simplest ratios for a window of steps; entry s - firststep
+// holds step s.
 struct limittable {
   tableentry entries[windowsteps];
 };
@@ -80,30 +85,31 @@ struct candidate {
   int32_t limit;
 };
 
-// A search in progress. It walks the basis once, filling the tables of the
+// A search in progress. It walks the odd parts once, filling the tables of the
 // first window as it goes and keeping the candidates on later steps, in the
 // order of their windows; then it hands out the windows in turn, each with its
 // tables filled. The tables and the candidates are lent by the caller.
-struct windows {
+struct searchcursor {
   int32_t n;
   int limitcount;
-  limittable *tables;  // basis.limitcount of them
+  limittable *tables;  // scope.limitcount of them
   const candidate *next;
   const candidate *end;
   const candidate *touched;  // the candidates the current window holds
-  int64_t first;             // the current window's first step
+  int64_t firststep;         // the current window's first step
   int count;                 // and its number of steps; 0 before the first
+  int visited;               // odd parts the walk looked at, for the bench
 };
 
 // The number of candidates a search of N may keep for later windows.
-int candidatespace(const basis &b, int32_t n);
+int candidatespace(const searchscope &b, int32_t n);
 
 // Searches N under the mapping `map` (its first b.primecount counts).
 // `candidates` has room for candidatespace(b, n).
-void startsearch(windows &w, const basis &b, const mapping &map, int32_t n,
+void startsearch(searchcursor &w, const searchscope &b, const mapping &map, int32_t n,
                  limittable *tables, candidate *candidates);
 
 // Moves to the next window and fills its tables; false once past step N.
-bool nextwindow(windows &w);
+bool nextwindow(searchcursor &w);
 
 #endif  // EDORATIOS_SEARCH_H_

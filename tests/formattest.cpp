@@ -243,21 +243,31 @@ std::string centstext(long double cents, bool sign) {
   return text;
 }
 
-// Every size and error of whole tables, all eight limits, against long
-// double arithmetic; N = 92 and 243 have rows with no ratio, and errors
-// that round to zero from below.
+// Every size and error of whole tables against long double arithmetic: all
+// eight limits, where N = 243 has errors that round to zero from below, and
+// the default limits of N = 92, whose odd rows hold no ratio.
 TEST(Format, CentsAgreeWithLongDoubleArithmetic) {
+  struct known {
+    const char *limits;
+    size_t count;
+    int32_t n;
+  };
+  const char alleight[] = "3,5,7,11,13,17,19,23";
+  const known cases[] = {
+      {alleight, 8, 12},   {alleight, 8, 31},    {alleight, 8, 72},
+      {alleight, 8, 243},  {alleight, 8, 311},   {alleight, 8, 1000},
+      {"5,7,11,13", 4, 6}, {"5,7,11,13", 4, 92},
+  };
   int checked = 0;
-  for (int32_t n : {12, 31, 72, 92, 243, 311, 1000}) {
-    const std::vector<std::string> lines =
-        split(command({"-f", "csv", "-c", "-l", "3,5,7,11,13,17,19,23",
-                       std::to_string(n)})
-                  .out,
-              "\n");
+  for (const known &k : cases) {
+    const int32_t n = k.n;
+    const std::vector<std::string> lines = split(
+        command({"-f", "csv", "-c", "-l", k.limits, std::to_string(n)}).out,
+        "\n");
     ASSERT_EQ(lines.size(), static_cast<size_t>(n) + 2) << n;
     for (int32_t step = 1; step <= n; ++step) {
       const std::vector<std::string> fields = split(lines[step], ",");
-      ASSERT_EQ(fields.size(), 18u) << n << ", step " << step;
+      ASSERT_EQ(fields.size(), 2 + 2 * k.count) << n << ", step " << step;
       EXPECT_EQ(fields[0], std::to_string(step));
       const long double size = 1200.0L * step / n;
       const std::string sizetext = centstext(size, false);

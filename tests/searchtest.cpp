@@ -20,19 +20,19 @@ struct searched {
 
 // The fast search's tables for steps first..last, window by window as the
 // tool fills them.
-searched fastsearch(const basis &b, const mapping &val, int32_t n,
+searched fastsearch(const searchscope &b, const mapping &val, int32_t n,
                     int64_t first, int64_t last) {
   std::vector<candidate> candidates(candidatespace(b, n));
   std::vector<limittable> tables(b.limitcount);
-  windows w;
+  searchcursor w;
   startsearch(w, b, val, n, tables.data(), candidates.data());
   searched result{first, std::vector<std::vector<tableentry>>(b.limitcount)};
   int64_t expected = 1;
-  while (nextwindow(w) && w.first <= last) {
-    EXPECT_EQ(w.first, expected);
+  while (nextwindow(w) && w.firststep <= last) {
+    EXPECT_EQ(w.firststep, expected);
     expected += windowsteps;
-    const int64_t from = std::max(first, w.first) - w.first;
-    const int64_t to = std::min<int64_t>(last - w.first + 1, w.count);
+    const int64_t from = std::max(first, w.firststep) - w.firststep;
+    const int64_t to = std::min<int64_t>(last - w.firststep + 1, w.count);
     for (int t = 0; t < b.limitcount; ++t)
       if (from < to)
         result.limits[t].insert(result.limits[t].end(),
@@ -43,7 +43,7 @@ searched fastsearch(const basis &b, const mapping &val, int32_t n,
 }
 
 searched fastsearch(int32_t n, int64_t first, int64_t last) {
-  return fastsearch(defaultbasis(), mappingof(n), n, first, last);
+  return fastsearch(defaultscope(), mappingof(n), n, first, last);
 }
 
 std::string cell(const tableentry &entry) {
@@ -62,7 +62,7 @@ std::vector<std::string> row(const searched &tables, int64_t step) {
 // Compares the fast search under `val` with the plain one under `plainval`,
 // the same val as the reference works it out, entry for entry.
 template <typename sum>
-void expectsameasreference(const basis &b, const mapping &val,
+void expectsameasreference(const searchscope &b, const mapping &val,
                            const std::vector<int64_t> &plainval, int32_t n,
                            int64_t first, int64_t last) {
   referencebasis plain = {{}, plainval, b.maxterm};
@@ -90,7 +90,7 @@ void expectsameasreference(const basis &b, const mapping &val,
 
 template <typename sum>
 void expectsameasreference(int32_t n, int64_t first, int64_t last) {
-  expectsameasreference<sum>(defaultbasis(), mappingof(n), referencemapping(n),
+  expectsameasreference<sum>(defaultscope(), mappingof(n), referencemapping(n),
                              n, first, last);
 }
 
@@ -265,9 +265,9 @@ TEST(Search, NoStepsForNonPositiveN) {
   std::vector<limittable> tables(4);
   tables[0].entries[0] = tableentry{ratio{5, 4}, 20};
   for (int32_t n : {0, -1, -3, -2147483647 - 1}) {
-    EXPECT_EQ(candidatespace(defaultbasis(), n), 0) << n;
-    windows w;
-    startsearch(w, defaultbasis(), mappingof(n), n, tables.data(), nullptr);
+    EXPECT_EQ(candidatespace(defaultscope(), n), 0) << n;
+    searchcursor w;
+    startsearch(w, defaultscope(), mappingof(n), n, tables.data(), nullptr);
     EXPECT_FALSE(nextwindow(w)) << n;
     EXPECT_EQ(tables[0].entries[0].cost, 20) << n;
   }
@@ -297,7 +297,7 @@ TEST(Search, RoomForEveryCandidate) {
           }
         };
     walk(1, 1, 1);
-    const basis b = {1, {primes[count - 1]}, count, maxterm};
+    const searchscope b = {1, {primes[count - 1]}, count, maxterm};
     EXPECT_EQ(candidatespace(b, windowsteps + 1), parts) << primes[count - 1];
     EXPECT_EQ(candidatespace(b, windowsteps), 0);
   }
@@ -388,7 +388,7 @@ class SameAsPlainSearchWithOptions : public testing::TestWithParam<searchcase> {
 
 TEST_P(SameAsPlainSearchWithOptions, EveryStep) {
   const searchcase &c = GetParam();
-  basis b = {0, {}, 0, c.maxterm};
+  searchscope b = {0, {}, 0, c.maxterm};
   std::stringstream list(c.limits);
   for (std::string item; std::getline(list, item, ',');) {
     b.limits[b.limitcount++] = std::stoi(item);
