@@ -5,7 +5,8 @@ PREFIX ?= /usr/local
 CMAKEFLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all configure run test install bench clean
+.PHONY: all configure run test install bench bench-check fuzz clean
+FUZZTIME ?= 60
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -33,6 +34,23 @@ install: all
 bench:
 	$(MAKE) all BUILD=build-bench CMAKEFLAGS='-DEDORATIOS_BENCH=ON $(CMAKEFLAGS)'
 	bench/run build-bench
+
+# The bounds of bench/limits alone.
+bench-check:
+	$(MAKE) all BUILD=build-bench CMAKEFLAGS='-DEDORATIOS_BENCH=ON $(CMAKEFLAGS)'
+	bench/run build-bench --check
+
+# Feeds the command line and standard input random bytes for FUZZTIME
+# seconds, from the seeds in tests/fuzzseeds; a crash fails.
+fuzz:
+	CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Release \
+	  -DEDORATIOS_FUZZ=ON -DBUILD_TESTING=OFF $(CMAKEFLAGS) >/dev/null
+	cmake --build build-fuzz --target edoratios-fuzz -j $(JOBS)
+	mkdir -p build-fuzz/corpus
+	build-fuzz/edoratios-fuzz -max_total_time=$(FUZZTIME) -max_len=512 \
+	  build-fuzz/corpus tests/fuzzseeds 2>build-fuzz/fuzz.log || \
+	  { tail -50 build-fuzz/fuzz.log; exit 1; }
+	tail -3 build-fuzz/fuzz.log
 
 clean:
 	rm -rf build build-*

@@ -241,8 +241,8 @@ char *copyrow(char *at, const char *row, int length) {
 // holds a ratio passes it to every higher one, so the tables with none come
 // first, and their fields are copied whole. Most rows have few tables with a
 // ratio, so the lowest is looked for from the top.
-[[gnu::noinline]] char *putcells(char *at, const output &out, const searchcursor &w,
-                                 int i) {
+[[gnu::noinline]] char *putcells(char *at, const output &out,
+                                 const searchcursor &w, int i) {
   int lowest = w.limitcount - 1;
   while (lowest > 0 && !isempty(w.tables[lowest - 1].entries[i])) --lowest;
   assert(!isempty(w.tables[lowest].entries[i]) &&
@@ -378,8 +378,15 @@ void nextrow(output &out) {
 }
 
 bool writeout(output &out) {
-  std::cout.write(out.data, out.at - out.data);
+  const bool written = out.to.write(out.to.context, out.data,
+                                    static_cast<size_t>(out.at - out.data));
   out.at = out.data;
+  return written;
+}
+
+bool tostandardoutput(void *, const char *data, size_t size) {
+  if (size == 0) return static_cast<bool>(std::cout.flush());
+  std::cout.write(data, static_cast<std::streamsize>(size));
   return static_cast<bool>(std::cout);
 }
 
@@ -391,9 +398,11 @@ int formatindex(const char *name) {
   return -1;
 }
 
-void startoutput(output &out, const tablesettings &settings, char *buffer) {
+void startoutput(output &out, const tablesettings &settings, char *buffer,
+                 sink to) {
   const format &f = *settings.form;
   out.settings = &settings;
+  out.to = to;
   out.data = buffer;
   out.end = buffer + outputsize;
   out.firstrowstart = pieceof(f.firstrowstart);
@@ -478,5 +487,18 @@ bool putrows(output &out, const searchcursor &w) {
 
 bool finishoutput(output &out) {
   out.at = puttext(out.at, out.settings->form->foot);
-  return writeout(out) && std::cout.flush();
+  return writeout(out) && out.to.write(out.to.context, out.data, 0);
+}
+
+sink standardoutput() { return sink{tostandardoutput, nullptr}; }
+
+bool writetable(const tablesettings &settings, candidate *candidates,
+                limittable *tables, char *buffer, sink to) {
+  searchcursor w;
+  startsearch(w, settings.scope, settings.val, settings.n, tables, candidates);
+  output out;
+  startoutput(out, settings, buffer, to);
+  while (nextwindow(w))
+    if (!putrows(out, w)) return false;
+  return finishoutput(out);
 }

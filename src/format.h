@@ -60,6 +60,13 @@ extern const int formatcount;
 // Index of the format named `name` in `formats`, or -1.
 int formatindex(const char *name);
 
+// Where the table's bytes go, a block at a time: false if they could not be
+// written. With no more bytes to come, `size` is 0, for a flush.
+struct sink {
+  bool (*write)(void *context, const char *data, size_t size);
+  void *context;
+};
+
 // What the table shows and how.
 struct tablesettings {
   const format *form;
@@ -96,6 +103,7 @@ struct emptyfields {
 // written so far.
 struct output {
   const tablesettings *settings;
+  sink to;
   char *data;
   char *end;
   char *at;
@@ -142,8 +150,9 @@ struct output {
 const size_t outputsize = 1 << 16;
 
 // Lays out the table and writes its head into `buffer`, of outputsize
-// bytes.
-void startoutput(output &out, const tablesettings &settings, char *buffer);
+// bytes, which go to `to`.
+void startoutput(output &out, const tablesettings &settings, char *buffer,
+                 sink to);
 
 // Writes the rows of the window, whose tables are filled; false if writing
 // failed.
@@ -151,5 +160,14 @@ bool putrows(output &out, const searchcursor &w);
 
 // Writes the foot and sends out what is left; false if writing failed.
 bool finishoutput(output &out);
+
+// Searches and writes the whole table into `to`; false if writing failed.
+// The candidates have room for candidatespace(settings.scope, settings.n),
+// the tables are settings.scope.limitcount, the buffer outputsize bytes.
+bool writetable(const tablesettings &settings, candidate *candidates,
+                limittable *tables, char *buffer, sink to);
+
+// A sink that writes to standard output.
+sink standardoutput();
 
 #endif  // EDORATIOS_FORMAT_H_

@@ -13,34 +13,11 @@
 
 namespace {
 
-// Reads N as `std::cin >> int` does. False when the input ends before
-// anything but white space, where there is no number to read at all.
-bool readn(int32_t &n) {
-  std::cin >> std::ws;
-  if (std::cin.peek() == std::char_traits<char>::eof()) return false;
-  int value = 0;
-  std::cin >> value;  // 0 if no number begins here, the nearer end if too big
-  n = value;
-  return true;
-}
-
 int fail(const char *message, int error = 0) {
   std::cerr << "edoratios: " << message;
   if (error != 0) std::cerr << ": " << std::strerror(error);
   std::cerr << '\n';
   return 1;
-}
-
-// Searches and writes the whole table; false if writing failed.
-bool writetable(const tablesettings &settings, candidate *candidates,
-                limittable *tables, char *buffer) {
-  searchcursor w;
-  startsearch(w, settings.scope, settings.val, settings.n, tables, candidates);
-  output out;
-  startoutput(out, settings, buffer);
-  while (nextwindow(w))
-    if (!putrows(out, w)) return false;
-  return finishoutput(out);
 }
 
 }  // namespace
@@ -63,7 +40,7 @@ int main(int argc, char **argv) {
       break;
   }
   tablesettings &settings = o.table;
-  if (!o.hasn && !readn(settings.n))
+  if (!o.hasn && !readn(std::cin, settings.n))
     return fail("expected a whole number N on standard input");
   if (!o.hasval) settings.val = mappingof(settings.n);
 
@@ -71,8 +48,8 @@ int main(int argc, char **argv) {
   // end the process instead, when no memory is left for the exception it
   // throws and catches inside. One candidate more than needed keeps the size
   // from 0, for which malloc may return a null pointer too.
-  void *candidates = std::malloc(sizeof(candidate) *
-                                 (1 + candidatespace(settings.scope, settings.n)));
+  void *candidates = std::malloc(
+      sizeof(candidate) * (1 + candidatespace(settings.scope, settings.n)));
   void *tables = std::malloc(sizeof(limittable) * settings.scope.limitcount);
   void *buffer = std::malloc(outputsize);
   int status = 0;
@@ -82,7 +59,7 @@ int main(int argc, char **argv) {
     errno = 0;
     if (!writetable(settings, static_cast<candidate *>(candidates),
                     static_cast<limittable *>(tables),
-                    static_cast<char *>(buffer)))
+                    static_cast<char *>(buffer), standardoutput()))
       status = fail("cannot write to standard output", errno);
   }
   std::free(candidates);

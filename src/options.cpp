@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <istream>
 
 const char usage[] =
     "Usage: edoratios [OPTION]... [N]\n"
@@ -299,6 +300,15 @@ const option longoptions[] = {
 char programname[] = "edoratios";
 
 }  // namespace
+
+bool readn(std::istream &in, int32_t &n) {
+  in >> std::ws;
+  if (in.peek() == std::char_traits<char>::eof()) return false;
+  int value = 0;
+  in >> value;  // 0 if no number begins here, the nearer end if too big
+  n = value;
+  return true;
+}
 
 // Nothing here allocates, so that even a run short of memory reads its
 // command line and says what it is short of.

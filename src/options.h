@@ -2,6 +2,8 @@
 #ifndef EDORATIOS_OPTIONS_H_
 #define EDORATIOS_OPTIONS_H_
 
+#include <iosfwd>
+
 #include "format.h"
 
 enum action { runtable, showhelp, showversion, misuse };
@@ -20,5 +22,10 @@ struct options {
 options parseoptions(int argc, char **argv);
 
 extern const char usage[];
+
+// Reads N as `in >> int` does, from a stream with its default settings. False
+// when the input ends before anything but white space, where there is no
+// number to read at all.
+bool readn(std::istream &in, int32_t &n);
 
 #endif  // EDORATIOS_OPTIONS_H_

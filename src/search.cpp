@@ -206,7 +206,9 @@ inline void offer(filling &f, int64_t index, const candidate &c) {
 
 }  // namespace
 
-searchscope defaultscope() { return searchscope{4, {5, 7, 11, 13}, 6, maxterm}; }
+searchscope defaultscope() {
+  return searchscope{4, {5, 7, 11, 13}, 6, maxterm};
+}
 
 int primeindex(int32_t p) {
   for (int i = 0; i < maxprimes; ++i)
@@ -281,13 +283,13 @@ void sortbywindow(candidate *begin, candidate *end, int shift) {
 // signs of some exponents, so dropping that part, which lands on step 0,
 // gives a strictly simpler ratio on the same step in the same limit. Each
 // entry's simplest ratio is therefore unique.
-void startsearch(searchcursor &w, const searchscope &b, const mapping &map, int32_t n,
-                 limittable *tables, candidate *candidates) {
-  w = searchcursor{n, b.limitcount, tables, candidates, candidates,
-                   candidates, 1, 0, 0};
+void startsearch(searchcursor &w, const searchscope &b, const mapping &map,
+                 int32_t n, limittable *tables, candidate *candidates) {
+  w = searchcursor{
+      n, b.limitcount, tables, candidates, candidates, candidates, 1, 0, 0};
   if (n <= 0) return;
-  filling firstwindow = startfilling(tables, b.limitcount, std::min(n, windowsteps),
-                               n <= windowsteps);
+  filling firstwindow = startfilling(
+      tables, b.limitcount, std::min(n, windowsteps), n <= windowsteps);
   const int bound2 = boundwithin(0, b.maxterm);
   const int32_t k = b.maxterm;
   int found = 0;

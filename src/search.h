@@ -106,8 +106,8 @@ int candidatespace(const searchscope &b, int32_t n);
 
 // Searches N under the mapping `map` (its first b.primecount counts).
 // `candidates` has room for candidatespace(b, n).
-void startsearch(searchcursor &w, const searchscope &b, const mapping &map, int32_t n,
-                 limittable *tables, candidate *candidates);
+void startsearch(searchcursor &w, const searchscope &b, const mapping &map,
+                 int32_t n, limittable *tables, candidate *candidates);
 
 // Moves to the next window and fills its tables; false once past step N.
 bool nextwindow(searchcursor &w);

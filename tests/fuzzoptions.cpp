@@ -1,0 +1,66 @@
+// libFuzzer target for the command line and the reader: the input is an
+// argument vector and standard input, split at NUL bytes, the last part
+// being standard input. Whatever it is, the parser says what to do, the
+// reader takes N, and a table of a small N is written in full.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "format.h"
+#include "options.h"
+#include "search.h"
+
+namespace {
+
+struct written {
+  size_t bytes;
+  std::string last;  // the last bytes, to check the foot
+};
+
+bool keep(void *context, const char *data, size_t size) {
+  written &w = *static_cast<written *>(context);
+  w.bytes += size;
+  w.last.append(data, size);
+  if (w.last.size() > 64) w.last.erase(0, w.last.size() - 64);
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  std::vector<std::string> parts(1);
+  for (size_t i = 0; i < size; ++i) {
+    if (data[i] == '\0')
+      parts.emplace_back();
+    else
+      parts.back() += static_cast<char>(data[i]);
+  }
+  const std::string input = parts.back();
+  parts.pop_back();
+  std::vector<char *> argv = {const_cast<char *>("edoratios")};
+  for (std::string &part : parts) argv.push_back(&part[0]);
+  argv.push_back(nullptr);
+  options o = parseoptions(static_cast<int>(argv.size() - 1), argv.data());
+  if (o.act != runtable) return 0;
+  tablesettings &settings = o.table;
+  std::istringstream in(input);
+  if (!o.hasn && !readn(in, settings.n)) return 0;
+  if (!o.hasval) settings.val = mappingof(settings.n);
+  if (settings.n > 3000) return 0;
+  std::vector<candidate> candidates(
+      1 + candidatespace(settings.scope, settings.n));
+  std::vector<limittable> tables(settings.scope.limitcount);
+  std::vector<char> buffer(outputsize);
+  written w = {0, ""};
+  if (!writetable(settings, candidates.data(), tables.data(), buffer.data(),
+                  sink{keep, &w}))
+    std::abort();
+  const std::string foot = settings.form->foot;
+  if (w.last.size() < foot.size() ||
+      w.last.compare(w.last.size() - foot.size(), foot.size(), foot) != 0)
+    std::abort();
+  return 0;
+}
