@@ -8,9 +8,12 @@
 
 namespace {
 
-searchscope alleight() { return searchscope{8, {3, 5, 7, 11, 13, 17, 19, 23}, 9, maxterm}; }
+searchscope alleight() {
+  return searchscope{8, {3, 5, 7, 11, 13, 17, 19, 23}, 9, maxterm};
+}
 
-void searchwith(benchmark::State &state, const searchscope &b, bool everywindow) {
+void searchwith(benchmark::State &state, const searchscope &b,
+                bool everywindow) {
   const int32_t n = static_cast<int32_t>(state.range(0));
   std::vector<candidate> candidates(candidatespace(b, n));
   std::vector<limittable> tables(b.limitcount);

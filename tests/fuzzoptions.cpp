@@ -50,8 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (!o.hasn && !readn(in, settings.n)) return 0;
   if (!o.hasval) settings.val = mappingof(settings.n);
   if (settings.n > 3000) return 0;
-  std::vector<candidate> candidates(
-      1 + candidatespace(settings.scope, settings.n));
+  std::vector<candidate> candidates(1 +
+                                    candidatespace(settings.scope, settings.n));
   std::vector<limittable> tables(settings.scope.limitcount);
   std::vector<char> buffer(outputsize);
   written w = {0, ""};
