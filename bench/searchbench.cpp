@@ -2,6 +2,7 @@
 // the first window and keeps the rest, and the filling of every window.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "search.h"
@@ -9,14 +10,19 @@
 namespace {
 
 searchscope alleight() {
-  return searchscope{8, {3, 5, 7, 11, 13, 17, 19, 23}, 9, maxterm};
+  searchscope scope = defaultscope();
+  scope.limitcount = 8;
+  const int32_t limits[] = {3, 5, 7, 11, 13, 17, 19, 23};
+  std::copy(limits, limits + 8, scope.limits);
+  scope.primecount = 9;
+  return scope;
 }
 
 void searchwith(benchmark::State &state, const searchscope &b,
                 bool everywindow) {
   const int32_t n = static_cast<int32_t>(state.range(0));
   std::vector<candidate> candidates(candidatespace(b, n));
-  std::vector<limittable> tables(b.limitcount);
+  std::vector<tableentry> tables(b.limitcount * tableentries(b));
   const mapping map = mappingof(n);
   for (auto _ : state) {
     searchcursor w;

@@ -8,59 +8,87 @@
 #include <limits>
 #include <string>
 
-// Each entry, a line of it to each part of the format: the name; the head
-// (start, first name, between names, end, short names); the delimiter row
-// (start, number column, ratio column, end); the preamble; a row (first
-// start, start, cents, first ratio, between ratios, around a ratio, no
-// ratio); the errors (apart, first, between, around one, none, plus sign,
-// own columns); the row end and the foot.
 // clang-format off
 constexpr format formats[] = {
-    {"code",
-     "<code><nowiki>{| class=\"wikitable\"</nowiki><br>|-<br>", "| | ",
-         "<br>| | ", "<br>", false,
-     "", "", "", "",
-     false,
-     "|-<br>| | ", "|-<br>| | ", "<br>| | ", "<br>| | ", "<br>| | ", "", "",
-         "?",
-     false, "", "", " (", ")", "", true, false,
-     "<br>", "|}</code>"},
-    {"wikitable",
-     "{| class=\"wikitable\"\n|-\n", "! ", " !! ", "\n", false,
-     "", "", "", "",
-     false,
-     "|-\n| ", "|-\n| ", " || ", " || ", " || ", "", "", "?",
-     false, "", "", " (", ")", "", true, false,
-     "\n", "|}\n"},
-    {"markdown",
-     "", "| ", " | ", " |\n", false,
-     "|", "---:|", "---|", "\n",
-     false,
-     "| ", "| ", " | ", " | ", " | ", "", "", "?",
-     false, "", "", " (", ")", "", true, false,
-     " |\n", ""},
-    {"csv",
-     "", "", ",", "\n", true,
-     "", "", "", "",
-     false,
-     "", "", ",", ",", ",", "", "", "",
-     false, ",", ",", "", "", "", true, true,
-     "\n", ""},
-    {"tsv",
-     "", "", "\t", "\n", true,
-     "", "", "", "",
-     false,
-     "", "", "\t", "\t", "\t", "", "", "",
-     false, "\t", "\t", "", "", "", true, true,
-     "\n", ""},
-    {"json",
-     "", "", "", "", true,
-     "", "", "", "",
-     true,
-     "\n{\"step\":", ",\n{\"step\":", ",\"cents\":", ",\"ratios\":[", ",",
-         "\"", "\"", "null",
-     true, "],\"errors\":[", ",", "", "", "null", false, false,
-     "]}", "\n]}\n"},
+    {.name = "code",
+     .head = {.start = "<code><nowiki>{| class=\"wikitable\"</nowiki><br>|-<br>",
+              .firstname = "| | ", .namesep = "<br>| | ", .end = "<br>",
+              .shortnames = false, .preamble = false},
+     .delimiter = {.start = "", .number = "", .ratio = "", .end = ""},
+     .row = {.first = "|-<br>| | ", .later = "|-<br>| | ",
+             .cents = "<br>| | ", .end = "<br>"},
+     .cell = {.first = "<br>| | ", .later = "<br>| | ", .open = "",
+              .close = "", .none = "?", .listsep = ", ", .listopen = "",
+              .listclose = "", .nolist = "?"},
+     .errors = {.place = errorsincell, .open = " (", .sep = ", ",
+                .percent = "%", .close = ")", .group = "", .relgroup = "",
+                .none = "", .plus = true},
+     .foot = "|}</code>"},
+    {.name = "wikitable",
+     .head = {.start = "{| class=\"wikitable\"\n|-\n", .firstname = "! ",
+              .namesep = " !! ", .end = "\n", .shortnames = false,
+              .preamble = false},
+     .delimiter = {.start = "", .number = "", .ratio = "", .end = ""},
+     .row = {.first = "|-\n| ", .later = "|-\n| ", .cents = " || ",
+             .end = "\n"},
+     .cell = {.first = " || ", .later = " || ", .open = "", .close = "",
+              .none = "?", .listsep = ", ", .listopen = "", .listclose = "",
+              .nolist = "?"},
+     .errors = {.place = errorsincell, .open = " (", .sep = ", ",
+                .percent = "%", .close = ")", .group = "", .relgroup = "",
+                .none = "", .plus = true},
+     .foot = "|}\n"},
+    {.name = "markdown",
+     .head = {.start = "", .firstname = "| ", .namesep = " | ",
+              .end = " |\n", .shortnames = false, .preamble = false},
+     .delimiter = {.start = "|", .number = "---:|", .ratio = "---|",
+                   .end = "\n"},
+     .row = {.first = "| ", .later = "| ", .cents = " | ", .end = " |\n"},
+     .cell = {.first = " | ", .later = " | ", .open = "", .close = "",
+              .none = "?", .listsep = ", ", .listopen = "", .listclose = "",
+              .nolist = "?"},
+     .errors = {.place = errorsincell, .open = " (", .sep = ", ",
+                .percent = "%", .close = ")", .group = "", .relgroup = "",
+                .none = "", .plus = true},
+     .foot = ""},
+    {.name = "csv",
+     .head = {.start = "", .firstname = "", .namesep = ",", .end = "\n",
+              .shortnames = true, .preamble = false},
+     .delimiter = {.start = "", .number = "", .ratio = "", .end = ""},
+     .row = {.first = "", .later = "", .cents = ",", .end = "\n"},
+     .cell = {.first = ",", .later = ",", .open = "", .close = "",
+              .none = "", .listsep = " ", .listopen = "", .listclose = "",
+              .nolist = ""},
+     .errors = {.place = errorfields, .open = "", .sep = "", .percent = "",
+                .close = "", .group = "", .relgroup = "", .none = "",
+                .plus = true},
+     .foot = ""},
+    {.name = "tsv",
+     .head = {.start = "", .firstname = "", .namesep = "\t", .end = "\n",
+              .shortnames = true, .preamble = false},
+     .delimiter = {.start = "", .number = "", .ratio = "", .end = ""},
+     .row = {.first = "", .later = "", .cents = "\t", .end = "\n"},
+     .cell = {.first = "\t", .later = "\t", .open = "", .close = "",
+              .none = "", .listsep = " ", .listopen = "", .listclose = "",
+              .nolist = ""},
+     .errors = {.place = errorfields, .open = "", .sep = "", .percent = "",
+                .close = "", .group = "", .relgroup = "", .none = "",
+                .plus = true},
+     .foot = ""},
+    {.name = "json",
+     .head = {.start = "", .firstname = "", .namesep = "", .end = "",
+              .shortnames = true, .preamble = true},
+     .delimiter = {.start = "", .number = "", .ratio = "", .end = ""},
+     .row = {.first = "\n{\"step\":", .later = ",\n{\"step\":",
+             .cents = ",\"cents\":", .end = "]}"},
+     .cell = {.first = ",\"ratios\":[", .later = ",", .open = "\"",
+              .close = "\"", .none = "null", .listsep = ",", .listopen = "[",
+              .listclose = "]", .nolist = "[]"},
+     .errors = {.place = errorgroups, .open = "", .sep = "", .percent = "",
+                .close = "", .group = "],\"errors\":[",
+                .relgroup = "],\"relerrors\":[", .none = "null",
+                .plus = false},
+     .foot = "\n]}\n"},
 };
 // clang-format on
 const int formatcount = sizeof(formats) / sizeof(formats[0]);
@@ -71,22 +99,25 @@ constexpr size_t length(const char *text) {
   return std::char_traits<char>::length(text);
 }
 
-// The row loop copies each piece of a row as a fixed 16 bytes, and a field
-// with no ratio as its start and its mark together.
+// The row loop copies each piece of a row as piecebytes, and a field with
+// no ratio, its start and its mark together, as fieldbytes.
 constexpr bool piecesfit() {
   for (const format &f : formats) {
     for (const char *text :
-         {f.firstrowstart, f.rowstart, f.centsstart, f.ratioopen, f.ratioclose,
-          f.erroropen, f.errorclose, f.rowend})
-      if (length(text) > 16) return false;
-    for (const char *start : {f.firstratio, f.ratiosep})
-      if (length(start) + length(f.noratio) > 16) return false;
-    for (const char *start : {f.firsterror, f.errorsep})
-      if (length(start) + length(f.noerror) > 16) return false;
+         {f.row.first, f.row.later, f.row.cents, f.row.end, f.cell.open,
+          f.cell.close, f.cell.listsep, f.cell.listopen, f.cell.listclose,
+          f.errors.open, f.errors.sep, f.errors.percent, f.errors.close})
+      if (length(text) > piecebytes) return false;
+    for (const char *start :
+         {f.cell.first, f.cell.later, f.errors.group, f.errors.relgroup}) {
+      if (length(start) > piecebytes) return false;
+      for (const char *mark : {f.cell.none, f.cell.nolist, f.errors.none})
+        if (length(start) + length(mark) > fieldbytes) return false;
+    }
   }
   return true;
 }
-static_assert(piecesfit(), "every piece of a row fits 16 bytes");
+static_assert(piecesfit(), "every piece of a row fits its copy");
 
 const char *const longnames[maxprimes] = {"",
                                           "Three limit",
@@ -98,39 +129,57 @@ const char *const longnames[maxprimes] = {"",
                                           "Nineteen limit",
                                           "Twenty-three limit"};
 
-// A row's head is copied as 32 bytes: a piece and the most digits an int
-// takes.
-const size_t headcopy = 32;
-static_assert(sizeof(piece::text) + std::numeric_limits<int32_t>::digits10 +
-                      1 <=
+static_assert(piecebytes + std::numeric_limits<int32_t>::digits10 + 1 <=
                   headcopy,
-              "a row's head fits its copy");
-// An empty row is copied as 64 bytes, then 64 more, then 16 at a time.
-const int rowcopy = 64;
+              "a row's start and the digits of any step fit their copy");
 
-// The most a row can take, with what its fixed-size copies may write past
-// it: the head, the cents, for every field its start, the text around it
-// and its numbers, the row end, and the longest copy past the end. The row
-// loop keeps this much free.
-const ptrdiff_t maxrow = headcopy + 2 * sizeof(piece::text) +
-                         2 * maxlimits * (4 * sizeof(piece::text) + 16) +
-                         sizeof(piece::text) + 2 * rowcopy;
-static_assert(maxrow < static_cast<ptrdiff_t>(outputsize) / 4 &&
-                  sizeof(output::row) + 2 * rowcopy <= maxrow,
-              "a block holds many rows, and room for an empty one");
-static_assert(sizeof(output::row) >= headcopy + sizeof(output::emptytail) &&
-                  sizeof(output::emptytail) % 16 == 0 &&
-                  2 * rowcopy <= sizeof(output::emptytail),
+// An empty row is copied as rowcopy bytes, then rowcopy more, then
+// piecebytes at a time: its source must have room for that much.
+const int rowcopy = 64;
+static_assert(sizeof(output::emptytail) % piecebytes == 0 &&
+                  2 * rowcopy <= sizeof(output::emptytail) &&
+                  sizeof(output::row) >= headcopy + sizeof(output::emptytail),
               "the copies of an empty row stay within it");
 
-piece pieceof(const char *text) {
-  piece p = {};
+// The most characters that a number of each kind takes: a term; an error in
+// cents, whose size is below 99999 cents as both terms are within maxterm;
+// a relative error, which N can make as large as that times 2^31 / 12.
+const int termchars = 5;
+const int errorchars = 1 + 5 + 1 + 3;
+const int relerrorchars = 1 + 19 + 1 + 1;
+static_assert(maxterm < 100000, "a term has at most five digits");
+
+// The most a ratio of a cell takes with its errors and what goes between,
+// each piece counted at its full copy.
+const int maxitem = piecebytes + piecebytes + 2 * termchars + 1 + piecebytes +
+                    piecebytes + errorchars + piecebytes + relerrorchars +
+                    piecebytes + piecebytes;
+
+// The most a row of these settings can take, with what its fixed-size
+// copies may write past it: the head, the cents, every field with its
+// ratios, the row end, and the longest copy past the end; and never less
+// than the copy of a row with no ratio. The row loop keeps this much free.
+ptrdiff_t maxrowof(int fields, int places) {
+  const int maxfield = fieldbytes + 2 * piecebytes + places * maxitem;
+  const ptrdiff_t most = headcopy + piecebytes + errorchars +
+                         fields * maxfield + piecebytes + 2 * rowcopy;
+  return std::max<ptrdiff_t>(most, sizeof(output::row));
+}
+
+// A block of output holds many rows.
+const size_t minoutputsize = 1 << 16;
+const int rowsablock = 4;
+
+template <int bytes = piecebytes>
+textpiece<bytes> pieceof(const char *text) {
+  textpiece<bytes> p = {};
   p.length = static_cast<int>(std::strlen(text));
   std::memcpy(p.text, text, std::min<size_t>(p.length, sizeof p.text));
   return p;
 }
 
-char *put(char *at, const piece &p) {
+template <int bytes>
+char *put(char *at, const textpiece<bytes> &p) {
   std::memcpy(at, p.text, sizeof p.text);
   return at + p.length;
 }
@@ -167,7 +216,6 @@ constexpr digittable quads = fourdigits();
 // more of them are written than anything else, and a number known to be so
 // small is a copy from a table. The copy may write past the number.
 char *putterm(char *at, int32_t value) {
-  static_assert(maxterm < 100000, "a term has at most five digits");
   if (value >= 10000) {
     at[0] = static_cast<char>('0' + value / 10000);
     std::memcpy(at + 1, quads.digits + 4 * (value % 10000), 4);
@@ -189,101 +237,164 @@ char *putthousandths(char *at, int32_t value) {
   return at + 4;
 }
 
-// The step's size minus the ratio's, in cents, rounded to the nearest
-// thousandth and written with its sign; a value that rounds to zero is
-// 0.000, with no sign.
-char *puterror(char *at, const output &out, const ratio &r) {
+// The step's size minus the ratio's, in cents.
+double errorof(const output &out, const ratio &r) {
   const double size = 1200.0 * static_cast<double>(out.step) /
                       static_cast<double>(out.settings->n);
-  const double error =
-      size - 1200.0 * std::log2(static_cast<double>(r.numerator) /
-                                static_cast<double>(r.denominator));
-  const int32_t thousandths =
-      static_cast<int32_t>(std::llround(std::fabs(error) * 1000.0));
-  if (thousandths != 0 && error < 0)
-    *at++ = '-';
-  else if (thousandths != 0 && out.settings->form->errorplus)
-    *at++ = '+';
-  return putthousandths(at, thousandths);
+  return size - 1200.0 * std::log2(static_cast<double>(r.numerator) /
+                                   static_cast<double>(r.denominator));
 }
 
-char *putfield(char *at, const output &out, const field &f,
-               const tableentry &entry) {
-  if (isempty(entry)) return put(at, f.empty);
-  at = put(at, f.start);
-  if (f.error) {
-    at = put(at, out.erroropen);
-    at = puterror(at, out, entry.value);
-    return put(at, out.errorclose);
-  }
+// The sign of a value whose rounded magnitude is `rounded`: none for zero,
+// and a plus only where the format writes one.
+char *putsign(char *at, const output &out, double value, int64_t rounded) {
+  if (rounded != 0 && value < 0)
+    *at++ = '-';
+  else if (rounded != 0 && out.settings->form->errors.plus)
+    *at++ = '+';
+  return at;
+}
+
+// The error rounded to the nearest thousandth and written with its sign; a
+// value that rounds to zero is 0.000, with no sign.
+char *puterror(char *at, const output &out, const ratio &r) {
+  const double error = errorof(out, r);
+  const int32_t thousandths =
+      static_cast<int32_t>(std::llround(std::fabs(error) * 1000.0));
+  return putthousandths(putsign(at, out, error, thousandths), thousandths);
+}
+
+// The error in percent of a step, the error in cents times N / 12, rounded
+// to a tenth, halves away from zero, with its sign; 0.0 where it rounds to
+// zero.
+char *putrelerror(char *at, const output &out, const ratio &r) {
+  const double relative =
+      errorof(out, r) * static_cast<double>(out.settings->n) / 12.0;
+  const int64_t tenths = std::llround(std::fabs(relative) * 10.0);
+  at = putnumber(putsign(at, out, relative, tenths), tenths / 10);
+  at[0] = '.';
+  at[1] = static_cast<char>('0' + tenths % 10);
+  return at + 2;
+}
+
+[[gnu::always_inline]] inline char *putratio(char *at, const output &out,
+                                             const ratio &r) {
   at = put(at, out.ratioopen);
-  at = putterm(at, entry.value.numerator);
+  at = putterm(at, r.numerator);
   *at++ = '/';
-  at = putterm(at, entry.value.denominator);
+  at = putterm(at, r.denominator);
   return put(at, out.ratioclose);
 }
 
-// Copies the bytes of an empty row, or of its tail, 64 at once, then 64
-// more, then 16 at a time: the source has room for the bytes so copied past
-// its end.
+// One ratio of a field, as the field shows it: in a cell, with its errors
+// after it when there are any.
+[[gnu::always_inline]] inline char *putitem(char *at, const output &out,
+                                            fieldkind kind, const ratio &r) {
+  if (kind == errorfield) return puterror(at, out, r);
+  if (kind == relerrorfield) return putrelerror(at, out, r);
+  at = putratio(at, out, r);
+  if (!out.annotated) return at;
+  const tablesettings &s = *out.settings;
+  at = put(at, out.erroropen);
+  if (s.cents) at = puterror(at, out, r);
+  if (s.cents && s.relative) at = put(at, out.errorsep);
+  if (s.relative) at = put(putrelerror(at, out, r), out.percent);
+  return put(at, out.errorclose);
+}
+
+// With `single`, every step has one place, and the compiler knows it.
+template <bool single>
+char *putfield(char *at, const output &out, const field &f,
+               const tableentry *places) {
+  if (isempty(places[0])) return put(at, f.empty);
+  at = put(at, f.start);
+  if (single) return putitem(at, out, f.kind, places[0].value);
+  if (out.lists) at = put(at, out.listopen);
+  at = putitem(at, out, f.kind, places[0].value);
+  for (int j = 1; j < out.places && !isempty(places[j]); ++j)
+    at = putitem(put(at, out.listsep), out, f.kind, places[j].value);
+  if (out.lists) at = put(at, out.listclose);
+  return at;
+}
+
+// Copies the bytes of an empty row, or of its tail, rowcopy at once, then
+// rowcopy more, then piecebytes at a time: the source has room for the
+// bytes so copied past its end.
 char *copyrow(char *at, const char *row, int length) {
   std::memcpy(at, row, rowcopy);
   if (length > rowcopy) {
     std::memcpy(at + rowcopy, row + rowcopy, rowcopy);
-    for (int done = 2 * rowcopy; done < length; done += 16)
-      std::memcpy(at + done, row + done, 16);
+    for (int done = 2 * rowcopy; done < length; done += piecebytes)
+      std::memcpy(at + done, row + done, piecebytes);
   }
   return at + length;
 }
 
 // The cells of a row that holds a ratio, kept out of the row loop, which is
-// left with few enough values to keep them all in registers. A table that
-// holds a ratio passes it to every higher one, so the tables with none come
-// first, and their fields are copied whole. Most rows have few tables with a
-// ratio, so the lowest is looked for from the top.
+// left with few enough values to keep them all in registers. `top` is the
+// places of the row's highest table, and each lower table's are `stride`
+// entries before. A table that holds a ratio passes it to every higher one,
+// so the tables with none come first, and their fields are copied whole.
+// Most rows have few tables with a ratio, so the lowest is looked for from
+// the top.
+template <bool single>
 [[gnu::noinline]] char *putcells(char *at, const output &out,
-                                 const searchcursor &w, int i) {
-  int lowest = w.limitcount - 1;
-  while (lowest > 0 && !isempty(w.tables[lowest - 1].entries[i])) --lowest;
-  assert(!isempty(w.tables[lowest].entries[i]) &&
+                                 const tableentry *top, ptrdiff_t stride) {
+  const int limitcount = out.settings->scope.limitcount;
+  const tableentry *const row = top - (limitcount - 1) * stride;
+  int lowest = limitcount - 1;
+  while (lowest > 0 && !isempty(row[(lowest - 1) * stride])) --lowest;
+  assert(!isempty(row[lowest * stride]) &&
          "the tables that hold a ratio are the highest ones");
   const emptyfields &skipped = out.skipped[lowest];
   at = copyrow(at, out.emptytail, skipped.length);
   for (int j = skipped.fields; j < out.fieldcount; ++j) {
     const field &f = out.fields[j];
-    at = putfield(at, out, f, w.tables[f.table].entries[i]);
+    at = putfield<single>(at, out, f, row + f.table * stride);
   }
   return put(at, out.rowend);
 }
 
-void addfield(output &out, const char *start, int table, bool error) {
-  const piece &mark = error ? out.noerror : out.noratio;
-  field f = {pieceof(start), pieceof(start), table, error};
-  std::memcpy(f.empty.text + f.empty.length, mark.text, mark.length);
-  f.empty.length += mark.length;
-  out.fields[out.fieldcount++] = f;
+void addfield(output &out, const char *start, int table, fieldkind kind) {
+  const format &f = *out.settings->form;
+  const char *mark = out.lists            ? f.cell.nolist
+                     : kind == ratiofield ? f.cell.none
+                                          : f.errors.none;
+  field added = {pieceof(start), pieceof<fieldbytes>(start), table, kind};
+  const piece empty = pieceof(mark);
+  std::memcpy(added.empty.text + added.empty.length, empty.text, empty.length);
+  added.empty.length += empty.length;
+  out.fields[out.fieldcount++] = added;
 }
 
-// The fields of a row, each ratio followed by its error, or all the errors
-// after all the ratios.
+// The fields of a row: each table's ratios with their errors in the cell,
+// or followed by fields of their own, or all the ratios followed by all the
+// errors and then all the relative ones.
 void layfields(output &out) {
   const tablesettings &s = *out.settings;
   const format &f = *s.form;
+  const int limitcount = s.scope.limitcount;
   out.fieldcount = 0;
-  for (int t = 0; t < s.scope.limitcount; ++t) {
-    addfield(out, t == 0 ? f.firstratio : f.ratiosep, t, false);
-    if (s.cents && !f.errorsapart) addfield(out, f.errorsep, t, true);
+  for (int t = 0; t < limitcount; ++t) {
+    addfield(out, t == 0 ? f.cell.first : f.cell.later, t, ratiofield);
+    if (f.errors.place != errorfields) continue;
+    if (s.cents) addfield(out, f.cell.later, t, errorfield);
+    if (s.relative) addfield(out, f.cell.later, t, relerrorfield);
   }
-  if (s.cents && f.errorsapart)
-    for (int t = 0; t < s.scope.limitcount; ++t)
-      addfield(out, t == 0 ? f.firsterror : f.errorsep, t, true);
+  if (f.errors.place == errorgroups) {
+    for (int t = 0; s.cents && t < limitcount; ++t)
+      addfield(out, t == 0 ? f.errors.group : f.cell.later, t, errorfield);
+    for (int t = 0; s.relative && t < limitcount; ++t)
+      addfield(out, t == 0 ? f.errors.relgroup : f.cell.later, t,
+               relerrorfield);
+  }
   char *at = out.emptytail;
   for (int i = 0; i < out.fieldcount; ++i) at = put(at, out.fields[i].empty);
   at = put(at, out.rowend);
   out.emptytaillength = static_cast<int>(at - out.emptytail);
   // The fields of the tables below t come first, so their empty bytes begin
   // the empty tail.
-  for (int t = 0; t < s.scope.limitcount; ++t) {
+  for (int t = 0; t < limitcount; ++t) {
     emptyfields &skipped = out.skipped[t];
     skipped = {0, 0};
     while (skipped.fields < out.fieldcount &&
@@ -293,42 +404,46 @@ void layfields(output &out) {
 }
 
 char *putname(char *at, const format &f, const char *name, bool first) {
-  return puttext(puttext(at, first ? f.firstname : f.namesep), name);
+  return puttext(puttext(at, first ? f.head.firstname : f.head.namesep), name);
 }
 
 char *putlimitname(char *at, const format &f, const char *kind, int32_t limit) {
-  at = puttext(at, f.namesep);
-  if (!f.shortnames) return puttext(at, longnames[primeindex(limit)]);
+  at = puttext(at, f.head.namesep);
+  if (!f.head.shortnames) return puttext(at, longnames[primeindex(limit)]);
   return putnumber(puttext(at, kind), limit);
 }
 
 char *puthead(char *at, const tablesettings &s) {
   const format &f = *s.form;
-  at = puttext(at, f.headstart);
-  if (f.preamble) {
+  const searchscope &scope = s.scope;
+  at = puttext(at, f.head.start);
+  if (f.head.preamble) {
     at = putnumber(puttext(at, "{\"n\":"), s.n);
     at = puttext(at, ",\"val\":[");
-    for (int p = 0; p < s.scope.primecount; ++p)
+    for (int p = 0; p < scope.primecount; ++p)
       at = putnumber(puttext(at, p == 0 ? "" : ","), s.val.steps[p]);
     at = puttext(at, "],\"limits\":[");
-    for (int t = 0; t < s.scope.limitcount; ++t)
-      at = putnumber(puttext(at, t == 0 ? "" : ","), s.scope.limits[t]);
+    for (int t = 0; t < scope.limitcount; ++t)
+      at = putnumber(puttext(at, t == 0 ? "" : ","), scope.limits[t]);
     return puttext(at, "],\"steps\":[");
   }
-  at = putname(at, f, f.shortnames ? "step" : "Step", true);
-  if (s.cents) at = putname(at, f, f.shortnames ? "cents" : "Cents", false);
-  for (int t = 0; t < s.scope.limitcount; ++t) {
-    at = putlimitname(at, f, "limit", s.scope.limits[t]);
-    if (s.cents && f.errorcolumns)
-      at = putlimitname(at, f, "error", s.scope.limits[t]);
+  at = putname(at, f, f.head.shortnames ? "step" : "Step", true);
+  if (s.cents)
+    at = putname(at, f, f.head.shortnames ? "cents" : "Cents", false);
+  for (int t = 0; t < scope.limitcount; ++t) {
+    at = putlimitname(at, f, "limit", scope.limits[t]);
+    if (f.errors.place != errorfields) continue;
+    if (s.cents) at = putlimitname(at, f, "error", scope.limits[t]);
+    if (s.relative) at = putlimitname(at, f, "relerror", scope.limits[t]);
   }
-  at = puttext(at, f.headend);
-  if (*f.delimstart == '\0') return at;
-  at = puttext(at, f.delimstart);
-  at = puttext(at, f.numberdelim);
-  if (s.cents) at = puttext(at, f.numberdelim);
-  for (int t = 0; t < s.scope.limitcount; ++t) at = puttext(at, f.ratiodelim);
-  return puttext(at, f.delimend);
+  at = puttext(at, f.head.end);
+  if (*f.delimiter.start == '\0') return at;
+  at = puttext(at, f.delimiter.start);
+  at = puttext(at, f.delimiter.number);
+  if (s.cents) at = puttext(at, f.delimiter.number);
+  for (int t = 0; t < scope.limitcount; ++t)
+    at = puttext(at, f.delimiter.ratio);
+  return puttext(at, f.delimiter.end);
 }
 
 // Writes the step's size and moves it on to the next step's.
@@ -351,30 +466,38 @@ void layrow(output &out, const char *digits, int count) {
   at += count;
   out.digitcount = count;
   out.headlength = static_cast<int>(at - out.row);
-  for (int done = 0; done < out.emptytaillength; done += 16)
-    std::memcpy(at + done, out.emptytail + done, 16);
+  for (int done = 0; done < out.emptytaillength; done += piecebytes)
+    std::memcpy(at + done, out.emptytail + done, piecebytes);
   out.rowlength = out.headlength + out.emptytaillength;
   out.left = out.firstrow && out.firstdiffers ? 1 : '9' - digits[count - 1] + 1;
 }
 
+// Lays the row out anew for the next step: one with a digit more, `digits`
+// having carried over all the way, or the first row done.
+[[gnu::noinline]] void relayrow(output &out, const char *digits, bool grown) {
+  char next[16];
+  next[0] = '1';
+  std::memcpy(next + (grown ? 1 : 0), digits, out.digitcount);
+  out.firstrow = false;
+  layrow(out, next, out.digitcount + (grown ? 1 : 0));
+}
+
 // Moves the row on to the next step when the last digit carries over, or
 // when the first row is done. Only a step with a digit more, or a row start
-// of its own, needs the row laid out anew.
+// of its own, needs the row laid out anew, which is left to a call of its
+// own so that this one is cheap.
 void nextrow(output &out) {
   char *digits = out.row + out.headlength - out.digitcount;
   int i = out.digitcount - 1;
   while (i >= 0 && digits[i] == '9') digits[i--] = '0';
-  if (i >= 0) ++digits[i];
-  if (i >= 0 && !out.firstrow) {
-    out.left = '9' - digits[out.digitcount - 1] + 1;
-    return;
+  if (i >= 0) {
+    ++digits[i];
+    if (!out.firstrow) {
+      out.left = '9' - digits[out.digitcount - 1] + 1;
+      return;
+    }
   }
-  char next[16];
-  const int grown = i < 0 ? 1 : 0;
-  next[0] = '1';
-  std::memcpy(next + grown, digits, out.digitcount);
-  out.firstrow = false;
-  layrow(out, next, out.digitcount + grown);
+  relayrow(out, digits, i < 0);
 }
 
 bool writeout(output &out) {
@@ -390,6 +513,11 @@ bool tostandardoutput(void *, const char *data, size_t size) {
   return static_cast<bool>(std::cout);
 }
 
+int fieldsof(const tablesettings &settings) {
+  const int kinds = 1 + (settings.cents ? 1 : 0) + (settings.relative ? 1 : 0);
+  return kinds * settings.scope.limitcount;
+}
+
 }  // namespace
 
 int formatindex(const char *name) {
@@ -398,55 +526,90 @@ int formatindex(const char *name) {
   return -1;
 }
 
+size_t outputsize(const tablesettings &settings) {
+  const ptrdiff_t row = maxrowof(fieldsof(settings), settings.scope.places);
+  return std::max(minoutputsize, static_cast<size_t>(rowsablock * row));
+}
+
 void startoutput(output &out, const tablesettings &settings, char *buffer,
                  sink to) {
   const format &f = *settings.form;
   out.settings = &settings;
   out.to = to;
   out.data = buffer;
-  out.end = buffer + outputsize;
-  out.firstrowstart = pieceof(f.firstrowstart);
-  out.rowstart = pieceof(f.rowstart);
-  out.centsstart = pieceof(f.centsstart);
-  out.ratioopen = pieceof(f.ratioopen);
-  out.ratioclose = pieceof(f.ratioclose);
-  out.noratio = pieceof(f.noratio);
-  out.erroropen = pieceof(f.erroropen);
-  out.errorclose = pieceof(f.errorclose);
-  out.noerror = pieceof(f.noerror);
-  out.rowend = pieceof(f.rowend);
+  out.blockend = buffer + outputsize(settings) -
+                 maxrowof(fieldsof(settings), settings.scope.places);
+  out.places = settings.scope.places;
+  out.annotated =
+      f.errors.place == errorsincell && (settings.cents || settings.relative);
+  out.lists = out.places > 1 && *f.cell.listopen != '\0';
+  out.firstrowstart = pieceof(f.row.first);
+  out.rowstart = pieceof(f.row.later);
+  out.centsstart = pieceof(f.row.cents);
+  out.ratioopen = pieceof(f.cell.open);
+  out.ratioclose = pieceof(f.cell.close);
+  out.listsep = pieceof(f.cell.listsep);
+  out.listopen = pieceof(f.cell.listopen);
+  out.listclose = pieceof(f.cell.listclose);
+  out.erroropen = pieceof(f.errors.open);
+  out.errorsep = pieceof(f.errors.sep);
+  out.percent = pieceof(f.errors.percent);
+  out.errorclose = pieceof(f.errors.close);
+  out.rowend = pieceof(f.row.end);
   layfields(out);
   out.firstrow = true;
-  out.firstdiffers = std::strcmp(f.firstrowstart, f.rowstart) != 0;
-  layrow(out, "1", 1);
+  out.firstdiffers = std::strcmp(f.row.first, f.row.later) != 0;
+  const int firststep = settings.scope.unison ? 0 : 1;
+  layrow(out, firststep == 0 ? "0" : "1", 1);
   out.twon = 2 * static_cast<int64_t>(settings.n);
   if (out.twon > 0) {
-    out.centsquotient = (2400000 + out.twon / 2) / out.twon;
-    out.centsremainder = (2400000 + out.twon / 2) % out.twon;
+    const int64_t start = 2400000 * firststep + out.twon / 2;
+    out.centsquotient = start / out.twon;
+    out.centsremainder = start % out.twon;
     out.centsstep = 2400000 / out.twon;
     out.centsstepremainder = 2400000 % out.twon;
   }
   out.at = puthead(buffer, settings);
 }
 
-// Every candidate is offered to the highest table, so a step whose entry is
-// empty there is empty in all of them. At a large N most rows are such: the
-// row of the current step is kept laid out for that case, so that such a row
-// is one copy, and the step is counted up in decimal in place, which is far
-// cheaper than converting it anew. The loop keeps what it changes in locals,
-// where the bytes it writes cannot alias them.
-template <bool cents>
+bool putunison(output &out, const searchcursor &w) {
+  char *at = out.at;
+  std::memcpy(at, out.row, headcopy);
+  at += out.headlength;
+  if (out.settings->cents) at = putcents(out, at);
+  out.step = 0;
+  if (isempty(w.unison[(w.limitcount - 1) * w.places]))
+    at = copyrow(at, out.emptytail, out.emptytaillength);
+  else
+    at = putcells<false>(at, out, w.unison + (w.limitcount - 1) * w.places,
+                         w.places);
+  out.at = at;
+  if (--out.left != 0)
+    ++out.row[out.headlength - 1];
+  else
+    nextrow(out);
+  return at <= out.blockend || writeout(out);
+}
+
+// Every candidate is offered to the highest table, so a step whose first
+// place is empty there is empty in all of them. At a large N most rows are
+// such: the row of the current step is kept laid out for that case, so that
+// such a row is one copy, and the step is counted up in decimal in place,
+// which is far cheaper than converting it anew. The loop keeps what it
+// changes in locals, where the bytes it writes cannot alias them.
+template <bool cents, bool single>
 bool putrowsof(output &out, const searchcursor &w) {
-  const tableentry *const first = w.tables[w.limitcount - 1].entries;
-  const tableentry *const last = first + w.count;
-  char *const blockend = out.end - maxrow;
+  const int places = single ? 1 : w.places;
+  const tableentry *const top = placesof(w, w.limitcount - 1, 0);
+  const tableentry *const last = top + static_cast<ptrdiff_t>(w.count) * places;
+  char *const blockend = out.blockend;
   char *at = out.at;
   char *lastdigit = out.row + out.headlength - 1;
   int rowlength = out.rowlength;
   int headlength = out.headlength;
   const int taillength = out.emptytaillength;
   int left = out.left;
-  for (const tableentry *entry = first; entry != last; ++entry) {
+  for (const tableentry *entry = top; entry != last; entry += places) {
     if (at > blockend) {
       out.at = at;
       if (!writeout(out)) return false;
@@ -461,8 +624,10 @@ bool putrowsof(output &out, const searchcursor &w) {
       if (isempty(*entry)) {
         at = copyrow(at, out.emptytail, taillength);
       } else {
-        out.step = w.firststep + (entry - first);
-        at = putcells(at, out, w, static_cast<int>(entry - first));
+        const ptrdiff_t index = entry - top;
+        out.step = w.firststep + index / places;
+        at = putcells<single>(at, out, entry,
+                              static_cast<ptrdiff_t>(windowsteps) * places);
       }
     }
     if (--left != 0) {
@@ -481,8 +646,11 @@ bool putrowsof(output &out, const searchcursor &w) {
 }
 
 bool putrows(output &out, const searchcursor &w) {
-  return out.settings->cents ? putrowsof<true>(out, w)
-                             : putrowsof<false>(out, w);
+  if (w.places == 1)
+    return out.settings->cents ? putrowsof<true, true>(out, w)
+                               : putrowsof<false, true>(out, w);
+  return out.settings->cents ? putrowsof<true, false>(out, w)
+                             : putrowsof<false, false>(out, w);
 }
 
 bool finishoutput(output &out) {
@@ -493,11 +661,13 @@ bool finishoutput(output &out) {
 sink standardoutput() { return sink{tostandardoutput, nullptr}; }
 
 bool writetable(const tablesettings &settings, candidate *candidates,
-                limittable *tables, char *buffer, sink to) {
+                tableentry *tables, char *buffer, sink to) {
   searchcursor w;
   startsearch(w, settings.scope, settings.val, settings.n, tables, candidates);
   output out;
   startoutput(out, settings, buffer, to);
+  if (settings.scope.unison && settings.n > 0 && !putunison(out, w))
+    return false;
   while (nextwindow(w))
     if (!putrows(out, w)) return false;
   return finishoutput(out);

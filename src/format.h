@@ -1,5 +1,5 @@
 // The formats of the table, each a set of pieces, and the one row loop that
-// puts the pieces, the steps and the ratios together into standard output.
+// puts the pieces, the steps and the ratios together into a sink.
 #ifndef EDORATIOS_FORMAT_H_
 #define EDORATIOS_FORMAT_H_
 
@@ -9,48 +9,83 @@
 #include "search.h"
 
 // A format is the text that stands around the numbers, and nothing else.
-// Each row is: a row start, the step, the cents (with the option), then a
-// field for each table (and its error, with the option), then a row end.
-struct format {
-  const char *name;
-  // The head: before the column names, before the first, between two, after
-  // the last; short names (step, limit5) or long (Step, Five limit); the
-  // delimiter row under the names, if any, at its start, for a column of
-  // numbers, for a column of ratios, at its end. A format with a preamble
-  // writes N, the val and the limits first instead of column names.
-  const char *headstart;
+// Each row is: a row start, the step, the cents (with -c), then the cells of
+// the tables, each with its ratios and their errors, then a row end.
+
+// The head: before the column names, before the first, between two, after
+// the last; short names (step, limit5) or long (Step, Five limit); or, with
+// a preamble, N, the val and the limits instead of names.
+struct headpieces {
+  const char *start;
   const char *firstname;
   const char *namesep;
-  const char *headend;
+  const char *end;
   bool shortnames;
-  const char *delimstart;
-  const char *numberdelim;
-  const char *ratiodelim;
-  const char *delimend;
   bool preamble;
-  // A row, the first and the later ones; the cents; the ratio fields, the
-  // first and the later ones; the text around a ratio and in place of one.
-  const char *firstrowstart;
-  const char *rowstart;
-  const char *centsstart;
-  const char *firstratio;
-  const char *ratiosep;
-  const char *ratioopen;
-  const char *ratioclose;
-  const char *noratio;
-  // The errors: each right after its ratio, or all after the ratios; the
-  // text before the first and the later ones, around one and in place of
-  // one; whether a positive error has its plus sign; whether the head names
-  // a column for each.
-  bool errorsapart;
-  const char *firsterror;
-  const char *errorsep;
-  const char *erroropen;
-  const char *errorclose;
-  const char *noerror;
-  bool errorplus;
-  bool errorcolumns;
-  const char *rowend;
+};
+
+// The row under the column names, if any: its start, the text under a
+// column of numbers and under a column of ratios, and its end.
+struct delimiterpieces {
+  const char *start;
+  const char *number;
+  const char *ratio;
+  const char *end;
+};
+
+// A row: the start of the first and of a later one, the text before the
+// cents, and the row end.
+struct rowpieces {
+  const char *first;
+  const char *later;
+  const char *cents;
+  const char *end;
+};
+
+// The cells of the ratios: before the first and before a later one; around
+// a ratio; a cell with none. A cell of several ratios (-n above 1) has them
+// between `listopen` and `listclose`, separated by `listsep`, and is
+// `nolist` when it has none.
+struct cellpieces {
+  const char *first;
+  const char *later;
+  const char *open;
+  const char *close;
+  const char *none;
+  const char *listsep;
+  const char *listopen;
+  const char *listclose;
+  const char *nolist;
+};
+
+// Where a ratio's errors go: into its cell, after it; into fields of their
+// own after each table's ratios; or into groups of their own after all the
+// ratios of a row.
+enum errorplace { errorsincell, errorfields, errorgroups };
+
+// The errors: their place; in a cell, the text before them, between the
+// error in cents and the relative one, after a relative one and after both;
+// the start of the groups of errors and of relative errors; a field or an
+// entry of a group with no error; whether a positive error has its sign.
+struct errorpieces {
+  errorplace place;
+  const char *open;
+  const char *sep;
+  const char *percent;
+  const char *close;
+  const char *group;
+  const char *relgroup;
+  const char *none;
+  bool plus;
+};
+
+struct format {
+  const char *name;
+  headpieces head;
+  delimiterpieces delimiter;
+  rowpieces row;
+  cellpieces cell;
+  errorpieces errors;
   const char *foot;
 };
 
@@ -67,30 +102,48 @@ struct sink {
   void *context;
 };
 
-// What the table shows and how.
+// What the table shows and how: with `cents`, each step's size and each
+// ratio's error in cents; with `relative`, each error in percent of a step.
 struct tablesettings {
   const format *form;
   bool cents;
+  bool relative;
   searchscope scope;
   mapping val;
   int32_t n;
 };
 
-// Text that the row loop copies as a fixed 16 bytes, whatever its length.
-struct piece {
-  char text[16];
+// Every piece is copied as this many bytes, whatever its length, so that
+// the row loop copies a constant size; a piece is never longer.
+const int piecebytes = 16;
+
+template <int bytes>
+struct textpiece {
+  char text[bytes];
   int length;
 };
+typedef textpiece<piecebytes> piece;
+
+// A whole field with no ratio, its start and its mark, may take twice that.
+const int fieldbytes = 2 * piecebytes;
+typedef textpiece<fieldbytes> fieldpiece;
+
+// What a field of a row shows of its table: the ratios, their errors in
+// cents, or their errors relative to a step.
+enum fieldkind { ratiofield, errorfield, relerrorfield };
 
 // One field of a row: the text before it, the whole field where the table
-// holds no ratio, and the table whose ratio, or the error of whose ratio, it
-// shows.
+// holds no ratio, the table and what of it the field shows.
 struct field {
   piece start;
-  piece empty;
+  fieldpiece empty;
   int table;
-  bool error;
+  fieldkind kind;
 };
+
+// The most fields a row has: ratios, errors and relative errors of every
+// table.
+const int maxfields = 3 * maxlimits;
 
 // The leading fields of a row that are empty when its lowest tables are:
 // their number, and the length of their bytes, which begin the empty tail.
@@ -99,36 +152,45 @@ struct emptyfields {
   int length;
 };
 
+// A row's start and its step's digits are copied as this many bytes.
+const int headcopy = 32;
+
 // The table being written: the settings turned into pieces, and the rows
 // written so far.
 struct output {
   const tablesettings *settings;
   sink to;
   char *data;
-  char *end;
+  char *blockend;  // past it, a block goes out before the next row
   char *at;
+  int places;
+  bool annotated;  // errors in the ratios' cells
+  bool lists;      // several ratios a cell, in their own brackets
   piece firstrowstart;
   piece rowstart;
   piece centsstart;
   piece ratioopen;
   piece ratioclose;
-  piece noratio;
+  piece listsep;
+  piece listopen;
+  piece listclose;
   piece erroropen;
+  piece errorsep;
+  piece percent;
   piece errorclose;
-  piece noerror;
   piece rowend;
   int fieldcount;
-  field fields[2 * maxlimits];
+  field fields[maxfields];
   // Indexed by the lowest table that holds a ratio.
   emptyfields skipped[maxlimits];
   // A row in which no table holds a ratio ends with these bytes.
-  char emptytail[2 * maxlimits * 32 + 16 + 16];
+  char emptytail[maxfields * fieldbytes + piecebytes];
   int emptytaillength;
   // The current step's row as it stands when no table holds a ratio: its
   // start and its digits (its head), then the empty tail. `left` counts the
   // rows until it must be laid out anew: when the step's last digit carries
   // over, and after the first row where that starts differently.
-  char row[32 + sizeof emptytail];
+  char row[headcopy + sizeof emptytail];
   int digitcount;
   int headlength;
   int rowlength;
@@ -146,13 +208,18 @@ struct output {
   int64_t centsstepremainder;
 };
 
-// The buffer that the table is formatted into before it goes out.
-const size_t outputsize = 1 << 16;
+// The size of the buffer that the table is formatted into before it goes
+// out: room for many of its longest rows.
+size_t outputsize(const tablesettings &settings);
 
-// Lays out the table and writes its head into `buffer`, of outputsize
-// bytes, which go to `to`.
+// Lays out the table and writes its head into `buffer`, of
+// outputsize(settings) bytes, which go to `to`.
 void startoutput(output &out, const tablesettings &settings, char *buffer,
                  sink to);
+
+// Writes the row of the unison, whose tables the search has filled; false
+// if writing failed.
+bool putunison(output &out, const searchcursor &w);
 
 // Writes the rows of the window, whose tables are filled; false if writing
 // failed.
@@ -163,9 +230,10 @@ bool finishoutput(output &out);
 
 // Searches and writes the whole table into `to`; false if writing failed.
 // The candidates have room for candidatespace(settings.scope, settings.n),
-// the tables are settings.scope.limitcount, the buffer outputsize bytes.
+// the tables for scope.limitcount * tableentries(scope) entries, and the
+// buffer holds outputsize(settings) bytes.
 bool writetable(const tablesettings &settings, candidate *candidates,
-                limittable *tables, char *buffer, sink to);
+                tableentry *tables, char *buffer, sink to);
 
 // A sink that writes to standard output.
 sink standardoutput();

@@ -28,8 +28,10 @@ int main(int argc, char **argv) {
     case showhelp:
     case showversion:
       errno = 0;
-      std::cout << (o.act == showhelp ? usage
-                                      : "edoratios " EDORATIOS_VERSION "\n");
+      if (o.act == showhelp)
+        writeusage(std::cout);
+      else
+        std::cout << "edoratios " EDORATIOS_VERSION "\n";
       return std::cout.flush() ? 0
                                : fail("cannot write to standard output", errno);
     case misuse:
@@ -50,15 +52,16 @@ int main(int argc, char **argv) {
   // from 0, for which malloc may return a null pointer too.
   void *candidates = std::malloc(
       sizeof(candidate) * (1 + candidatespace(settings.scope, settings.n)));
-  void *tables = std::malloc(sizeof(limittable) * settings.scope.limitcount);
-  void *buffer = std::malloc(outputsize);
+  void *tables = std::malloc(sizeof(tableentry) * settings.scope.limitcount *
+                             tableentries(settings.scope));
+  void *buffer = std::malloc(outputsize(settings));
   int status = 0;
   if (candidates == nullptr || tables == nullptr || buffer == nullptr) {
     status = fail("out of memory");
   } else {
     errno = 0;
     if (!writetable(settings, static_cast<candidate *>(candidates),
-                    static_cast<limittable *>(tables),
+                    static_cast<tableentry *>(tables),
                     static_cast<char *>(buffer), standardoutput()))
       status = fail("cannot write to standard output", errno);
   }

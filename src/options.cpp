@@ -7,47 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <istream>
-
-const char usage[] =
-    "Usage: edoratios [OPTION]... [N]\n"
-    "Write the simplest just ratio that each step of the division of the\n"
-    "octave into N equal steps stands for, in each prime limit.\n"
-    "With no N and no --val, read N from standard input.\n"
-    "\n"
-    "  -f, --format=FORMAT  code (the default): one line of MediaWiki table\n"
-    "                         source inside <code>, which shows as code;\n"
-    "                       wikitable: the table as MediaWiki source;\n"
-    "                       markdown: a GitHub-flavoured pipe table;\n"
-    "                       csv, tsv: a header line, then a line a step;\n"
-    "                       json: one object, with the val and the limits\n"
-    "  -c, --cents          add each step's size in cents and each ratio's\n"
-    "                         error: the step's size minus the ratio's\n"
-    "  -l, --limits=LIST    the prime limits, a rising list drawn from 3, 5,\n"
-    "                         7, 11, 13, 17, 19 and 23 (default 5,7,11,13)\n"
-    "      --val=VAL        map the primes by VAL rather than each to its\n"
-    "                         closest number of steps: in wart notation\n"
-    "                         (17c, 12bb; 12p for the closest counts), or\n"
-    "                         its step counts, 2 first\n"
-    "                         (17,27,40,48,59,63 or \"<17 27 40 48 59 63]\");\n"
-    "                         N is the val's\n"
-    "      --max-term=K     the largest numerator or denominator, from 1 to\n"
-    "                         99999 (the default)\n"
-    "  -h, --help           show this help and exit\n"
-    "  -V, --version        show the version and exit\n"
-    "\n"
-    "N may be 0 or negative, which gives the table's head and foot and no\n"
-    "rows; write -- before a negative N, as in: edoratios -- -3\n"
-    "\n"
-    "Examples:\n"
-    "  edoratios -f wikitable 12    a table of 12 steps that renders on a "
-    "wiki\n"
-    "  edoratios --val=17c          the 17c val: 5 maps to 40 steps, not 39\n"
-    "  edoratios -l 3 -c -f csv 12  the 3-limit of 12, with errors in cents\n"
-    "\n"
-    "Exit status: 0 if the table was written, also when N is 0 or less or\n"
-    "standard input starts with no number, which reads as 0; 1 if standard\n"
-    "input held nothing but white space, or memory or writing failed; 2 for\n"
-    "a bad command line.\n";
+#include <ostream>
 
 namespace {
 
@@ -131,12 +91,14 @@ bool parselimits(const char *text, options &o) {
   }
 }
 
-bool parsemaxterm(const char *text, options &o) {
-  int64_t value = 0;
-  if (parseinteger(text, 1, maxterm, value) != numberok)
-    return misused(o, "invalid --max-term '%s': a whole number from 1 to 99999",
-                   text);
-  o.table.scope.maxterm = static_cast<int32_t>(value);
+// A whole number from 1 to `high` for the option `name`.
+bool parsebounded(const char *text, options &o, const char *name, int32_t high,
+                  int32_t &value) {
+  int64_t parsed = 0;
+  if (parseinteger(text, 1, high, parsed) != numberok)
+    return misused(o, "invalid --%s '%s': a whole number from 1 to %d", name,
+                   text, high);
+  value = static_cast<int32_t>(parsed);
   return true;
 }
 
@@ -284,22 +246,123 @@ bool checkval(const char *text, options &o) {
   return false;
 }
 
-enum { valoption = 256, maxtermoption };
+}  // namespace
 
-const option longoptions[] = {
-    {"format", required_argument, nullptr, 'f'},
-    {"cents", no_argument, nullptr, 'c'},
-    {"limits", required_argument, nullptr, 'l'},
-    {"val", required_argument, nullptr, valoption},
-    {"max-term", required_argument, nullptr, maxtermoption},
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, 'V'},
-    {nullptr, 0, nullptr, 0},
+// clang-format off
+const optioninfo optiontable[optioncount] = {
+    {"format", 'f', "FORMAT",
+     "code (the default): one line of MediaWiki table\n"
+     "  source inside <code>, which shows as code;\n"
+     "wikitable: the table as MediaWiki source;\n"
+     "markdown: a GitHub-flavoured pipe table;\n"
+     "csv, tsv: a header line, then a line a step;\n"
+     "json: one object, with the val and the limits"},
+    {"cents", 'c', nullptr,
+     "add each step's size in cents and each ratio's\n"
+     "  error: the step's size minus the ratio's"},
+    {"relative", 'r', nullptr,
+     "add each ratio's error in percent of a step"},
+    {"limits", 'l', "LIST",
+     "the prime limits, a rising list drawn from 3, 5,\n"
+     "  7, 11, 13, 17, 19 and 23 (default 5,7,11,13)"},
+    {"val", 0, "VAL",
+     "map the primes by VAL rather than each to its\n"
+     "  closest number of steps: in wart notation\n"
+     "  (17c, 12bb; 12p for the closest counts), or\n"
+     "  its step counts, 2 first\n"
+     "  (17,27,40,48,59,63 or \"<17 27 40 48 59 63]\");\n"
+     "  N is the val's"},
+    {"direct", 'd', nullptr,
+     "put each ratio on the step nearest its size,\n"
+     "  not where the val's counts add up to"},
+    {"count", 'n', "K",
+     "up to K ratios a cell, 1 to 16 (default 1),\n"
+     "  the simplest first"},
+    {"odd-limit", 0, "L",
+     "only ratios whose numerator and denominator\n"
+     "  have odd parts of at most L, 1 to 99999"},
+    {"max-term", 0, "K",
+     "the largest numerator or denominator, from 1 to\n"
+     "  99999 (the default)"},
+    {"unison", 'u', nullptr,
+     "add a row for step 0: the simplest ratios above\n"
+     "  1/1 on the unison"},
+    {"help", 'h', nullptr, "show this help and exit"},
+    {"version", 'V', nullptr, "show the version and exit"},
 };
+// clang-format on
+
+namespace {
+
+// getopt_long's value for an option: its letter, or a number past every
+// character.
+int idof(int index) {
+  return optiontable[index].letter != 0 ? optiontable[index].letter
+                                        : 256 + index;
+}
+
+int indexof(int id) {
+  for (int i = 0; i < optioncount; ++i)
+    if (idof(i) == id) return i;
+  return -1;
+}
 
 char programname[] = "edoratios";
 
 }  // namespace
+
+void writeusage(std::ostream &out) {
+  out << "Usage: edoratios [OPTION]... [N]\n"
+         "Write the simplest just ratio that each step of the division of "
+         "the\n"
+         "octave into N equal steps stands for, in each prime limit.\n"
+         "With no N and no --val, read N from standard input.\n"
+         "\n";
+  for (const optioninfo &info : optiontable) {
+    char first[64];
+    std::snprintf(first, sizeof first, "  %c%c%c --%s%s%s",
+                  info.letter ? '-' : ' ', info.letter ? info.letter : ' ',
+                  info.letter ? ',' : ' ', info.name, info.argument ? "=" : "",
+                  info.argument ? info.argument : "");
+    out << first;
+    // The help begins in the 24th column, each later line too, and a line
+    // that begins with two spaces hangs under the first.
+    for (size_t column = std::strlen(first); column < 23; ++column) out << ' ';
+    for (const char *line = info.help; *line != '\0';) {
+      const char *end = std::strchr(line, '\n');
+      if (end == nullptr) end = line + std::strlen(line);
+      if (line != info.help) out << "                       ";
+      out.write(line, end - line);
+      out << '\n';
+      line = *end == '\n' ? end + 1 : end;
+    }
+  }
+  out << "\n"
+         "N may be 0 or negative, which gives the table's head and foot and "
+         "no\n"
+         "rows; write -- before a negative N, as in: edoratios -- -3\n"
+         "\n"
+         "Examples:\n"
+         "  edoratios -f wikitable 12      a table of 12 steps that renders "
+         "on a wiki\n"
+         "  edoratios --val=17c            the 17c val: 5 maps to 40 steps, "
+         "not 39\n"
+         "  edoratios -l 3 -c -f csv 12    the 3-limit of 12, with errors in "
+         "cents\n"
+         "  edoratios -d -n 3 --odd-limit=15 12\n"
+         "                                 the 15-odd-limit interval table of "
+         "12\n"
+         "  edoratios -u -n 5 -l 5 12      the simplest commas that 12 "
+         "tempers out\n"
+         "\n"
+         "Exit status: 0 if the table was written, also when N is 0 or less "
+         "or\n"
+         "standard input starts with no number, which reads as 0; 1 if "
+         "standard\n"
+         "input held nothing but white space, or memory or writing failed; 2 "
+         "for\n"
+         "a bad command line.\n";
+}
 
 bool readn(std::istream &in, int32_t &n) {
   in >> std::ws;
@@ -320,52 +383,87 @@ options parseoptions(int argc, char **argv) {
   // getopt names the program after argv[0] in its messages: let that be
   // the tool's name, whatever path it was started by.
   if (argc > 0) argv[0] = programname;
+  static option longoptions[optioncount + 1];
+  static char shortoptions[2 * optioncount + 1];
+  char *letters = shortoptions;
+  for (int i = 0; i < optioncount; ++i) {
+    const optioninfo &info = optiontable[i];
+    const int argument = info.argument ? required_argument : no_argument;
+    longoptions[i] = {info.name, argument, nullptr, idof(i)};
+    if (info.letter == 0) continue;
+    *letters++ = info.letter;
+    if (info.argument) *letters++ = ':';
+  }
+  *letters = '\0';
   const char *val = nullptr;
+  searchscope &scope = o.table.scope;
   optind = 0;
   opterr = 1;
   for (;;) {
-    const int c = getopt_long(argc, argv, "f:cl:hV", longoptions, nullptr);
+    const int c = getopt_long(argc, argv, shortoptions, longoptions, nullptr);
     if (c == -1) break;
-    switch (c) {
-      case 'f': {
+    bool ok = true;
+    switch (indexof(c)) {
+      case formatoption: {
         const int index = formatindex(optarg);
-        if (index < 0) {
-          misused(o,
-                  "invalid format '%s' (code, wikitable, markdown, csv, tsv "
-                  "or json)",
-                  optarg);
-          return o;
-        }
-        o.table.form = &formats[index];
+        if (index < 0)
+          ok = misused(o,
+                       "invalid format '%s' (code, wikitable, markdown, csv, "
+                       "tsv or json)",
+                       optarg);
+        else
+          o.table.form = &formats[index];
         break;
       }
-      case 'c':
+      case centsoption:
         o.table.cents = true;
         break;
-      case 'l':
-        if (!parselimits(optarg, o)) return o;
+      case relativeoption:
+        o.table.relative = true;
+        break;
+      case limitsoption:
+        ok = parselimits(optarg, o);
         break;
       case valoption:
-        if (!checkval(optarg, o)) return o;
+        ok = checkval(optarg, o);
         val = optarg;
         break;
-      case maxtermoption:
-        if (!parsemaxterm(optarg, o)) return o;
+      case directoption:
+        scope.direct = true;
         break;
-      case 'h':
+      case countoption:
+        ok = parsebounded(optarg, o, "count", maxplaces, scope.places);
+        break;
+      case oddlimitoption:
+        ok = parsebounded(optarg, o, "odd-limit", maxterm, scope.oddlimit);
+        break;
+      case maxtermoption:
+        ok = parsebounded(optarg, o, "max-term", maxterm, scope.maxterm);
+        break;
+      case unisonoption:
+        scope.unison = true;
+        break;
+      case helpoption:
         o.act = showhelp;
         return o;
-      case 'V':
+      case versionoption:
         o.act = showversion;
         return o;
       default:
         o.act = misuse;  // getopt has said what is wrong
         return o;
     }
+    if (!ok) return o;
   }
   if (optind < argc && !parsen(argv[optind], o)) return o;
   if (optind + 1 < argc) {
     misused(o, "extra operand '%s'", argv[optind + 1]);
+    return o;
+  }
+  if (val && scope.direct) {
+    misused(o,
+            "--direct puts each ratio on its nearest step, so it takes no "
+            "--val");
     return o;
   }
   if (val) parseval(val, o, true);

@@ -21,7 +21,37 @@ struct options {
 // version is misuse.
 options parseoptions(int argc, char **argv);
 
-extern const char usage[];
+// The options, in the order --help lists them; one table serves
+// getopt_long, the help and the page's form. Each has its long name, its
+// letter or 0, the name of what it takes or null, and its lines of help, a
+// later line that hangs under the first starting with two spaces.
+struct optioninfo {
+  const char *name;
+  char letter;
+  const char *argument;
+  const char *help;
+};
+
+enum optionid {
+  formatoption,
+  centsoption,
+  relativeoption,
+  limitsoption,
+  valoption,
+  directoption,
+  countoption,
+  oddlimitoption,
+  maxtermoption,
+  unisonoption,
+  helpoption,
+  versionoption,
+  optioncount
+};
+
+extern const optioninfo optiontable[optioncount];
+
+// Writes the help that --help shows.
+void writeusage(std::ostream &out);
 
 // Reads N as `in >> int` does, from a stream with its default settings. False
 // when the input ends before anything but white space, where there is no

@@ -34,7 +34,6 @@ constexpr int32_t powersof13[] = {1, 13, 169, 2197, 28561};
 constexpr int32_t powersof17[] = {1, 17, 289, 4913, 83521};
 constexpr int32_t powersof19[] = {1, 19, 361, 6859};
 constexpr int32_t powersof23[] = {1, 23, 529, 12167};
-
 template <size_t size>
 constexpr int boundof(const int32_t (&)[size]) {
   return static_cast<int>(size) - 1;
@@ -48,6 +47,59 @@ constexpr int exponentbounds[maxprimes] = {
     boundof(powersof7),  boundof(powersof11), boundof(powersof13),
     boundof(powersof17), boundof(powersof19), boundof(powersof23)};
 
+// Base-2 logarithms in fixed point with 91 fractional bits, rounded down,
+// from 120-digit decimal arithmetic.
+__extension__ typedef __int128 fixed;
+const int fractionbits = 91;
+
+__extension__ typedef unsigned __int128 unsignedfixed;
+
+constexpr fixed fixedof(uint64_t high, uint64_t low) {
+  return static_cast<fixed>(static_cast<unsignedfixed>(high) << 64 | low);
+}
+
+constexpr fixed fixedlogs[maxprimes] = {
+    static_cast<fixed>(1) << fractionbits,
+    fixedof(0xcae00d1, 0xcfdeb43cfd005890),
+    fixedof(0x12934f09, 0x79a3715fc9257edf),
+    fixedof(0x1675767f, 0x54042cd99956481d),
+    fixedof(0x1bacea7c, 0x065d41dfc7d7c332),
+    fixedof(0x1d9a8023, 0x91e232f34bb6d0e4),
+    fixedof(0x20b31fb7, 0xd64898b3e6629c13),
+    fixedof(0x21fbc16b, 0x902680a23a8d998a),
+    fixedof(0x24304140, 0x358ea9962095d4a6)};
+
+// round(N * log2 r) from the fixed-point logarithm of r, the sum of its
+// exponents times the logarithms above, where a double's N log2 r may be
+// off by 4e-9 of a step at N = 10^7, as near a half as plain ratios come
+// (tests/searchtest.cpp has some). This cannot misround for
+// N < 2^31 and terms within 99999. Each logarithm is less than a unit
+// below its own value, and the terms of r have at most 17 odd prime factors
+// between them (tests/nearesthalf.py counts them), so N times the sum is off
+// by less than 17 * 2^31 units, 1.5e-17 of a step. To come that near a half,
+// (2k + 1) / 2N would have to be a convergent of log2 r whose denominator
+// times the next partial quotient plus 2 exceeds 3.4e16; over every odd
+// part within 99999 and denominators up to 2^32, the largest such product
+// is 9.9e14 (tests/nearesthalf.py), so every value lies more than 5e-16 of
+// a step from a half. The product fits: it is below 2^31 * 17 * 2^91.
+int64_t roundedsteps(int32_t n, fixed logarithm) {
+  const fixed scaled = static_cast<fixed>(n) * logarithm;
+  return static_cast<int64_t>((scaled + (fixed(1) << (fractionbits - 1))) >>
+                              fractionbits);
+}
+
+// The fixed-point logarithm of a ratio of primes up to 23.
+fixed fixedlogof(ratio r) {
+  fixed sum = 0;
+  for (int p = 0; p < maxprimes; ++p) {
+    for (int32_t t = r.numerator; t % primes[p] == 0; t /= primes[p])
+      sum += fixedlogs[p];
+    for (int32_t t = r.denominator; t % primes[p] == 0; t /= primes[p])
+      sum -= fixedlogs[p];
+  }
+  return sum;
+}
+
 // The largest exponent of the prime at `index` whose power is at most k.
 int boundwithin(int index, int32_t k) {
   int e = 0;
@@ -55,41 +107,52 @@ int boundwithin(int index, int32_t k) {
   return e;
 }
 
-// An odd prime as the walk sees it: its step count, its exponent bound, its
-// powers, and the lowest table that a ratio with it belongs to.
+// An odd prime as the walk sees it: its step count, its logarithm, its
+// exponent bound, its powers, and the lowest table that a ratio with it
+// belongs to.
 struct oddprime {
   int64_t steps;
+  fixed logarithm;
   int bound;
   const int32_t *powers;
   int32_t limit;
 };
 
-// The odd primes of a scope, highest first, as the walk nests them.
-int oddprimesof(const searchscope &b, const mapping &map, oddprime *odd) {
+// The odd primes of a scope, highest first, as the walk nests them; their
+// exponents are bounded by the odd limit too.
+int oddprimesof(const searchscope &scope, const mapping &map, oddprime *odd) {
+  const int32_t k = std::min(scope.maxterm, scope.oddlimit);
   int count = 0;
-  for (int p = b.primecount - 1; p >= 1; --p) {
+  for (int p = scope.primecount - 1; p >= 1; --p) {
     int32_t limit = 0;
-    while (b.limits[limit] < primes[p]) ++limit;
-    odd[count++] = {map.steps[p], boundwithin(p, b.maxterm), powers[p], limit};
+    while (scope.limits[limit] < primes[p]) ++limit;
+    odd[count++] = {map.steps[p], fixedlogs[p], boundwithin(p, k), powers[p],
+                    limit};
   }
   return count;
 }
 
 // The odd primes' share of a ratio: its odd numerator and denominator, the
-// steps they add up to and the lowest table it belongs to.
+// steps the val puts them on, their logarithm and the lowest table the ratio
+// belongs to.
 struct oddpart {
   int64_t numerator;
   int64_t denominator;
   int64_t step;
+  fixed logarithm;
   int32_t limit;
 };
 
+template <bool direct>
 oddpart withexponent(oddpart part, const oddprime &prime, int exponent) {
   if (exponent > 0)
     part.numerator *= prime.powers[exponent];
   else
     part.denominator *= prime.powers[-exponent];
-  part.step += exponent * prime.steps;
+  if constexpr (direct)
+    part.logarithm += exponent * prime.logarithm;
+  else
+    part.step += exponent * prime.steps;
   if (exponent != 0 && prime.limit > part.limit) part.limit = prime.limit;
   return part;
 }
@@ -101,21 +164,21 @@ oddpart withexponent(oddpart part, const oddprime &prime, int exponent) {
 // whose exponents are each within their bounds, 21,079 have both terms
 // within 99999.
 // The depth is a constant of each instance, so that the loops nest as if
-// written out.
-template <int levels, typename visit>
+// written out; so is whether the part's logarithm or its steps are summed.
+template <int levels, bool direct, typename visit>
 void walklevels(const oddprime *prime, int32_t k, const complexity *bounds,
                 const oddpart &part, visit &f) {
   // False once the part passes a bound, which ends the loop: the exponent
   // rises from 0, then falls from -1.
   const auto descend = [&](int e) {
-    const oddpart next = withexponent(part, *prime, e);
+    const oddpart next = withexponent<direct>(part, *prime, e);
     if (next.numerator > k || next.denominator > k ||
         next.numerator * next.denominator >= bounds[next.limit])
       return false;
     if constexpr (levels == 1)
       f(next);
     else
-      walklevels<levels - 1>(prime + 1, k, bounds, next, f);
+      walklevels<levels - 1, direct>(prime + 1, k, bounds, next, f);
     return true;
   };
   for (int e = 0; e <= prime->bound && descend(e); ++e) {
@@ -126,13 +189,13 @@ void walklevels(const oddprime *prime, int32_t k, const complexity *bounds,
 
 // Walks the `count` odd primes from `odd` on, with an instance of that
 // depth.
-template <typename visit, int levels = 1>
+template <bool direct, typename visit, int levels = 1>
 void walkoddparts(const oddprime *odd, int count, int32_t k,
                   const complexity *bounds, visit &f) {
   if constexpr (levels < maxprimes) {
     if (count != levels)
-      return walkoddparts<visit, levels + 1>(odd, count, k, bounds, f);
-    walklevels<levels>(odd, k, bounds, oddpart{1, 1, 0, 0}, f);
+      return walkoddparts<direct, visit, levels + 1>(odd, count, k, bounds, f);
+    walklevels<levels, direct>(odd, k, bounds, oddpart{1, 1, 0, 0, 0}, f);
   }
 }
 
@@ -144,70 +207,122 @@ int64_t floordiv(int64_t a, int64_t b) {
 
 const tableentry emptyentry = {ratio{0, 0}, emptycomplexity};
 
-// A window's tables as they fill. When the window holds every step of N,
-// it also bounds each table by its most complex entry once none is empty:
-// nothing at least that complex can improve the table or any higher one, so
-// the walk may skip it. The bound is kept exact by counting the empty entries
-// and looking again whenever the most complex is replaced.
+// A step's places hold the simplest ratios first; of two equally simple,
+// the one nearer the step's size, which is rare enough to work out here.
+// Two different ratios are never exactly as near, as the logarithm of their
+// quotient or product would then be rational.
+bool simpler(const tableentry &a, const tableentry &b, int64_t step,
+             int32_t n) {
+  if (a.cost != b.cost) return a.cost < b.cost;
+  const fixed size = static_cast<fixed>(step) << fractionbits;
+  const fixed da = static_cast<fixed>(n) * fixedlogof(a.value) - size;
+  const fixed db = static_cast<fixed>(n) * fixedlogof(b.value) - size;
+  return (da < 0 ? -da : da) < (db < 0 ? -db : db);
+}
+
+// Puts the entry in its place among the `count` places, if it has one.
+// False if it is no simpler than the last place; a single place keeps the
+// first of equally simple entries, as the simplest is never tied.
+bool place(tableentry *places, int count, const tableentry &entry, int64_t step,
+           int32_t n) {
+  if (count == 1) {
+    if (entry.cost >= places[0].cost) return false;
+    places[0] = entry;
+    return true;
+  }
+  if (!simpler(entry, places[count - 1], step, n)) return false;
+  int i = count - 1;
+  for (; i > 0 && simpler(entry, places[i - 1], step, n); --i)
+    places[i] = places[i - 1];
+  places[i] = entry;
+  return true;
+}
+
+// A window's tables, or the unison's, as they fill: table t's places of the
+// step at `index` begin at t * stride + index * places. When the window holds
+// every step of N, it also bounds each table by the most complex of its
+// steps' last places once none is empty: nothing more complex can improve
+// the table or any higher one, so the walk may skip it (nor anything as
+// complex, with a single place a step). The bound is kept exact by counting
+// the empty last places and looking again whenever the most complex is
+// replaced. With `single`, every step has one place, and the compiler knows
+// it.
 struct filling {
-  limittable *tables;
+  tableentry *tables;
+  int64_t stride;
   int limitcount;
+  int places;
   int count;
+  int64_t firststep;
+  int32_t n;
   bool bounded;
   int empty[maxlimits];
+  complexity most[maxlimits];
   complexity bounds[maxlimits];
 };
 
-filling startfilling(limittable *tables, int limitcount, int count,
-                     bool bounded) {
-  filling f = {tables, limitcount, count, bounded, {}, {}};
-  for (int t = 0; t < limitcount; ++t) {
-    std::fill(tables[t].entries, tables[t].entries + count, emptyentry);
-    f.empty[t] = count;
-  }
+filling fillingof(tableentry *tables, int64_t stride, const searchscope &scope,
+                  int count, int64_t firststep, int32_t n, bool bounded) {
+  filling f = {tables,    stride, scope.limitcount, scope.places, count,
+               firststep, n,      bounded,          {},           {},
+               {}};
+  std::fill(f.most, f.most + maxlimits, emptycomplexity);
   std::fill(f.bounds, f.bounds + maxlimits, emptycomplexity);
   return f;
 }
 
-complexity mostcomplex(const limittable &table, int count) {
+template <bool single>
+tableentry *placesin(const filling &f, int t, int64_t index) {
+  return f.tables + t * f.stride + index * (single ? 1 : f.places);
+}
+
+template <bool single>
+complexity mostcomplex(const filling &f, int t) {
+  const int last = single ? 0 : f.places - 1;
   complexity most = 0;
-  for (int i = 0; i < count; ++i) most = std::max(most, table.entries[i].cost);
+  for (int i = 0; i < f.count; ++i)
+    most = std::max(most, placesin<single>(f, t, i)[last].cost);
   return most;
 }
 
 // A candidate goes to its own limit's table and every higher one, so a
-// higher table's entry is never more complex than a lower one's: once a
-// table keeps its entry, the tables above keep theirs too. Only the first
+// higher table's places are never behind a lower one's: once a table has
+// no place for it, the tables above have none either. Only the first
 // window may be bounded.
-template <bool firstwindow>
+template <bool firstwindow, bool single>
 void keep(filling &f, int64_t index, const candidate &c, complexity cost) {
-  for (int t = c.limit; t < f.limitcount; ++t) {
-    tableentry &entry = f.tables[t].entries[index];
-    if (cost >= entry.cost) break;
-    const complexity replaced = entry.cost;
-    entry = tableentry{c.value, cost};
+  const int count = single ? 1 : f.places;
+  const tableentry entry = {c.value, cost};
+  const int64_t step = f.firststep + index;
+  tableentry *places = placesin<single>(f, c.limit, index);
+  for (int t = c.limit; t < f.limitcount; ++t, places += f.stride) {
+    const complexity replaced = places[count - 1].cost;
+    if (!place(places, count, entry, step, f.n)) break;
     if (!firstwindow || !f.bounded) continue;
-    const bool boundmoves = replaced == emptycomplexity
-                                ? --f.empty[t] == 0
-                                : replaced == f.bounds[t];
-    if (boundmoves) f.bounds[t] = mostcomplex(f.tables[t], f.count);
+    const bool boundmoves =
+        replaced == emptycomplexity ? --f.empty[t] == 0 : replaced == f.most[t];
+    if (!boundmoves) continue;
+    f.most[t] = mostcomplex<single>(f, t);
+    f.bounds[t] = f.most[t] + (single ? 0 : 1);
   }
 }
 
-// Most candidates are no simpler than their own table's entry: that test is
-// kept apart from the rest so that it costs no call.
-template <bool firstwindow>
+// Most candidates are no simpler than their own table's last place: that
+// test is kept apart from the rest so that it costs no call.
+template <bool firstwindow, bool single>
 inline void offer(filling &f, int64_t index, const candidate &c) {
   const complexity cost =
       static_cast<complexity>(c.value.numerator) * c.value.denominator;
-  if (cost < f.tables[c.limit].entries[index].cost)
-    keep<firstwindow>(f, index, c, cost);
+  const int last = single ? 0 : f.places - 1;
+  const complexity lastcost = placesin<single>(f, c.limit, index)[last].cost;
+  if (cost < lastcost || (!single && cost == lastcost))
+    keep<firstwindow, single>(f, index, c, cost);
 }
 
 }  // namespace
 
 searchscope defaultscope() {
-  return searchscope{4, {5, 7, 11, 13}, 6, maxterm};
+  return searchscope{4, {5, 7, 11, 13}, 6, maxterm, maxterm, 1, false, false};
 }
 
 int primeindex(int32_t p) {
@@ -221,7 +336,8 @@ int64_t stepsof(int32_t n, int index, int wart) {
   const int64_t closest = static_cast<int64_t>(std::floor(product + 0.5));
   if (wart == 0) return closest;
   // Further out, the counts lie by turns on the far side of the product
-  // from the closest and beyond the closest.
+  // from the closest and beyond the closest; where the product is a whole
+  // number, the higher side first.
   const int64_t away = closest > product ? -1 : 1;
   const int64_t distance = (wart + 1) / 2;
   return wart % 2 == 1 ? closest + away * distance : closest - away * distance;
@@ -233,14 +349,20 @@ mapping mappingof(int32_t n) {
   return map;
 }
 
+int64_t neareststep(int32_t n, ratio r) {
+  return roundedsteps(n, fixedlogof(r));
+}
+
 // The odd parts within maxterm of the odd primes up to each prime, 2 first:
 // a search keeps at most one candidate from each.
 const int oddparts[maxprimes] = {1,     21,    235,    1487,  6303,
                                  21079, 56759, 131677, 264085};
 
-int candidatespace(const searchscope &b, int32_t n) {
-  return n <= windowsteps ? 0 : oddparts[b.primecount - 1];
+int candidatespace(const searchscope &scope, int32_t n) {
+  return n <= windowsteps ? 0 : oddparts[scope.primecount - 1];
 }
+
+namespace {
 
 // Orders the candidates by window, in place. A comparison sort of a quarter
 // million candidates costs more than the walk that found them; a radix sort
@@ -276,28 +398,58 @@ void sortbywindow(candidate *begin, candidate *end, int shift) {
 
 // Instead of walking every exponent of 2 inside every odd part, as the plain
 // search of the whole box does, take the one exponent that can put the step
-// in 1..N: each unit of it moves the step by exactly N. A candidate that the
-// box holds but the walk skips has a numerator or denominator above the
-// largest term and could never be kept. The order of visiting cannot change
-// the tables: two ratios of equal complexity on one step differ only in the
-// signs of some exponents, so dropping that part, which lands on step 0,
-// gives a strictly simpler ratio on the same step in the same limit. Each
-// entry's simplest ratio is therefore unique.
-void startsearch(searchcursor &w, const searchscope &b, const mapping &map,
-                 int32_t n, limittable *tables, candidate *candidates) {
-  w = searchcursor{
-      n, b.limitcount, tables, candidates, candidates, candidates, 1, 0, 0};
-  if (n <= 0) return;
-  filling firstwindow = startfilling(
-      tables, b.limitcount, std::min(n, windowsteps), n <= windowsteps);
-  const int bound2 = boundwithin(0, b.maxterm);
-  const int32_t k = b.maxterm;
+// in 1..N: each unit of it moves the step by exactly N, under a val as on
+// the nearest steps, since round(N log2 2r) = round(N log2 r) + N. The one
+// below it puts the same odd part on step 0 when it lands on N. A candidate
+// that the box holds but the walk skips has a numerator or denominator
+// above the largest term and could never be kept. The order of visiting
+// cannot change the tables: places are ordered by complexity and then by
+// nearness, and two ratios of equal complexity on one step are never
+// equally near.
+template <bool single>
+void searchwith(searchcursor &w, const searchscope &scope, const mapping &map,
+                int32_t n, tableentry *tables, candidate *candidates) {
+  const int count = std::min(n, windowsteps);
+  const int64_t stride = static_cast<int64_t>(windowsteps) * scope.places;
+  for (int t = 0; t < scope.limitcount; ++t)
+    std::fill(tables + t * stride,
+              tables + t * stride + static_cast<int64_t>(count) * scope.places,
+              emptyentry);
+  filling firstwindow = fillingof(tables, stride, scope, count, 1, n,
+                                  n <= windowsteps && !scope.unison);
+  std::fill(firstwindow.empty, firstwindow.empty + scope.limitcount, count);
+  filling unison = fillingof(w.unison, scope.places, scope, 1, 0, n, false);
+  const int bound2 = boundwithin(0, scope.maxterm);
+  const int32_t k = scope.maxterm;
+  const bool direct = scope.direct;
+  const bool withunison = scope.unison;
   int found = 0;
   int visited = 0;
-  auto visit = [n, k, bound2, candidates, &found, &firstwindow,
-                &visited](const oddpart &part) {
+  auto visit = [
+    n, k, bound2, direct, withunison, candidates, &found, &firstwindow, &unison,
+    &visited
+  ](const oddpart &part) __attribute__((always_inline)) {
     ++visited;
-    const int64_t exponent2 = -floordiv(part.step - 1, n);
+    const int64_t partstep =
+        direct ? roundedsteps(n, part.logarithm) : part.step;
+    const int64_t exponent2 = -floordiv(partstep - 1, n);
+    const int64_t step = partstep + exponent2 * n;
+    // On step N, the same odd part an octave lower is on the unison: a
+    // ratio above 1/1 there belongs to its row.
+    if (withunison && step == n && exponent2 - 1 >= -bound2 &&
+        exponent2 - 1 <= bound2) {
+      const int64_t e = exponent2 - 1;
+      const int64_t numerator =
+          e > 0 ? part.numerator * powersof2[e] : part.numerator;
+      const int64_t denominator =
+          e < 0 ? part.denominator * powersof2[-e] : part.denominator;
+      if (numerator > denominator && numerator <= k && denominator <= k)
+        offer<false, single>(unison, 0,
+                             candidate{0,
+                                       ratio{static_cast<int32_t>(numerator),
+                                             static_cast<int32_t>(denominator)},
+                                       part.limit});
+    }
     if (exponent2 > bound2 || exponent2 < -bound2) return;
     int64_t numerator = part.numerator;
     int64_t denominator = part.denominator;
@@ -306,18 +458,22 @@ void startsearch(searchcursor &w, const searchscope &b, const mapping &map,
     else
       denominator *= powersof2[-exponent2];
     if (numerator > k || denominator > k) return;
-    const candidate c = {static_cast<int32_t>(part.step + exponent2 * n),
+    const candidate c = {static_cast<int32_t>(step),
                          ratio{static_cast<int32_t>(numerator),
                                static_cast<int32_t>(denominator)},
                          part.limit};
     if (c.step > windowsteps)
       candidates[found++] = c;
     else
-      offer<true>(firstwindow, c.step - 1, c);
+      offer<true, single>(firstwindow, c.step - 1, c);
   };
   oddprime odd[maxprimes];
-  const int oddcount = oddprimesof(b, map, odd);
-  walkoddparts(odd, oddcount, k, firstwindow.bounds, visit);
+  const int oddcount = oddprimesof(scope, map, odd);
+  const int32_t oddk = std::min(k, scope.oddlimit);
+  if (direct)
+    walkoddparts<true>(odd, oddcount, oddk, firstwindow.bounds, visit);
+  else
+    walkoddparts<false>(odd, oddcount, oddk, firstwindow.bounds, visit);
   w.visited = visited;
   static_assert(INT32_MAX / windowsteps < 1 << 20,
                 "two digits of ten bits hold the index of every window");
@@ -327,8 +483,66 @@ void startsearch(searchcursor &w, const searchscope &b, const mapping &map,
 }
 
 // The tables are empty between windows. Rather than clear a whole window
-// each time, a later window clears just the entries its candidates wrote;
+// each time, a later window clears just the places its candidates wrote;
 // the last window is not cleared at all.
+template <bool single>
+bool nextwindowof(searchcursor &w) {
+  const int places = single ? 1 : w.places;
+  const int64_t stride = static_cast<int64_t>(windowsteps) * places;
+  if (w.firststep == 1) {
+    for (int t = 0; t < w.limitcount; ++t)
+      std::fill(w.tables + t * stride,
+                w.tables + t * stride + static_cast<int64_t>(w.count) * places,
+                emptyentry);
+  } else {
+    const int64_t previous = w.firststep;
+    const candidate *const end = w.next;
+    for (const candidate *c = w.touched; c != end; ++c) {
+      tableentry *at =
+          w.tables + c->limit * stride + (c->step - previous) * places;
+      for (int t = c->limit; t < w.limitcount; ++t, at += stride)
+        for (int j = 0; j < places; ++j) at[j] = emptyentry;
+    }
+  }
+  const int64_t first = w.firststep + windowsteps;
+  w.firststep = first;
+  w.count = static_cast<int>(std::min<int64_t>(windowsteps, w.n - first + 1));
+  w.touched = w.next;
+  searchscope scope = {};
+  scope.limitcount = w.limitcount;
+  scope.places = w.places;
+  filling f = fillingof(w.tables, stride, scope, w.count, first, w.n, false);
+  const int64_t last = first + w.count - 1;
+  const candidate *next = w.next;
+  for (; next != w.end && next->step <= last; ++next) {
+    assert(next->step >= first && "the candidates come in window order");
+    offer<false, single>(f, next->step - first, *next);
+  }
+  w.next = next;
+  return true;
+}
+
+}  // namespace
+
+void startsearch(searchcursor &w, const searchscope &scope, const mapping &map,
+                 int32_t n, tableentry *tables, candidate *candidates) {
+  w.n = n;
+  w.limitcount = scope.limitcount;
+  w.places = scope.places;
+  w.tables = tables;
+  w.next = w.end = w.touched = candidates;
+  w.firststep = 1;
+  w.count = 0;
+  w.visited = 0;
+  if (scope.unison)
+    std::fill(w.unison, w.unison + scope.limitcount * scope.places, emptyentry);
+  if (n <= 0) return;
+  if (scope.places == 1)
+    searchwith<true>(w, scope, map, n, tables, candidates);
+  else
+    searchwith<false>(w, scope, map, n, tables, candidates);
+}
+
 bool nextwindow(searchcursor &w) {
   if (w.n <= 0) return false;
   if (w.count == 0) {
@@ -336,28 +550,5 @@ bool nextwindow(searchcursor &w) {
     return true;
   }
   if (w.n - w.firststep < windowsteps) return false;
-  limittable *const tables = w.tables;
-  if (w.firststep == 1) {
-    for (int t = 0; t < w.limitcount; ++t)
-      std::fill(tables[t].entries, tables[t].entries + w.count, emptyentry);
-  } else {
-    const int64_t first = w.firststep;
-    const candidate *const end = w.next;
-    for (const candidate *c = w.touched; c != end; ++c)
-      for (int t = c->limit; t < w.limitcount; ++t)
-        tables[t].entries[c->step - first] = emptyentry;
-  }
-  const int64_t first = w.firststep + windowsteps;
-  w.firststep = first;
-  w.count = static_cast<int>(std::min<int64_t>(windowsteps, w.n - first + 1));
-  w.touched = w.next;
-  filling f = {tables, w.limitcount, w.count, false, {}, {}};
-  const int64_t last = first + w.count - 1;
-  const candidate *next = w.next;
-  for (; next != w.end && next->step <= last; ++next) {
-    assert(next->step >= first && "the candidates come in window order");
-    offer<false>(f, next->step - first, *next);
-  }
-  w.next = next;
-  return true;
+  return w.places == 1 ? nextwindowof<true>(w) : nextwindowof<false>(w);
 }

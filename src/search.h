@@ -34,16 +34,26 @@ struct mapping {
 };
 
 // What a search looks for: the limits to fill a table each for, rising odd
-// primes; the primes up to the highest of them; and the largest numerator or
-// denominator, from 1 to maxterm.
+// primes; the primes up to the highest of them; the largest numerator or
+// denominator, from 1 to maxterm, and the largest odd part of either; the
+// places of a table for each step, the simplest ratios first; whether each
+// ratio lands on its nearest step rather than where the val puts it; and
+// whether step 0, the unison, has tables too.
 struct searchscope {
   int limitcount;
   int32_t limits[maxlimits];
   int primecount;
   int32_t maxterm;
+  int32_t oddlimit;
+  int places;
+  bool direct;
+  bool unison;
 };
 
-// The 5-, 7-, 11- and 13-limit within 99999.
+// The most places a step may have.
+const int maxplaces = 16;
+
+// The 5-, 7-, 11- and 13-limit within 99999, one ratio a step, by the val.
 searchscope defaultscope();
 
 // Index of the prime p in `primes`, or -1.
@@ -51,11 +61,15 @@ int primeindex(int32_t p);
 
 // The closest whole number of steps to N times the mapping constant of the
 // prime at `index` (N itself for 2), or with wart > 0 the (wart + 1)-th
-// closest.
+// closest; of two equally close, the higher first.
 int64_t stepsof(int32_t n, int index, int wart);
 
 // Every prime of the basis mapped to its closest number of steps.
 mapping mappingof(int32_t n);
+
+// The step nearest to the size of n/d in an N-step division, round(N *
+// log2(n / d)), exactly, for terms of primes up to 23 within maxterm.
+int64_t neareststep(int32_t n, ratio r);
 
 // The tables hold a window of consecutive steps at a time, so that memory
 // does not grow with N.
@@ -71,11 +85,12 @@ inline bool isempty(const tableentry &entry) {
   return entry.value.denominator == 0;
 }
 
-// One limit's simplest ratios for a window of steps; entry s - firststep
-// holds step s.
-struct limittable {
-  tableentry entries[windowsteps];
-};
+// A limit's table holds a window of steps, `places` entries a step, the
+// simplest first: the places of step s begin at entry (s - firststep) *
+// places, and an empty place is followed only by empty ones.
+inline int tableentries(const searchscope &scope) {
+  return windowsteps * scope.places;
+}
 
 // A ratio that the search found, on the step in 1..N where the mapping puts
 // it; limit indexes the lowest table it belongs to.
@@ -85,29 +100,38 @@ struct candidate {
   int32_t limit;
 };
 
-// A search in progress. It walks the odd parts once, filling the tables of the
-// first window as it goes and keeping the candidates on later steps, in the
-// order of their windows; then it hands out the windows in turn, each with its
-// tables filled. The tables and the candidates are lent by the caller.
+// A search in progress. It walks the odd parts once, filling the tables of
+// the first window and of the unison as it goes and keeping the candidates
+// on later steps, in the order of their windows; then it hands out the
+// windows in turn, each with its tables filled. The tables and the
+// candidates are lent by the caller.
 struct searchcursor {
   int32_t n;
   int limitcount;
-  limittable *tables;  // scope.limitcount of them
+  int places;
+  tableentry *tables;  // limitcount tables of tableentries(scope) entries
   const candidate *next;
   const candidate *end;
   const candidate *touched;  // the candidates the current window holds
   int64_t firststep;         // the current window's first step
   int count;                 // and its number of steps; 0 before the first
   int visited;               // odd parts the walk looked at, for the bench
+  // The places of step 0 in each table, when the scope has the unison.
+  tableentry unison[maxlimits * maxplaces];
 };
 
-// The number of candidates a search of N may keep for later windows.
-int candidatespace(const searchscope &b, int32_t n);
+// The places of step firststep + index in table t of the current window.
+inline const tableentry *placesof(const searchcursor &w, int t, int index) {
+  return w.tables + (static_cast<int64_t>(t) * windowsteps + index) * w.places;
+}
 
-// Searches N under the mapping `map` (its first b.primecount counts).
-// `candidates` has room for candidatespace(b, n).
-void startsearch(searchcursor &w, const searchscope &b, const mapping &map,
-                 int32_t n, limittable *tables, candidate *candidates);
+// The number of candidates a search of N may keep for later windows.
+int candidatespace(const searchscope &scope, int32_t n);
+
+// Searches N under the mapping `map` (its first scope.primecount counts).
+// `candidates` has room for candidatespace(scope, n).
+void startsearch(searchcursor &w, const searchscope &scope, const mapping &map,
+                 int32_t n, tableentry *tables, candidate *candidates);
 
 // Moves to the next window and fills its tables; false once past step N.
 bool nextwindow(searchcursor &w);

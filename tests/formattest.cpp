@@ -49,8 +49,50 @@ std::vector<std::string> split(const std::string &text,
   }
 }
 
-// A row read back: the step and its cells, "?" where no ratio lands.
+// A row read back: the step and its cells, "?" where no ratio lands, the
+// ratios of a cell separated by single spaces.
 typedef std::vector<std::string> readrow;
+
+// The cells of a JSON array of ratios, whose entries are a ratio or null,
+// or, with several ratios a cell, arrays of ratios; false if it is not one.
+bool jsoncells(const std::string &text, readrow &row) {
+  size_t at = 0;
+  const auto quoted = [&](std::string &cell) {
+    const size_t end = text.find('"', at + 1);
+    if (text[at] != '"' || end == std::string::npos) return false;
+    cell += (cell.empty() ? "" : " ") + text.substr(at + 1, end - at - 1);
+    at = end + 1;
+    return true;
+  };
+  while (at < text.size()) {
+    std::string cell;
+    if (text.compare(at, 4, "null") == 0) {
+      cell = "?";
+      at += 4;
+    } else if (text[at] == '[') {
+      ++at;
+      while (at < text.size() && text[at] != ']') {
+        if (!quoted(cell)) return false;
+        if (text[at] == ',') ++at;
+      }
+      ++at;
+      if (cell.empty()) cell = "?";
+    } else if (!quoted(cell)) {
+      return false;
+    }
+    row.push_back(cell);
+    if (at < text.size() && text[at++] != ',') return false;
+  }
+  return true;
+}
+
+// A cell of code, wikitable or markdown, its ratios separated by ", ".
+std::string listed(const std::string &cell) {
+  std::string text;
+  for (const std::string &part : split(cell, ", "))
+    text += (text.empty() ? "" : " ") + part;
+  return text;
+}
 
 // Reads the rows of a table back, undoing each format's own way of
 // writing them; an empty list if the table does not have the shape of
@@ -70,7 +112,7 @@ std::vector<readrow> readback(const std::string &format,
       std::vector<std::string> cells = split(parts[i], "<br>");
       readrow row;
       for (size_t c = 0; c + 1 < cells.size(); ++c)
-        row.push_back(cells[c].substr(4));  // after "| | "
+        row.push_back(listed(cells[c].substr(4)));  // after "| | "
       rows.push_back(row);
     }
     return rows;
@@ -81,12 +123,19 @@ std::vector<readrow> readback(const std::string &format,
     if (lines.back() != "|}") return {};
     for (size_t i = 4; i + 1 < lines.size(); i += 2) {
       if (lines[i] != "|-" && lines[i - 1] != "|-") return {};
-      rows.push_back(split(lines[i].substr(2), " || "));
+      readrow row;
+      for (const std::string &cell : split(lines[i].substr(2), " || "))
+        row.push_back(listed(cell));
+      rows.push_back(row);
     }
   } else if (format == "markdown") {
     for (size_t i = 2; i < lines.size(); ++i) {
       const std::string &line = lines[i];
-      rows.push_back(split(line.substr(2, line.size() - 4), " | "));
+      readrow row;
+      for (const std::string &cell :
+           split(line.substr(2, line.size() - 4), " | "))
+        row.push_back(listed(cell));
+      rows.push_back(row);
     }
   } else if (format == "csv" || format == "tsv") {
     for (size_t i = 1; i < lines.size(); ++i) {
@@ -107,32 +156,25 @@ std::vector<readrow> readback(const std::string &format,
         return {};
       readrow row = {line.substr(start.size(), ratios - start.size())};
       const size_t from = ratios + 11;
-      for (std::string cell :
-           split(line.substr(from, line.size() - 2 - from), ",")) {
-        if (cell == "null")
-          cell = "?";
-        else if (cell.size() >= 2 && cell.front() == '"' && cell.back() == '"')
-          cell = cell.substr(1, cell.size() - 2);
-        else
-          return {};
-        row.push_back(cell);
-      }
+      if (!jsoncells(line.substr(from, line.size() - 2 - from), row)) return {};
       rows.push_back(row);
     }
   }
   return rows;
 }
 
-std::vector<readrow> plainrows(const referencebasis &b, int32_t n) {
-  const referencetables tables = referencesearch<int64_t>(b, 1, n);
+std::vector<readrow> plainrows(const referencebasis &b, int32_t n,
+                               int64_t first = 1) {
+  const referencetables tables = referencesearch<int64_t>(b, first, n);
   std::vector<readrow> rows;
-  for (int64_t i = 0; i < n; ++i) {
-    readrow row = {std::to_string(i + 1)};
-    for (const auto &limit : tables.limits) {
-      const referenceentry &e = limit[i];
-      row.push_back(e.numerator == 0 ? "?"
-                                     : std::to_string(e.numerator) + "/" +
-                                           std::to_string(e.denominator));
+  for (int64_t i = 0; i <= n - first; ++i) {
+    readrow row = {std::to_string(i + first)};
+    for (const auto &limit : tables.places) {
+      std::string cell;
+      for (const referenceentry &e : limit[i])
+        cell += (cell.empty() ? "" : " ") + std::to_string(e.numerator) + "/" +
+                std::to_string(e.denominator);
+      row.push_back(cell.empty() ? "?" : cell);
     }
     rows.push_back(row);
   }

@@ -52,8 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (settings.n > 3000) return 0;
   std::vector<candidate> candidates(1 +
                                     candidatespace(settings.scope, settings.n));
-  std::vector<limittable> tables(settings.scope.limitcount);
-  std::vector<char> buffer(outputsize);
+  std::vector<tableentry> tables(settings.scope.limitcount *
+                                 tableentries(settings.scope));
+  std::vector<char> buffer(outputsize(settings));
   written w = {0, ""};
   if (!writetable(settings, candidates.data(), tables.data(), buffer.data(),
                   sink{keep, &w}))

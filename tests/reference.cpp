@@ -29,18 +29,55 @@ int indexof(int prime) {
   return static_cast<int>(std::find(primes, primes + 9, prime) - primes);
 }
 
+// Quadruple precision, from GCC's libquadmath, whose header clang does not
+// find: its 113-bit logarithms put N log2 r within 1e-23 of its value for
+// every N an int holds, far nearer than any value comes to a half.
+extern "C" __float128 log2q(__float128);
+extern "C" __float128 floorq(__float128);
+
+__float128 log2of(int64_t numerator, int64_t denominator) {
+  return log2q(static_cast<__float128>(numerator)) -
+         log2q(static_cast<__float128>(denominator));
+}
+
 template <typename sum>
 struct box {
   const referencebasis *basis;
   referencetables *tables;
   int64_t first;
   int64_t last;
+  int64_t n;
   int count;  // primes, 2 first
   sum steps[9];
   int bounds[9];
   int64_t powers[9][17];
   int exponents[9];
 };
+
+int64_t oddpartof(int64_t term) {
+  while (term % 2 == 0) term /= 2;
+  return term;
+}
+
+// The ratio of the exponents, or false if a term passes the largest.
+template <typename sum>
+bool ratioof(const box<sum> &b, int64_t &numerator, int64_t &denominator,
+             int &limit) {
+  numerator = 1;
+  denominator = 1;
+  limit = 3;
+  for (int p = 0; p < b.count; ++p) {
+    const int e = b.exponents[p];
+    if (e > 0)
+      numerator *= b.powers[p][e];
+    else
+      denominator *= b.powers[p][-e];
+    if (numerator > b.basis->maxterm || denominator > b.basis->maxterm)
+      return false;
+    if (e != 0 && p > 0) limit = primes[p];
+  }
+  return true;
+}
 
 // One loop a prime, the highest outermost and 2 innermost; each level adds
 // its own exponent's share to the sum handed down.
@@ -53,33 +90,45 @@ void walk(box<sum> &b, int level, sum start) {
     }
     return;
   }
+  const referencebasis &basis = *b.basis;
   for (int e2 = -b.bounds[0]; e2 <= b.bounds[0]; ++e2) {
-    const sum s = start + (e2 + b.bounds[0]) * b.steps[0];
-    if (s < b.first || s > b.last) continue;
     b.exponents[0] = e2;
-    int64_t numerator = 1;
-    int64_t denominator = 1;
-    int limit = 3;
-    for (int p = 0; p < b.count; ++p) {
-      const int e = b.exponents[p];
-      if (e > 0)
-        numerator *= b.powers[p][e];
-      else
-        denominator *= b.powers[p][-e];
-      if (e != 0 && p > 0) limit = primes[p];
+    int64_t s = 0;
+    int64_t numerator = 0;
+    int64_t denominator = 0;
+    int limit = 0;
+    if (basis.direct) {
+      if (!ratioof(b, numerator, denominator, limit)) continue;
+      s = referencenearest(b.n, numerator, denominator);
+      if (s < b.first || s > b.last) continue;
+    } else {
+      s = start + (e2 + b.bounds[0]) * b.steps[0];
+      if (s < b.first || s > b.last) continue;
+      if (!ratioof(b, numerator, denominator, limit)) continue;
     }
-    if (numerator > b.basis->maxterm || denominator > b.basis->maxterm)
+    if (oddpartof(numerator) > basis.oddlimit ||
+        oddpartof(denominator) > basis.oddlimit)
       continue;
-    const int64_t cost = numerator * denominator;
-    for (size_t t = 0; t < b.basis->limits.size(); ++t) {
-      if (b.basis->limits[t] < limit) continue;
-      referenceentry &entry = b.tables->limits[t][s - b.first];
-      if (cost < entry.cost) entry = {numerator, denominator, cost};
+    if (s == 0 && numerator <= denominator) continue;
+    for (size_t t = 0; t < basis.limits.size(); ++t) {
+      if (basis.limits[t] < limit) continue;
+      b.tables->places[t][s - b.first].push_back(
+          {numerator, denominator, numerator * denominator});
     }
   }
 }
 
 }  // namespace
+
+referenceentry firstof(const std::vector<referenceentry> &places) {
+  return places.empty() ? referenceentry{0, 0, INT64_MAX} : places[0];
+}
+
+int64_t referencenearest(int64_t n, int64_t numerator, int64_t denominator) {
+  const __float128 x =
+      static_cast<__float128>(n) * log2of(numerator, denominator);
+  return static_cast<int64_t>(floorq(x + static_cast<__float128>(0.5)));
+}
 
 std::vector<int64_t> referencemapping(int32_t n, int upto) {
   std::vector<int64_t> steps;
@@ -116,25 +165,44 @@ referencetables referencesearch(const referencebasis &basis, int64_t first,
                                 int64_t last) {
   referencetables tables;
   tables.first = first;
-  tables.limits.resize(basis.limits.size());
+  tables.places.resize(basis.limits.size());
   if (last < first) return tables;
-  for (auto &limit : tables.limits)
-    limit.assign(last - first + 1, referenceentry{0, 0, INT64_MAX});
+  for (auto &limit : tables.places) limit.resize(last - first + 1);
 
   box<sum> b = {};
   b.basis = &basis;
   b.tables = &tables;
   b.first = first;
   b.last = last;
+  b.n = basis.val.empty() ? 0 : basis.val[0];
   b.count = indexof(basis.limits.back()) + 1;
   sum start = 0;
   for (int p = 0; p < b.count; ++p) {
-    b.steps[p] = static_cast<sum>(basis.val[p]);
+    b.steps[p] = basis.direct ? 0 : static_cast<sum>(basis.val[p]);
     while (power(primes[p], b.bounds[p] + 1) <= basis.maxterm) ++b.bounds[p];
     for (int e = 0; e <= b.bounds[p]; ++e) b.powers[p][e] = power(primes[p], e);
     start -= b.bounds[p] * b.steps[p];
   }
   walk(b, b.count - 1, start);
+  // Simplest first; of two as simple, the nearer to the step's size.
+  for (auto &limit : tables.places)
+    for (size_t i = 0; i < limit.size(); ++i) {
+      const __float128 step = static_cast<__float128>(first) + i;
+      const auto distance = [&](const referenceentry &e) {
+        const __float128 d =
+            static_cast<__float128>(b.n) * log2of(e.numerator, e.denominator) -
+            step;
+        return d < 0 ? -d : d;
+      };
+      std::vector<referenceentry> &places = limit[i];
+      std::sort(places.begin(), places.end(),
+                [&](const referenceentry &x, const referenceentry &y) {
+                  if (x.cost != y.cost) return x.cost < y.cost;
+                  return distance(x) < distance(y);
+                });
+      if (places.size() > static_cast<size_t>(basis.places))
+        places.resize(basis.places);
+    }
   return tables;
 }
 
@@ -151,10 +219,10 @@ const char referencefoot[] = "|}</code>";
 
 std::string referencerows(const referencetables &tables) {
   std::ostringstream out;
-  for (size_t i = 0; i < tables.limits[0].size(); ++i) {
+  for (size_t i = 0; i < tables.places[0].size(); ++i) {
     out << "|-<br>| | " << tables.first + static_cast<int64_t>(i) << "<br>";
-    for (const auto &limit : tables.limits) {
-      const referenceentry &entry = limit[i];
+    for (const auto &limit : tables.places) {
+      const referenceentry entry = firstof(limit[i]);
       out << "| | ";
       if (entry.numerator == 0 && entry.denominator == 0)
         out << "?";

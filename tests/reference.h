@@ -15,21 +15,33 @@ struct referenceentry {
   int64_t cost;
 };
 
-// The tables of the limits for steps first..last; entry s - first holds
-// step s, 0/0 where no ratio lands.
+// The tables of the limits for steps first..last: places[t][s - first] holds
+// the ratios of step s in the t-th limit, simplest first, none where no ratio
+// lands. Step 0 holds only ratios above 1/1.
 struct referencetables {
   int64_t first;
-  std::vector<std::vector<referenceentry>> limits;
+  std::vector<std::vector<std::vector<referenceentry>>> places;
 };
+
+// The simplest ratio of a step, 0/0 where there is none.
+referenceentry firstof(const std::vector<referenceentry> &places);
 
 // What to search: the limits, rising odd primes; the step count of every
 // prime from 2 up to the highest limit; the largest numerator or
-// denominator.
+// denominator; the largest odd part of either; the most ratios a step; and
+// whether each ratio goes to its nearest step instead of where the val puts
+// it.
 struct referencebasis {
   std::vector<int> limits;
   std::vector<int64_t> val;
   int64_t maxterm;
+  int64_t oddlimit = 99999;
+  int places = 1;
+  bool direct = false;
 };
+
+// round(N * log2(n / d)), in quadruple precision.
+int64_t referencenearest(int64_t n, int64_t numerator, int64_t denominator);
 
 // The primes 2, 3, 5, 7, 11 and 13 each at its closest number of steps
 // to N times its mapping constant, as the tool has always mapped them; with

@@ -15,29 +15,42 @@ namespace {
 
 struct searched {
   int64_t first;
-  std::vector<std::vector<tableentry>> limits;
+  // places[t][s - first]: the ratios of step s in table t, without the
+  // empty places.
+  std::vector<std::vector<std::vector<tableentry>>> places;
 };
 
+std::vector<tableentry> filled(const tableentry *places, int count) {
+  std::vector<tableentry> kept;
+  for (int j = 0; j < count && !isempty(places[j]); ++j)
+    kept.push_back(places[j]);
+  return kept;
+}
+
 // The fast search's tables for steps first..last, window by window as the
-// tool fills them.
-searched fastsearch(const searchscope &b, const mapping &val, int32_t n,
+// tool fills them; step 0 is the unison's, when the scope has it.
+searched fastsearch(const searchscope &scope, const mapping &val, int32_t n,
                     int64_t first, int64_t last) {
-  std::vector<candidate> candidates(candidatespace(b, n));
-  std::vector<limittable> tables(b.limitcount);
+  std::vector<candidate> candidates(candidatespace(scope, n));
+  std::vector<tableentry> tables(scope.limitcount * tableentries(scope));
   searchcursor w;
-  startsearch(w, b, val, n, tables.data(), candidates.data());
-  searched result{first, std::vector<std::vector<tableentry>>(b.limitcount)};
+  startsearch(w, scope, val, n, tables.data(), candidates.data());
+  searched result{first, {}};
+  result.places.resize(scope.limitcount);
+  if (first == 0 && scope.unison)
+    for (int t = 0; t < scope.limitcount; ++t)
+      result.places[t].push_back(
+          filled(w.unison + t * scope.places, scope.places));
   int64_t expected = 1;
   while (nextwindow(w) && w.firststep <= last) {
     EXPECT_EQ(w.firststep, expected);
     expected += windowsteps;
-    const int64_t from = std::max(first, w.firststep) - w.firststep;
+    const int64_t from = std::max<int64_t>(first, w.firststep) - w.firststep;
     const int64_t to = std::min<int64_t>(last - w.firststep + 1, w.count);
-    for (int t = 0; t < b.limitcount; ++t)
-      if (from < to)
-        result.limits[t].insert(result.limits[t].end(),
-                                tables[t].entries + from,
-                                tables[t].entries + to);
+    for (int t = 0; t < scope.limitcount; ++t)
+      for (int64_t i = from; i < to; ++i)
+        result.places[t].push_back(
+            filled(placesof(w, t, static_cast<int>(i)), scope.places));
   }
   return result;
 }
@@ -52,38 +65,69 @@ std::string cell(const tableentry &entry) {
          std::to_string(entry.value.denominator);
 }
 
+std::string cell(const std::vector<tableentry> &places) {
+  if (places.empty()) return "?";
+  std::string text;
+  for (const tableentry &e : places)
+    text += (text.empty() ? "" : " ") + cell(e);
+  return text;
+}
+
+std::string cell(const std::vector<referenceentry> &places) {
+  if (places.empty()) return "?";
+  std::string text;
+  for (const referenceentry &e : places)
+    text += (text.empty() ? "" : " ") + std::to_string(e.numerator) + "/" +
+            std::to_string(e.denominator);
+  return text;
+}
+
 std::vector<std::string> row(const searched &tables, int64_t step) {
   std::vector<std::string> cells;
-  for (const auto &limit : tables.limits)
+  for (const auto &limit : tables.places)
     cells.push_back(cell(limit[step - tables.first]));
   return cells;
+}
+
+// The plain search's view of a scope and a val, the val as the reference
+// works it out.
+referencebasis plainbasis(const searchscope &scope,
+                          const std::vector<int64_t> &plainval) {
+  referencebasis plain = {{}, plainval, scope.maxterm};
+  for (int t = 0; t < scope.limitcount; ++t)
+    plain.limits.push_back(scope.limits[t]);
+  plain.oddlimit = scope.oddlimit;
+  plain.places = scope.places;
+  plain.direct = scope.direct;
+  return plain;
 }
 
 // Compares the fast search under `val` with the plain one under `plainval`,
 // the same val as the reference works it out, entry for entry.
 template <typename sum>
-void expectsameasreference(const searchscope &b, const mapping &val,
+void expectsameasreference(const searchscope &scope, const mapping &val,
                            const std::vector<int64_t> &plainval, int32_t n,
                            int64_t first, int64_t last) {
-  referencebasis plain = {{}, plainval, b.maxterm};
-  for (int t = 0; t < b.limitcount; ++t) plain.limits.push_back(b.limits[t]);
-  ASSERT_GE(plainval.size(), static_cast<size_t>(b.primecount));
-  for (int p = 0; p < b.primecount; ++p)
+  ASSERT_GE(plainval.size(), static_cast<size_t>(scope.primecount));
+  for (int p = 0; p < scope.primecount && !scope.direct; ++p)
     ASSERT_EQ(val.steps[p], plainval[p]) << "N = " << n << ", prime " << p;
-  const referencetables expected = referencesearch<sum>(plain, first, last);
-  const searched actual = fastsearch(b, val, n, first, last);
-  for (int t = 0; t < b.limitcount; ++t) {
-    ASSERT_EQ(actual.limits[t].size(), expected.limits[t].size());
-    for (size_t i = 0; i < expected.limits[t].size(); ++i) {
-      const referenceentry &want = expected.limits[t][i];
-      const tableentry &got = actual.limits[t][i];
-      ASSERT_TRUE(got.value.numerator == want.numerator &&
-                  got.value.denominator == want.denominator &&
-                  got.cost == want.cost)
-          << "N = " << n << ", step " << first + static_cast<int64_t>(i) << ", "
-          << b.limits[t] << "-limit: got " << cell(got) << " (" << got.cost
-          << "), want " << want.numerator << "/" << want.denominator << " ("
-          << want.cost << ")";
+  const referencetables expected =
+      referencesearch<sum>(plainbasis(scope, plainval), first, last);
+  const searched actual = fastsearch(scope, val, n, first, last);
+  for (int t = 0; t < scope.limitcount; ++t) {
+    ASSERT_EQ(actual.places[t].size(), expected.places[t].size());
+    for (size_t i = 0; i < expected.places[t].size(); ++i) {
+      const std::vector<referenceentry> &want = expected.places[t][i];
+      const std::vector<tableentry> &got = actual.places[t][i];
+      bool same = want.size() == got.size();
+      for (size_t j = 0; same && j < want.size(); ++j)
+        same = got[j].value.numerator == want[j].numerator &&
+               got[j].value.denominator == want[j].denominator &&
+               got[j].cost == want[j].cost;
+      ASSERT_TRUE(same) << "N = " << n << ", step "
+                        << first + static_cast<int64_t>(i) << ", "
+                        << scope.limits[t] << "-limit: got " << cell(got)
+                        << ", want " << cell(want);
     }
   }
 }
@@ -251,7 +295,7 @@ TEST(Search, ComplexitiesOfTwelveStepOne) {
   const searched tables = fastsearch(12, 1, 12);
   const complexity expected[] = {240, 210, 132, 132};
   for (int t = 0; t < 4; ++t)
-    EXPECT_EQ(tables.limits[t][0].cost, expected[t]) << t;
+    EXPECT_EQ(tables.places[t][0].at(0).cost, expected[t]) << t;
 }
 
 TEST(Search, EveryOddStepOfNinetyTwoIsEmpty) {
@@ -262,14 +306,14 @@ TEST(Search, EveryOddStepOfNinetyTwoIsEmpty) {
 }
 
 TEST(Search, NoStepsForNonPositiveN) {
-  std::vector<limittable> tables(4);
-  tables[0].entries[0] = tableentry{ratio{5, 4}, 20};
+  std::vector<tableentry> tables(4 * tableentries(defaultscope()));
+  tables[0] = tableentry{ratio{5, 4}, 20};
   for (int32_t n : {0, -1, -3, -2147483647 - 1}) {
     EXPECT_EQ(candidatespace(defaultscope(), n), 0) << n;
     searchcursor w;
     startsearch(w, defaultscope(), mappingof(n), n, tables.data(), nullptr);
     EXPECT_FALSE(nextwindow(w)) << n;
-    EXPECT_EQ(tables[0].entries[0].cost, 20) << n;
+    EXPECT_EQ(tables[0].cost, 20) << n;
   }
 }
 
@@ -297,7 +341,10 @@ TEST(Search, RoomForEveryCandidate) {
           }
         };
     walk(1, 1, 1);
-    const searchscope b = {1, {primes[count - 1]}, count, maxterm};
+    searchscope b = defaultscope();
+    b.limitcount = 1;
+    b.limits[0] = primes[count - 1];
+    b.primecount = count;
     EXPECT_EQ(candidatespace(b, windowsteps + 1), parts) << primes[count - 1];
     EXPECT_EQ(candidatespace(b, windowsteps), 0);
   }
@@ -388,7 +435,9 @@ class SameAsPlainSearchWithOptions : public testing::TestWithParam<searchcase> {
 
 TEST_P(SameAsPlainSearchWithOptions, EveryStep) {
   const searchcase &c = GetParam();
-  searchscope b = {0, {}, 0, c.maxterm};
+  searchscope b = defaultscope();
+  b.limitcount = 0;
+  b.maxterm = c.maxterm;
   std::stringstream list(c.limits);
   for (std::string item; std::getline(list, item, ',');) {
     b.limits[b.limitcount++] = std::stoi(item);

@@ -1,0 +1,74 @@
+#!/usr/bin/env python3
+"""How near N * log2(r) can come to a half, for every odd part r of the
+primes 3 to 23 with both terms at most 99999 and every N below 2^31.
+
+If |N log2 r - (k + 1/2)| < e, then (2k + 1) / 2N, in lowest terms p/q with
+q <= 2^32, lies within 2e/q of log2 r, so it is a convergent p_k/q_k of
+log2 r, and then 1/(q_k (a_(k+1) + 2)) < 2e: the partial quotient after it
+exceeds 1/(2 e q_k) - 2. This prints the largest partial quotient that
+follows a convergent with q_k <= 2^32, over all those r; with it, e is at
+least 1/(2 q_k (a_(k+1) + 2)). It also prints the most prime factors, with
+their multiplicity, that the numerator and denominator of one r have.
+"""
+from decimal import Decimal, getcontext
+from fractions import Fraction
+import sys
+
+getcontext().prec = 90
+primes = [3, 5, 7, 11, 13, 17, 19, 23]
+logs = [Decimal(p).ln() / Decimal(2).ln() for p in primes]
+limit = 99999
+qmax = 2 ** 32
+
+
+def oddparts(i, numerator, denominator, exponents):
+    if i == len(primes):
+        yield exponents
+        return
+    p = primes[i]
+    e = 0
+    power = 1
+    while numerator * power <= limit:
+        yield from oddparts(i + 1, numerator * power, denominator, exponents + [e])
+        e += 1
+        power *= p
+    e = -1
+    power = p
+    while denominator * power <= limit:
+        yield from oddparts(i + 1, numerator, denominator * power, exponents + [e])
+        e -= 1
+        power *= p
+
+
+worst = (0, None, 0)
+product = 0
+factors = 0
+count = 0
+for exponents in oddparts(0, 1, 1, []):
+    if not any(exponents):
+        continue
+    count += 1
+    factors = max(factors, sum(abs(e) for e in exponents))
+    x = sum(e * l for e, l in zip(exponents, logs))
+    x = abs(x)
+    # Continued fraction of x; q_(-1) = 0, q_0 = 1.
+    q_prev, q = 0, 1
+    a = int(x)
+    x -= a
+    while True:
+        x = 1 / x
+        a = int(x)
+        x -= a
+        # a is a_(k+1), following the convergent whose denominator is q.
+        if a > worst[0]:
+            worst = (a, exponents, q)
+        product = max(product, q * (a + 2))
+        q_prev, q = q, a * q + q_prev
+        if q > qmax:
+            break
+print(f"{count} odd parts; largest partial quotient {worst[0]} after a "
+      f"convergent with denominator {worst[2]}, exponents of 3..23 {worst[1]}")
+print(f"largest q_k (a_(k+1) + 2): {product}; so |N log2 r - (k + 1/2)| > "
+      f"{1 / (2 * product):.3e}")
+print(f"most prime factors of a numerator and a denominator together: "
+      f"{factors}")
