@@ -208,16 +208,21 @@ int64_t floordiv(int64_t a, int64_t b) {
 const tableentry emptyentry = {ratio{0, 0}, emptycomplexity};
 
 // A step's places hold the simplest ratios first; of two equally simple,
-// the one nearer the step's size, which is rare enough to work out here.
-// Two different ratios are never exactly as near, as the logarithm of their
-// quotient or product would then be rational.
+// the one nearer the step's size, which is rare enough to work out here;
+// and of two as near, the lower. Two ratios lie exactly as near only when
+// their product is a power of 2 (50/27 and 54/25 on step 14 of 14), and then
+// their fixed-point logarithms sum to that power exactly as well.
 bool simpler(const tableentry &a, const tableentry &b, int64_t step,
              int32_t n) {
   if (a.cost != b.cost) return a.cost < b.cost;
   const fixed size = static_cast<fixed>(step) << fractionbits;
-  const fixed da = static_cast<fixed>(n) * fixedlogof(a.value) - size;
-  const fixed db = static_cast<fixed>(n) * fixedlogof(b.value) - size;
-  return (da < 0 ? -da : da) < (db < 0 ? -db : db);
+  fixed da = static_cast<fixed>(n) * fixedlogof(a.value) - size;
+  fixed db = static_cast<fixed>(n) * fixedlogof(b.value) - size;
+  da = da < 0 ? -da : da;
+  db = db < 0 ? -db : db;
+  if (da != db) return da < db;
+  return static_cast<int64_t>(a.value.numerator) * b.value.denominator <
+         static_cast<int64_t>(b.value.numerator) * a.value.denominator;
 }
 
 // Puts the entry in its place among the `count` places, if it has one.
@@ -299,6 +304,7 @@ void keep(filling &f, int64_t index, const candidate &c, complexity cost) {
     const complexity replaced = places[count - 1].cost;
     if (!place(places, count, entry, step, f.n)) break;
     if (!firstwindow || !f.bounded) continue;
+    if (replaced == emptycomplexity && isempty(places[count - 1])) continue;
     const bool boundmoves =
         replaced == emptycomplexity ? --f.empty[t] == 0 : replaced == f.most[t];
     if (!boundmoves) continue;

@@ -195,10 +195,17 @@ referencetables referencesearch(const referencebasis &basis, int64_t first,
         return d < 0 ? -d : d;
       };
       std::vector<referenceentry> &places = limit[i];
+      // Distances this close are equal: their ratios' product is a power
+      // of 2, and the lower ratio comes first.
       std::sort(places.begin(), places.end(),
                 [&](const referenceentry &x, const referenceentry &y) {
                   if (x.cost != y.cost) return x.cost < y.cost;
-                  return distance(x) < distance(y);
+                  const __float128 dx = distance(x);
+                  const __float128 dy = distance(y);
+                  const __float128 gap = dx - dy;
+                  if (gap > 1e-20 || gap < -1e-20) return dx < dy;
+                  return x.numerator * y.denominator <
+                         y.numerator * x.denominator;
                 });
       if (places.size() > static_cast<size_t>(basis.places))
         places.resize(basis.places);

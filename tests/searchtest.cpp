@@ -417,6 +417,12 @@ struct searchcase {
   std::string warts;            // letters as after N in a val, or "" for none
   std::vector<int64_t> counts;  // the val itself, when given
   int32_t maxterm;
+  int places = 1;
+  int32_t oddlimit = 99999;
+  bool direct = false;
+  bool unison = false;
+  int64_t from = 1;  // the steps compared, to N where `to` is 0
+  int64_t to = 0;
 };
 
 void PrintTo(const searchcase &c, std::ostream *out) {
@@ -428,6 +434,11 @@ void PrintTo(const searchcase &c, std::ostream *out) {
       *out << (i ? "," : "") << c.counts[i];
   }
   *out << "_k" << c.maxterm;
+  if (c.places != 1) *out << "_n" << c.places;
+  if (c.oddlimit != 99999) *out << "_odd" << c.oddlimit;
+  if (c.direct) *out << "_direct";
+  if (c.unison) *out << "_unison";
+  if (c.from > 1 || c.to != 0) *out << "_steps" << c.from << "to" << c.to;
 }
 
 class SameAsPlainSearchWithOptions : public testing::TestWithParam<searchcase> {
@@ -438,6 +449,10 @@ TEST_P(SameAsPlainSearchWithOptions, EveryStep) {
   searchscope b = defaultscope();
   b.limitcount = 0;
   b.maxterm = c.maxterm;
+  b.places = c.places;
+  b.oddlimit = c.oddlimit;
+  b.direct = c.direct;
+  b.unison = c.unison;
   std::stringstream list(c.limits);
   for (std::string item; std::getline(list, item, ',');) {
     b.limits[b.limitcount++] = std::stoi(item);
@@ -452,7 +467,21 @@ TEST_P(SameAsPlainSearchWithOptions, EveryStep) {
     plainval.push_back(c.counts.empty() ? referencewarted(c.n, primes[p], wart)
                                         : c.counts[p]);
   }
-  expectsameasreference<int64_t>(b, val, plainval, c.n, 1, c.n);
+  const int64_t from = c.unison ? 0 : c.from;
+  expectsameasreference<int64_t>(b, val, plainval, c.n, from,
+                                 c.to == 0 ? c.n : c.to);
+}
+
+// The same cases with other places, odd limit, mapping or unison.
+std::vector<searchcase> with(std::vector<searchcase> cases, int places,
+                             int32_t oddlimit, bool direct, bool unison) {
+  for (searchcase &c : cases) {
+    c.places = places;
+    c.oddlimit = oddlimit;
+    c.direct = direct;
+    c.unison = unison;
+  }
+  return cases;
 }
 
 std::vector<searchcase> casesfor(int32_t from, int32_t to,
@@ -534,5 +563,127 @@ INSTANTIATE_TEST_SUITE_P(
                    "",
                    {5000, 7925, 11610, 14037, 17297, 18502},
                    99999}));
+
+}  // namespace
+
+namespace {
+
+INSTANTIATE_TEST_SUITE_P(Direct, SameAsPlainSearchWithOptions,
+                         testing::ValuesIn(with(casesfor(1, 100, "5,7,11,13",
+                                                         "", 99999),
+                                                1, 99999, true, false)));
+INSTANTIATE_TEST_SUITE_P(DirectAllEight, SameAsPlainSearchWithOptions,
+                         testing::ValuesIn(with(casesfor(1, 100, alleight, "",
+                                                         99),
+                                                1, 99999, true, false)));
+
+// N where N log2 r lies within 1e-8 of a half for a plain r (found with long
+// double arithmetic and confirmed by the plain search's quadruple
+// precision), compared around the step of r, and N where step sums pass 32
+// bits.
+std::vector<searchcase> directlarge() {
+  struct near {
+    int32_t n;
+    int64_t numerator;
+    int64_t denominator;
+  };
+  const near cases[] = {
+      {5390637, 3, 2},     // 8.8e-9 from a half
+      {59106470, 3, 2},    // 3.8e-9
+      {29816489, 5, 4},    // 4.3e-9
+      {5693079, 11, 8},    // 5.6e-9
+      {126237912, 13, 8},  // 4.3e-9
+  };
+  std::vector<searchcase> list;
+  for (const near &k : cases) {
+    const int64_t step = referencenearest(k.n, k.numerator, k.denominator);
+    searchcase c = {k.n, "5,7,11,13", "", {}, 99999};
+    c.direct = true;
+    c.from = step - 200;
+    c.to = step + 200;
+    list.push_back(c);
+  }
+  for (int32_t n : {1000000, 23656073, 2147483647}) {
+    for (int64_t from : {int64_t{1}, int64_t{n} - 3000}) {
+      searchcase c = {n, "5,7,11,13", "", {}, 99999};
+      c.direct = true;
+      c.from = from;
+      c.to = from + 3000;
+      list.push_back(c);
+    }
+  }
+  return list;
+}
+
+INSTANTIATE_TEST_SUITE_P(DirectNearAHalf, SameAsPlainSearchWithOptions,
+                         testing::ValuesIn(directlarge()));
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, SameAsPlainSearchWithOptions, testing::ValuesIn([] {
+      std::vector<searchcase> cases =
+          with(casesfor(1, 60, "5,7,11,13", "", 99999), 2, 99999, false, false);
+      for (const searchcase &c : with(casesfor(1, 40, "5,7,11,13", "", 99999),
+                                      5, 99999, false, false))
+        cases.push_back(c);
+      for (const searchcase &c :
+           with(casesfor(1, 40, "5,7,11,13", "", 99999), 5, 99999, true, false))
+        cases.push_back(c);
+      for (const searchcase &c :
+           with(casesat({12, 31, 72, 4097, 5000}, "5,7,11,13", 99999), 16,
+                99999, false, false))
+        cases.push_back(c);
+      for (const searchcase &c :
+           with(casesat({12, 31, 72, 5000}, "5,7,11,13", 99999), 16, 99999,
+                true, false))
+        cases.push_back(c);
+      return cases;
+    }()));
+
+INSTANTIATE_TEST_SUITE_P(
+    OddLimits, SameAsPlainSearchWithOptions, testing::ValuesIn([] {
+      std::vector<searchcase> cases =
+          with(casesfor(1, 30, "5,7,11,13", "", 99999), 1, 1, false, false);
+      for (const searchcase &c :
+           with(casesfor(1, 60, "5,7,11,13", "", 99999), 1, 9, false, false))
+        cases.push_back(c);
+      for (const searchcase &c :
+           with(casesfor(1, 60, "5,7,11,13", "", 99999), 3, 15, true, false))
+        cases.push_back(c);
+      for (const searchcase &c :
+           with(casesat({12, 72, 5000}, "5,7,11,13", 1000), 2, 99999, false,
+                false))
+        cases.push_back(c);
+      for (const searchcase &c :
+           with(casesat({31, 6000}, alleight, 99), 4, 15, true, false))
+        cases.push_back(c);
+      return cases;
+    }()));
+
+INSTANTIATE_TEST_SUITE_P(
+    Unison, SameAsPlainSearchWithOptions, testing::ValuesIn([] {
+      std::vector<searchcase> cases =
+          with(casesfor(1, 60, "5,7,11,13", "", 99999), 3, 99999, false, true);
+      for (const searchcase &c :
+           with(casesfor(1, 40, "5,7,11,13", "bbdf", 99999), 2, 99999, false,
+                true))
+        cases.push_back(c);
+      for (const searchcase &c :
+           with(casesfor(1, 60, "5,7,11,13", "", 99999), 2, 99999, true, true))
+        cases.push_back(c);
+      for (const searchcase &c :
+           with(casesat({12, 5000}, "5,7,11,13", 99999), 1, 99999, false, true))
+        cases.push_back(c);
+      searchcase counts = {
+          12, "5,7,11,13", "", {12, 19, 28, 34, 41, 45}, 99999};
+      counts.places = 5;
+      counts.unison = true;
+      cases.push_back(counts);
+      searchcase negative = {
+          7, "5,7,11,13", "", {7, 11, 16, -20, 24, 26}, 99999};
+      negative.places = 3;
+      negative.unison = true;
+      cases.push_back(negative);
+      return cases;
+    }()));
 
 }  // namespace
