@@ -43,6 +43,8 @@ TEST(CommandLine, OperandsAndOptionsGiveTheTable) {
       {{"--val=12,19,28,34,42,44"}, "", 12},
       {{"--val=<12 19 28 34 42 44]"}, "", 12},
       {{"--val", "12, 19, 28, 34, 42, 44", "12"}, "", 12},
+      {{"-n", "1", "12"}, "", 12},
+      {{"--count=1", "--odd-limit=99999", "12"}, "", 12},
   };
   for (const known &k : cases) {
     const outcome result = command(k.args, k.input);
@@ -125,6 +127,17 @@ TEST(CommandLine, MisuseIsStatusTwoWithAMessage) {
       {{"--val=xyz", "--val=12"}, "the val 'xyz'"},
       {{"--val=17j", "--val=12", "-l", "23"}, "has an unknown wart 'j'"},
       {{"--val=17c", "12"}, "N is 12, but the val '17c' is for 17"},
+      {{"-n", "0", "12"}, "invalid --count '0': a whole number from 1 to 16"},
+      {{"-n", "17", "12"}, "invalid --count '17'"},
+      {{"--count=x"}, "invalid --count 'x'"},
+      {{"-n"}, "option requires an argument -- 'n'"},
+      {{"--odd-limit=0"}, "invalid --odd-limit '0': a whole number from 1"},
+      {{"--odd-limit=100000"}, "invalid --odd-limit '100000'"},
+      {{"--odd-limit=-15"}, "invalid --odd-limit '-15'"},
+      {{"-d", "--val=12"}, "--direct puts each ratio on its nearest step"},
+      {{"--val=17c", "--direct"}, "so it takes no --val"},
+      {{"--unison=yes"}, "option '--unison' doesn't allow an argument"},
+      {{"-r5"}, "invalid option -- '5'"},
   };
   for (const known &k : cases) {
     const outcome result = command(k.args, "12");
@@ -148,8 +161,10 @@ TEST(CommandLine, HelpAndVersion) {
     EXPECT_TRUE(startswith(result.out, "Usage: edoratios [OPTION]... [N]\n"))
         << option;
     for (const char *mentioned :
-         {"--format", "--cents", "--limits", "--val", "--max-term", "--version",
-          "wikitable", "markdown", "csv", "tsv", "json", "Exit status"})
+         {"--format", "--cents", "--relative", "--limits", "--val", "--direct",
+          "--count", "--odd-limit", "--max-term", "--unison", "--version",
+          "wikitable", "markdown", "csv", "tsv", "json", "Exit status", "12p",
+          "edoratios -- -3"})
       EXPECT_NE(result.out.find(mentioned), std::string::npos) << mentioned;
   }
   for (const char *option : {"--version", "-V"}) {

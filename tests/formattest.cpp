@@ -34,6 +34,19 @@ TEST(Format, SmallTablesAsTheGoldenFiles) {
       EXPECT_EQ(command({"-f", format, "-c", n}).out, readfile(golden))
           << golden;
     }
+    // The interval table: nearest steps, three ratios a cell, the unison
+    // row, errors in cents and in percent of a step; and relative errors
+    // alone.
+    const std::string interval =
+        std::string(EDORATIOS_GOLDEN) + "/" + format + "-interval-12.txt";
+    EXPECT_EQ(
+        command({"-f", format, "-d", "-n", "3", "-c", "-r", "-u", "12"}).out,
+        readfile(interval))
+        << interval;
+    const std::string relative =
+        std::string(EDORATIOS_GOLDEN) + "/" + format + "-relative-12.txt";
+    EXPECT_EQ(command({"-f", format, "-r", "12"}).out, readfile(relative))
+        << relative;
   }
 }
 
@@ -182,8 +195,9 @@ std::vector<readrow> plainrows(const referencebasis &b, int32_t n,
 }
 
 void expectcellsofplainsearch(const std::vector<std::string> &options,
-                              const referencebasis &b, int32_t n) {
-  const std::vector<readrow> expected = plainrows(b, n);
+                              const referencebasis &b, int32_t n,
+                              int64_t first = 1) {
+  const std::vector<readrow> expected = plainrows(b, n, first);
   for (const char *format : formats) {
     std::vector<std::string> args = {"-f", format};
     args.insert(args.end(), options.begin(), options.end());
@@ -219,6 +233,23 @@ TEST(Format, EveryFormatCarriesTheCellsWithOptions) {
   val17c[2] = referencewarted(17, 5, 1);
   expectcellsofplainsearch({"--val=17c"},
                            referencebasis{{5, 7, 11, 13}, val17c, 99999}, 17);
+}
+
+// Several ratios a cell, the nearest steps and the unison row.
+TEST(Format, EveryFormatCarriesTheIntervalTableOfThePlainSearch) {
+  for (int32_t n : {1, 12, 31, 4097}) {
+    referencebasis b = defaultreference(n);
+    b.places = 4;
+    expectcellsofplainsearch({"-n", "4"}, b, n);
+    b.direct = true;
+    b.places = 2;
+    b.oddlimit = 15;
+    expectcellsofplainsearch({"-d", "-n", "2", "--odd-limit=15", "-u"}, b, n,
+                             0);
+  }
+  referencebasis b = defaultreference(12);
+  b.places = 16;
+  expectcellsofplainsearch({"-n", "16", "-u"}, b, 12, 0);
 }
 
 // The column names of every limit.
@@ -336,6 +367,53 @@ TEST(Format, CentsAgreeWithLongDoubleArithmetic) {
     }
   }
   EXPECT_GT(checked, 5000);
+}
+
+// Errors in percent of a step, the error in cents times N / 12 to a tenth,
+// of whole tables with several ratios a cell, against long double
+// arithmetic, skipping values within 1e-7 of a rounding boundary.
+TEST(Format, RelativeErrorsAgreeWithLongDoubleArithmetic) {
+  int checked = 0;
+  for (int32_t n : {5, 12, 31, 72, 311, 1000}) {
+    const std::vector<std::string> lines = split(
+        command({"-f", "csv", "-r", "-n", "3", "-u", std::to_string(n)}).out,
+        "\n");
+    ASSERT_EQ(lines.size(), static_cast<size_t>(n) + 3) << n;
+    EXPECT_EQ(lines[0],
+              "step,limit5,relerror5,limit7,relerror7,limit11,relerror11,"
+              "limit13,relerror13");
+    for (int32_t step = 0; step <= n; ++step) {
+      const std::vector<std::string> fields = split(lines[step + 1], ",");
+      ASSERT_EQ(fields.size(), 9u) << n << ", step " << step;
+      for (size_t f = 1; f < fields.size(); f += 2) {
+        const std::vector<std::string> ratios = split(fields[f], " ");
+        const std::vector<std::string> errors = split(fields[f + 1], " ");
+        ASSERT_EQ(ratios.size(), errors.size()) << fields[f];
+        for (size_t i = 0; i < ratios.size() && !ratios[i].empty(); ++i) {
+          const size_t slash = ratios[i].find('/');
+          ASSERT_NE(slash, std::string::npos) << ratios[i];
+          const long double size =
+              std::log2(std::stold(ratios[i].substr(0, slash)) /
+                        std::stold(ratios[i].substr(slash + 1)));
+          const long double relative =
+              (1200.0L * step / n - 1200.0L * size) * n / 12.0L;
+          const long double tenths = std::fabs(relative) * 10.0L;
+          const long double fraction = tenths - std::floor(tenths);
+          if (std::fabs(fraction - 0.5L) < 1e-6L) continue;
+          const long long rounded = std::llround(tenths);
+          const std::string expected = std::string(rounded == 0   ? ""
+                                                   : relative < 0 ? "-"
+                                                                  : "+") +
+                                       std::to_string(rounded / 10) + "." +
+                                       std::to_string(rounded % 10);
+          EXPECT_EQ(errors[i], expected)
+              << n << ", step " << step << ", " << ratios[i];
+          ++checked;
+        }
+      }
+    }
+  }
+  EXPECT_GT(checked, 10000);
 }
 
 // The errors of 12 steps, the sizes of 31 and 6400 steps (6400 has ties,
