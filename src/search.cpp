@@ -84,7 +84,7 @@ constexpr fixed fixedlogs[maxprimes] = {
 // a step from a half. The product fits: it is below 2^31 * 17 * 2^91.
 int64_t roundedsteps(int32_t n, fixed logarithm) {
   const fixed scaled = static_cast<fixed>(n) * logarithm;
-  return static_cast<int64_t>((scaled + (fixed(1) << (fractionbits - 1))) >>
+  return static_cast<int64_t>((scaled + (static_cast<fixed>(1) << (fractionbits - 1))) >>
                               fractionbits);
 }
 
