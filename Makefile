@@ -5,7 +5,7 @@ PREFIX ?= /usr/local
 CMAKEFLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all configure run test install bench bench-check fuzz clean
+.PHONY: all configure run test install package bench bench-check fuzz clean
 FUZZTIME ?= 60
 
 all: configure
@@ -30,6 +30,10 @@ test: all
 
 install: all
 	DESTDIR='$(DESTDIR)' cmake --install $(BUILD) --prefix '$(PREFIX)'
+
+# A Debian package, edoratios_<version>_amd64.deb, in $(BUILD).
+package: all
+	cd $(BUILD) && cpack -G DEB
 
 bench:
 	$(MAKE) all BUILD=build-bench CMAKEFLAGS='-DEDORATIOS_BENCH=ON $(CMAKEFLAGS)'

@@ -70,9 +70,9 @@ constexpr fixed fixedlogs[maxprimes] = {
     fixedof(0x24304140, 0x358ea9962095d4a6)};
 
 // round(N * log2 r) from the fixed-point logarithm of r, the sum of its
-// exponents times the logarithms above, where a double's N log2 r may be
-// off by 4e-9 of a step at N = 10^7, as near a half as plain ratios come
-// (tests/searchtest.cpp has some). This cannot misround for
+// exponents times the logarithms above. A double is not enough: at
+// N = 112,822,303, N log2(3/2) lies 1.2e-9 of a step from a half, and a
+// double's product is off by up to 1e-8 there. This cannot misround for
 // N < 2^31 and terms within 99999. Each logarithm is less than a unit
 // below its own value, and the terms of r have at most 17 odd prime factors
 // between them (tests/nearesthalf.py counts them), so N times the sum is off
@@ -84,8 +84,8 @@ constexpr fixed fixedlogs[maxprimes] = {
 // a step from a half. The product fits: it is below 2^31 * 17 * 2^91.
 int64_t roundedsteps(int32_t n, fixed logarithm) {
   const fixed scaled = static_cast<fixed>(n) * logarithm;
-  return static_cast<int64_t>((scaled + (static_cast<fixed>(1) << (fractionbits - 1))) >>
-                              fractionbits);
+  return static_cast<int64_t>(
+      (scaled + (static_cast<fixed>(1) << (fractionbits - 1))) >> fractionbits);
 }
 
 // The fixed-point logarithm of a ratio of primes up to 23.
