@@ -5,7 +5,10 @@ PREFIX ?= /usr/local
 CMAKEFLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all configure run test install package bench bench-check fuzz clean
+.PHONY: all configure run test install package web serve web-test bench \
+  bench-check fuzz clean
+WEB ?= build-web
+VERSION := $(shell awk '/^project/ { print $$3 }' CMakeLists.txt)
 FUZZTIME ?= 60
 
 all: configure
@@ -34,6 +37,28 @@ install: all
 # A Debian package, edoratios_<version>_amd64.deb, in $(BUILD).
 package: all
 	cd $(BUILD) && cpack -G DEB
+
+# The page: the tool's sources compiled to WebAssembly with emscripten, and
+# the page around them, in $(WEB). Emscripten's optimizer needs Debian's node
+# modules.
+web:
+	mkdir -p $(WEB)
+	NODE_PATH=/usr/share/nodejs em++ -std=c++20 -O2 -ffp-contract=off \
+	  -Wall -Wextra -Isrc -DEDORATIOS_VERSION='"$(VERSION)"' \
+	  src/search.cpp src/format.cpp src/options.cpp web/edoratios-web.cpp \
+	  -o $(WEB)/edoratios.js -sENVIRONMENT=worker -sALLOW_MEMORY_GROWTH=1 \
+	  -sFILESYSTEM=0 -sEXPORTED_RUNTIME_METHODS=UTF8ToString \
+	  -sEXPORTED_FUNCTIONS=_edoratiosrun,_edoratiosoptions,_malloc,_free
+	cp web/index.html web/style.css web/app.js web/worker.js $(WEB)/
+
+# Serves the page at http://127.0.0.1:8000/.
+serve: web
+	python3 -m http.server 8000 --bind 127.0.0.1 --directory $(WEB)
+
+# The page in headless Chromium, against the command line's bytes.
+web-test: web all
+	cd web && npm ci --no-audit --no-fund --loglevel=error
+	node web/test.mjs $(WEB) $(BUILD)/edoratios
 
 bench:
 	$(MAKE) all BUILD=build-bench CMAKEFLAGS='-DEDORATIOS_BENCH=ON $(CMAKEFLAGS)'

@@ -658,7 +658,7 @@ bool finishoutput(output &out) {
   return writeout(out) && out.to.write(out.to.context, out.data, 0);
 }
 
-sink standardoutput() { return sink{tostandardoutput, nullptr}; }
+sink standardoutput() { return sink{tostandardoutput, nullptr, nullptr}; }
 
 bool writetable(const tablesettings &settings, candidate *candidates,
                 tableentry *tables, char *buffer, sink to) {
@@ -668,7 +668,9 @@ bool writetable(const tablesettings &settings, candidate *candidates,
   startoutput(out, settings, buffer, to);
   if (settings.scope.unison && settings.n > 0 && !putunison(out, w))
     return false;
-  while (nextwindow(w))
+  while (nextwindow(w)) {
     if (!putrows(out, w)) return false;
+    if (to.progress) to.progress(to.context, w.firststep + w.count - 1);
+  }
   return finishoutput(out);
 }

@@ -96,10 +96,12 @@ extern const int formatcount;
 int formatindex(const char *name);
 
 // Where the table's bytes go, a block at a time: false if they could not be
-// written. With no more bytes to come, `size` is 0, for a flush.
+// written. With no more bytes to come, `size` is 0, for a flush. Where
+// `progress` is set, it hears of every window done, by its last step.
 struct sink {
   bool (*write)(void *context, const char *data, size_t size);
   void *context;
+  void (*progress)(void *context, int64_t step);
 };
 
 // What the table shows and how: with `cents`, each step's size and each

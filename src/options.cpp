@@ -256,39 +256,39 @@ const optioninfo optiontable[optioncount] = {
      "wikitable: the table as MediaWiki source;\n"
      "markdown: a GitHub-flavoured pipe table;\n"
      "csv, tsv: a header line, then a line a step;\n"
-     "json: one object, with the val and the limits"},
+     "json: one object, with the val and the limits", formatfield},
     {"cents", 'c', nullptr,
      "add each step's size in cents and each ratio's\n"
-     "  error: the step's size minus the ratio's"},
+     "  error: the step's size minus the ratio's", flagfield},
     {"relative", 'r', nullptr,
-     "add each ratio's error in percent of a step"},
+     "add each ratio's error in percent of a step", flagfield},
     {"limits", 'l', "LIST",
      "the prime limits, a rising list drawn from 3, 5,\n"
-     "  7, 11, 13, 17, 19 and 23 (default 5,7,11,13)"},
+     "  7, 11, 13, 17, 19 and 23 (default 5,7,11,13)", primesfield},
     {"val", 0, "VAL",
      "map the primes by VAL rather than each to its\n"
      "  closest number of steps: in wart notation\n"
      "  (17c, 12bb; 12p for the closest counts), or\n"
      "  its step counts, 2 first\n"
      "  (17,27,40,48,59,63 or \"<17 27 40 48 59 63]\");\n"
-     "  N is the val's"},
+     "  N is the val's", textfield},
     {"direct", 'd', nullptr,
      "put each ratio on the step nearest its size,\n"
-     "  not where the val's counts add up to"},
+     "  not where the val's counts add up to", flagfield},
     {"count", 'n', "K",
      "up to K ratios a cell, 1 to 16 (default 1),\n"
-     "  the simplest first"},
+     "  the simplest first", numberfield},
     {"odd-limit", 0, "L",
      "only ratios whose numerator and denominator\n"
-     "  have odd parts of at most L, 1 to 99999"},
+     "  have odd parts of at most L, 1 to 99999", numberfield},
     {"max-term", 0, "K",
      "the largest numerator or denominator, from 1 to\n"
-     "  99999 (the default)"},
+     "  99999 (the default)", numberfield},
     {"unison", 'u', nullptr,
      "add a row for step 0: the simplest ratios above\n"
-     "  1/1 on the unison"},
-    {"help", 'h', nullptr, "show this help and exit"},
-    {"version", 'V', nullptr, "show the version and exit"},
+     "  1/1 on the unison", flagfield},
+    {"help", 'h', nullptr, "show this help and exit", noformfield},
+    {"version", 'V', nullptr, "show the version and exit", noformfield},
 };
 // clang-format on
 

@@ -21,15 +21,28 @@ struct options {
 // version is misuse.
 options parseoptions(int argc, char **argv);
 
+// How the page's form asks for an option: not at all, as a box to tick, a
+// choice of the formats, boxes for the primes, a number or any text.
+enum formfield {
+  noformfield,
+  flagfield,
+  formatfield,
+  primesfield,
+  numberfield,
+  textfield
+};
+
 // The options, in the order --help lists them; one table serves
 // getopt_long, the help and the page's form. Each has its long name, its
-// letter or 0, the name of what it takes or null, and its lines of help, a
-// later line that hangs under the first starting with two spaces.
+// letter or 0, the name of what it takes or null, its lines of help, a
+// later line that hangs under the first starting with two spaces, and its
+// field in the form.
 struct optioninfo {
   const char *name;
   char letter;
   const char *argument;
   const char *help;
+  formfield field;
 };
 
 enum optionid {

@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::vector<char> buffer(outputsize(settings));
   written w = {0, ""};
   if (!writetable(settings, candidates.data(), tables.data(), buffer.data(),
-                  sink{keep, &w}))
+                  sink{keep, &w, nullptr}))
     std::abort();
   const std::string foot = settings.form->foot;
   if (w.last.size() < foot.size() ||

@@ -1,0 +1,143 @@
+// The page's way into the tool: the command line's own parser and writer,
+// with the table's blocks and the progress handed to the page as they come,
+// and the options described for the page's form.
+#include <emscripten.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "format.h"
+#include "options.h"
+#include "search.h"
+
+// The page's handlers, in the worker that runs the tool.
+EM_JS(void, sendblock, (const char *data, size_t size),
+      { self.edoratiosblock(data, size); });
+EM_JS(void, sendprogress, (double step), { self.edoratiosprogress(step); });
+EM_JS(void, sendmessage, (const char *text),
+      { self.edoratiosmessage(UTF8ToString(text)); });
+
+namespace {
+
+// The writer's blocks are gathered into larger ones for the page: each
+// block it gets costs a message between threads and a blob, far more than
+// the copy here.
+const size_t pageblock = 1 << 20;
+std::vector<char> staged;
+
+bool toblock(void *, const char *data, size_t size) {
+  staged.insert(staged.end(), data, data + size);
+  if (staged.size() >= pageblock || (size == 0 && !staged.empty())) {
+    sendblock(staged.data(), staged.size());
+    staged.clear();
+  }
+  return true;
+}
+
+void toprogress(void *, int64_t step) {
+  sendprogress(static_cast<double>(step));
+}
+
+// The text as a JSON string.
+std::string quoted(const char *text) {
+  std::string out = "\"";
+  for (const char *at = text; *at != '\0'; ++at) {
+    if (*at == '"' || *at == '\\') out += '\\';
+    if (*at == '\n') {
+      out += "\\n";
+      continue;
+    }
+    out += *at;
+  }
+  return out + "\"";
+}
+
+}  // namespace
+
+extern "C" {
+
+// Runs the tool on `count` arguments, one after another in `args` each
+// with its NUL, and on `input` as standard input; returns the exit status.
+// Misuse is said through the page's message handler, in the command line's
+// words.
+EMSCRIPTEN_KEEPALIVE int edoratiosrun(char *args, int count,
+                                      const char *input) {
+  std::vector<char *> argv = {const_cast<char *>("edoratios")};
+  for (int i = 0; i < count; ++i) {
+    argv.push_back(args);
+    args += std::strlen(args) + 1;
+  }
+  argv.push_back(nullptr);
+  options o = parseoptions(count + 1, argv.data());
+  switch (o.act) {
+    case showhelp:
+    case showversion: {
+      std::ostringstream text;
+      if (o.act == showhelp)
+        writeusage(text);
+      else
+        text << "edoratios " EDORATIOS_VERSION "\n";
+      const std::string bytes = text.str();
+      sendblock(bytes.data(), bytes.size());
+      return 0;
+    }
+    case misuse: {
+      const std::string message = o.message[0] != '\0'
+                                      ? std::string("edoratios: ") + o.message
+                                      : std::string();
+      if (!message.empty()) sendmessage(message.c_str());
+      sendmessage("Try 'edoratios --help' for more information.");
+      return 2;
+    }
+    case runtable:
+      break;
+  }
+  tablesettings &settings = o.table;
+  std::istringstream in(input);
+  if (!o.hasn && !readn(in, settings.n)) {
+    sendmessage("edoratios: expected a whole number N on standard input");
+    return 1;
+  }
+  if (!o.hasval) settings.val = mappingof(settings.n);
+  std::vector<candidate> candidates(1 +
+                                    candidatespace(settings.scope, settings.n));
+  std::vector<tableentry> tables(settings.scope.limitcount *
+                                 tableentries(settings.scope));
+  std::vector<char> buffer(outputsize(settings));
+  staged.clear();
+  staged.reserve(pageblock + buffer.size());
+  writetable(settings, candidates.data(), tables.data(), buffer.data(),
+             sink{toblock, nullptr, toprogress});
+  return 0;
+}
+
+// The options as the page's form asks for them, the formats, the primes
+// that may be limits and the version, as JSON.
+EMSCRIPTEN_KEEPALIVE const char *edoratiosoptions() {
+  static std::string json;
+  if (!json.empty()) return json.c_str();
+  static const char *const fields[] = {"",       "flag",   "format",
+                                       "primes", "number", "text"};
+  json = "{\"version\":\"" EDORATIOS_VERSION "\",\"options\":[";
+  for (int i = 0; i < optioncount; ++i) {
+    const optioninfo &info = optiontable[i];
+    const char letter[2] = {info.letter, '\0'};
+    json += std::string(i == 0 ? "" : ",") + "{\"name\":" + quoted(info.name) +
+            ",\"letter\":" + quoted(letter) +
+            ",\"argument\":" + quoted(info.argument ? info.argument : "") +
+            ",\"help\":" + quoted(info.help) +
+            ",\"field\":" + quoted(fields[info.field]) + "}";
+  }
+  json += "],\"formats\":[";
+  for (int i = 0; i < formatcount; ++i)
+    json += std::string(i == 0 ? "" : ",") + quoted(formats[i].name);
+  json += "],\"primes\":[";
+  for (int p = 1; p < maxprimes; ++p)
+    json += (p == 1 ? "" : ",") + std::to_string(primes[p]);
+  return (json += "]}").c_str();
+}
+}

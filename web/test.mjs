@@ -1,0 +1,219 @@
+// The page in headless Chromium, driven by puppeteer-core, against the
+// command line's own bytes. Usage: node web/test.mjs WEB-DIRECTORY TOOL
+import { spawn, spawnSync, execFileSync } from 'node:child_process';
+import { createHash } from 'node:crypto';
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync,
+         statSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import puppeteer from 'puppeteer-core';
+
+const [webdir, toolpath] = process.argv.slice(2).map((p) => resolve(p));
+const port = 8000 + Math.floor(Math.random() * 1000);
+const origin = `http://127.0.0.1:${port}/`;
+let failures = 0;
+
+function check(ok, what, detail = '') {
+  if (ok) {
+    console.log(`ok     ${what}`);
+  } else {
+    failures += 1;
+    console.log(`FAILED ${what}${detail ? `\n       ${detail}` : ''}`);
+  }
+}
+
+function tool(args) {
+  const result = spawnSync(toolpath, args, { input: '', maxBuffer: 1 << 30 });
+  return { out: result.stdout, err: result.stderr.toString(),
+           status: result.status };
+}
+
+function sha256(bytes) { return createHash('sha256').update(bytes).digest('hex'); }
+
+function chromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
+    const found = spawnSync('sh', ['-c', `command -v ${name}`]);
+    if (found.status === 0) return found.stdout.toString().trim();
+  }
+  throw new Error('no chromium on PATH; set CHROMIUM');
+}
+
+const server = spawn('python3', ['-m', 'http.server', String(port), '--bind',
+                                 '127.0.0.1', '--directory', webdir],
+                     { stdio: 'ignore' });
+const profile = mkdtempSync(join(tmpdir(), 'edoratios-chromium-'));
+const downloads = mkdtempSync(join(tmpdir(), 'edoratios-downloads-'));
+const args = ['--headless=new', '--disable-gpu', '--disable-quic',
+              '--no-first-run', '--disable-background-networking',
+              '--disable-component-update', '--disable-sync',
+              `--user-data-dir=${profile}`];
+// Chromium will not start as root without this, which turns off its sandbox.
+if (process.getuid?.() === 0) args.push('--no-sandbox');
+const browser = await puppeteer.launch({ executablePath: chromium(), args,
+                                         headless: true });
+
+try {
+  for (let tries = 0; tries < 50; ++tries) {
+    try { await fetch(origin); break; } catch { await new Promise((r) => setTimeout(r, 100)); }
+  }
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('console', (message) => {
+    if (message.type() === 'error') errors.push(message.text());
+  });
+  page.on('pageerror', (error) => errors.push(String(error)));
+  const cdp = await page.createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior',
+                 { behavior: 'allow', downloadPath: downloads });
+  await page.setViewport({ width: 1200, height: 900 });
+
+  const settled = (state) => page.waitForFunction(
+      (wanted) => wanted.includes(document.body.dataset.state),
+      { timeout: 60000 }, state);
+
+  async function open(query) {
+    await page.goto(origin + query);
+    await settled(['done', 'error']);
+  }
+
+  async function downloaded() {
+    await page.waitForFunction(() => document.body.dataset.download === 'done',
+                               { timeout: 300000 });
+    for (let tries = 0; tries < 600; ++tries) {
+      const files = readdirSync(downloads).filter((f) => !f.endsWith('.crdownload'));
+      if (files.length === 1 && !readdirSync(downloads).some((f) => f.endsWith('.crdownload'))) {
+        const path = join(downloads, files[0]);
+        const bytes = readFileSync(path);
+        rmSync(path);
+        return bytes;
+      }
+      await new Promise((r) => setTimeout(r, 100));
+    }
+    throw new Error('no download');
+  }
+
+  // The page's text and the command line's bytes, for a table of cases; the
+  // largest by the hash of the download.
+  const cases = [
+    ['?n=12', ['12']],
+    ['?n=0', ['0']],
+    ['?n=1', ['1']],
+    ['?n=12&f=wikitable', ['-f', 'wikitable', '12']],
+    ['?n=12&f=markdown&c', ['-f', 'markdown', '-c', '12']],
+    ['?n=31&f=csv&c&l=5,7', ['-f', 'csv', '-c', '-l', '5,7', '31']],
+    ['?n=12&f=tsv', ['-f', 'tsv', '12']],
+    ['?n=72&f=json&c&l=3,5,7,11,13,17,19,23', ['-f', 'json', '-c', '-l', '3,5,7,11,13,17,19,23', '72']],
+    ['?n=&val=17c', ['--val=17c']],
+    ['?n=&val=12,19,28,34,41,45&f=markdown', ['-f', 'markdown', '--val=12,19,28,34,41,45']],
+    ['?n=4097&max-term=1000', ['--max-term=1000', '4097']],
+    ['?n=12&d&count=3&odd-limit=15&u&r&f=markdown', ['-f', 'markdown', '-d', '-n', '3', '--odd-limit=15', '-u', '-r', '12']],
+  ];
+  for (const [query, argv] of cases) {
+    await open(query);
+    const text = await page.$eval('#text', (pre) => pre.textContent);
+    const expected = tool(argv);
+    check(text === expected.out.toString(), `text of ${query} is edoratios ${argv.join(' ')}`,
+          `${text.slice(0, 80)} / ${expected.out.toString().slice(0, 80)}`);
+    const line = await page.$eval('#commandline', (c) => c.textContent);
+    check(line.startsWith('edoratios'), `${query} shows its command line: ${line}`);
+  }
+  await open('?n=100000');
+  check((await page.$eval('#tablenote', (p) => p.textContent)).includes('10,000'),
+        'N = 100000 shows 10,000 rows and says so');
+  check(await page.$$eval('#tablebox tbody tr', (rows) => rows.length) === 10000,
+        'the HTML table has 10,000 rows');
+  await page.click('#download');
+  const big = await downloaded();
+  check(sha256(big) === sha256(tool(['100000']).out), 'Download of N = 100000 is the command line\'s');
+
+  // The parser's own messages.
+  for (const [query, argv] of [['?n=12&val=17x', ['--val=17x', '12']],
+                               ['?n=12&l=7,5', ['-l', '7,5', '12']],
+                               ['?n=2147483648', ['2147483648']],
+                               ['?n=12&count=17', ['-n', '17', '12']]]) {
+    await open(query);
+    const shown = await page.$eval('#messages', (m) => m.textContent);
+    const expected = tool(argv);
+    check(expected.status === 2 && shown === expected.err.trimEnd(),
+          `${query} says what the command line says`, `${shown} / ${expected.err}`);
+  }
+
+  // The address round trip: a setting goes into the address, and back and
+  // forward bring the tables back.
+  await open('?n=12');
+  await page.$eval('#n', (n) => { n.value = '31'; });
+  await page.click('#option-cents');
+  await page.click('#show');
+  await settled(['done']);
+  check(page.url().endsWith('?n=31&c'), `the address says the settings: ${page.url()}`);
+  await page.goBack();
+  await settled(['done']);
+  check(await page.$eval('#n', (n) => n.value) === '12' &&
+        !(await page.$eval('#option-cents', (c) => c.checked)), 'back shows 12 again');
+  await page.goForward();
+  await settled(['done']);
+  check(await page.$eval('#n', (n) => n.value) === '31', 'forward shows 31 again');
+
+  // A download of a million steps as CSV, by hash, and its time against
+  // the tool's, the median of three runs of each, taken by turns.
+  await open('?n=1000000&f=csv');
+  const nativetimes = [];
+  const pagetimes = [];
+  let native = null;
+  let million = null;
+  for (let run = 0; run < 3; ++run) {
+    const nativestart = performance.now();
+    native = tool(['-f', 'csv', '1000000']);
+    nativetimes.push(performance.now() - nativestart);
+    await page.evaluate(() => { document.body.dataset.download = ''; });
+    await page.click('#download');
+    million = await downloaded();
+    pagetimes.push(await page.evaluate(() => window.edoratiosdownloadms));
+  }
+  const median = (list) => [...list].sort((a, b) => a - b)[1];
+  const nativems = median(nativetimes);
+  const pagems = median(pagetimes);
+  check(sha256(million) === sha256(native.out),
+        `Download of N = 1000000 as csv is the command line's (${million.length} bytes)`);
+  check(pagems < 3 * nativems,
+        `ready to download in ${pagems.toFixed(0)} ms, the tool ${nativems.toFixed(0)} ms: ` +
+        `${(pagems / nativems).toFixed(2)}x (medians of 3)`);
+
+  // Cancel stops the download of the largest N at once, and the page goes
+  // on working.
+  await open('?n=2147483647');
+  check(await page.$$eval('#tablebox tbody tr', (rows) => rows.length) === 10000,
+        'N = 2147483647 shows its first 10,000 rows');
+  await page.click('#download');
+  await page.waitForFunction(() => !document.getElementById('progressbox').hidden,
+                             { timeout: 10000 });
+  await new Promise((r) => setTimeout(r, 500));
+  await page.click('#cancel');
+  await page.waitForFunction(() => document.body.dataset.download === 'cancelled',
+                             { timeout: 10000 });
+  const cancelms = await page.evaluate(() => window.edoratioscancelms);
+  check(cancelms < 100, `Cancel stops the download of N = 2147483647 at once ` +
+        `(${cancelms.toFixed(1)} ms from the click)`);
+  await page.$eval('#n', (n) => { n.value = '12'; });
+  await page.click('#show');
+  await settled(['done']);
+  check((await page.$eval('#text', (pre) => pre.textContent)) === tool(['12']).out.toString(),
+        'after Cancel the page still works');
+
+  // The look of it, for the README.
+  await open('?n=12&c');
+  await page.screenshot({ path: join(webdir, 'screenshot.png'), fullPage: false });
+  check(existsSync(join(webdir, 'screenshot.png')), 'a screenshot of N = 12');
+  check(errors.length === 0, 'no errors in the console', errors.join('\n'));
+} finally {
+  await browser.close();
+  server.kill();
+  rmSync(profile, { recursive: true, force: true });
+  rmSync(downloads, { recursive: true, force: true });
+}
+const size = ['index.html', 'style.css', 'app.js', 'worker.js', 'edoratios.js',
+              'edoratios.wasm'].reduce((sum, f) => sum + statSync(join(webdir, f)).size, 0);
+check(size < 300000, `the page with its wasm takes ${size} bytes`);
+console.log(failures === 0 ? 'all passed' : `${failures} failed`);
+process.exit(failures === 0 ? 0 : 1);

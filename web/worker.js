@@ -1,0 +1,61 @@
+// Runs the tool's own C++, compiled to WebAssembly, off the page's thread.
+// A request is an argument vector and a standard input; the table comes
+// back in blocks as the writer fills them, or as one file, with the steps
+// done so far and any message, in the command line's words.
+'use strict';
+
+let lastprogress = 0;
+let parts = null;  // a file's blobs, when the request is for a file
+
+// A block goes to the page, or for a file into a blob here, straight from
+// the tool's memory, so that the page's thread stays free however fast the
+// blocks come, and the table is held once, in the browser's blob store.
+self.edoratiosblock = (pointer, size) => {
+  if (parts) {
+    parts.push(new Blob([HEAPU8.subarray(pointer, pointer + size)]));
+    return;
+  }
+  const block = HEAPU8.slice(pointer, pointer + size);
+  self.postMessage({ kind: 'block', block }, [block.buffer]);
+};
+
+self.edoratiosprogress = (step) => {
+  const now = performance.now();
+  if (now - lastprogress < 50) return;
+  lastprogress = now;
+  self.postMessage({ kind: 'progress', step });
+};
+
+self.edoratiosmessage = (text) => self.postMessage({ kind: 'message', text });
+
+var Module = {
+  // getopt says what is wrong with an option on standard error.
+  printErr: (text) => self.postMessage({ kind: 'message', text }),
+  print: (text) => self.postMessage({ kind: 'message', text }),
+  onRuntimeInitialized: () => {
+    const description = JSON.parse(UTF8ToString(_edoratiosoptions()));
+    self.postMessage({ kind: 'ready', description });
+  },
+};
+
+importScripts('edoratios.js');
+
+self.onmessage = ({ data }) => {
+  const encoder = new TextEncoder();
+  const args = encoder.encode(data.args.map((arg) => arg + '\0').join(''));
+  const input = encoder.encode(data.input + '\0');
+  const argsat = _malloc(args.length + 1);
+  const inputat = _malloc(input.length);
+  HEAPU8.set(args, argsat);
+  HEAPU8.set(input, inputat);
+  const started = performance.now();
+  parts = data.file ? [] : null;
+  const status = _edoratiosrun(argsat, data.args.length, inputat);
+  _free(argsat);
+  _free(inputat);
+  const file = parts ? new Blob(parts, { type: 'application/octet-stream' })
+                     : null;
+  parts = null;
+  self.postMessage({ kind: 'done', status, file,
+                     ms: performance.now() - started });
+};
