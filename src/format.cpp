@@ -22,7 +22,7 @@ constexpr format formats[] = {
               .listclose = "", .nolist = "?"},
      .errors = {.place = errorsincell, .open = " (", .sep = ", ",
                 .percent = "%", .close = ")", .group = "", .relgroup = "",
-                .none = "", .plus = true},
+                .plus = true},
      .foot = "|}</code>"},
     {.name = "wikitable",
      .head = {.start = "{| class=\"wikitable\"\n|-\n", .firstname = "! ",
@@ -36,7 +36,7 @@ constexpr format formats[] = {
               .nolist = "?"},
      .errors = {.place = errorsincell, .open = " (", .sep = ", ",
                 .percent = "%", .close = ")", .group = "", .relgroup = "",
-                .none = "", .plus = true},
+                .plus = true},
      .foot = "|}\n"},
     {.name = "markdown",
      .head = {.start = "", .firstname = "| ", .namesep = " | ",
@@ -49,7 +49,7 @@ constexpr format formats[] = {
               .nolist = "?"},
      .errors = {.place = errorsincell, .open = " (", .sep = ", ",
                 .percent = "%", .close = ")", .group = "", .relgroup = "",
-                .none = "", .plus = true},
+                .plus = true},
      .foot = ""},
     {.name = "csv",
      .head = {.start = "", .firstname = "", .namesep = ",", .end = "\n",
@@ -60,7 +60,7 @@ constexpr format formats[] = {
               .none = "", .listsep = " ", .listopen = "", .listclose = "",
               .nolist = ""},
      .errors = {.place = errorfields, .open = "", .sep = "", .percent = "",
-                .close = "", .group = "", .relgroup = "", .none = "",
+                .close = "", .group = "", .relgroup = "",
                 .plus = true},
      .foot = ""},
     {.name = "tsv",
@@ -72,7 +72,7 @@ constexpr format formats[] = {
               .none = "", .listsep = " ", .listopen = "", .listclose = "",
               .nolist = ""},
      .errors = {.place = errorfields, .open = "", .sep = "", .percent = "",
-                .close = "", .group = "", .relgroup = "", .none = "",
+                .close = "", .group = "", .relgroup = "",
                 .plus = true},
      .foot = ""},
     {.name = "json",
@@ -86,8 +86,7 @@ constexpr format formats[] = {
               .listclose = "]", .nolist = "[]"},
      .errors = {.place = errorgroups, .open = "", .sep = "", .percent = "",
                 .close = "", .group = "],\"errors\":[",
-                .relgroup = "],\"relerrors\":[", .none = "null",
-                .plus = false},
+                .relgroup = "],\"relerrors\":[", .plus = false},
      .foot = "\n]}\n"},
 };
 // clang-format on
@@ -111,7 +110,7 @@ constexpr bool piecesfit() {
     for (const char *start :
          {f.cell.first, f.cell.later, f.errors.group, f.errors.relgroup}) {
       if (length(start) > piecebytes) return false;
-      for (const char *mark : {f.cell.none, f.cell.nolist, f.errors.none})
+      for (const char *mark : {f.cell.none, f.cell.nolist})
         if (length(start) + length(mark) > fieldbytes) return false;
     }
   }
@@ -357,9 +356,7 @@ template <bool single>
 
 void addfield(output &out, const char *start, int table, fieldkind kind) {
   const format &f = *out.settings->form;
-  const char *mark = out.lists            ? f.cell.nolist
-                     : kind == ratiofield ? f.cell.none
-                                          : f.errors.none;
+  const char *mark = out.lists ? f.cell.nolist : f.cell.none;
   field added = {pieceof(start), pieceof<fieldbytes>(start), table, kind};
   const piece empty = pieceof(mark);
   std::memcpy(added.empty.text + added.empty.length, empty.text, empty.length);

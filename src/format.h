@@ -65,8 +65,9 @@ enum errorplace { errorsincell, errorfields, errorgroups };
 
 // The errors: their place; in a cell, the text before them, between the
 // error in cents and the relative one, after a relative one and after both;
-// the start of the groups of errors and of relative errors; a field or an
-// entry of a group with no error; whether a positive error has its sign.
+// the start of the groups of errors and of relative errors; whether a
+// positive error has its sign. A field or an entry of a group with no error
+// is written as a cell with no ratio.
 struct errorpieces {
   errorplace place;
   const char *open;
@@ -75,7 +76,6 @@ struct errorpieces {
   const char *close;
   const char *group;
   const char *relgroup;
-  const char *none;
   bool plus;
 };
 
