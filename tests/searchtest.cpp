@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <numeric>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -220,6 +221,38 @@ TEST(Mapping, EquallyCloseCountsTakeTheHigherFirst) {
           << "reference: " << k.n << " with " << wart << " warts on "
           << k.prime;
     }
+}
+
+// The nearest step of a ratio, in the tool's fixed point, against the plain
+// search's quadruple precision: every pair of coprime odd terms up to 999
+// made of the primes 3 to 23, times powers of 2, at N where plain ratios
+// come within 1e-8 of a half step and at the largest N.
+TEST(Mapping, NearestStepAgreesWithQuadruplePrecision) {
+  std::vector<int32_t> smooth;
+  for (int32_t t = 1; t <= 999; t += 2) {
+    int32_t rest = t;
+    for (int p = 1; p < maxprimes; ++p)
+      while (rest % primes[p] == 0) rest /= primes[p];
+    if (rest == 1) smooth.push_back(t);
+  }
+  const int32_t ns[] = {1,         12,        31,         5390637,
+                        112822303, 59106470,  29816489,   5693079,
+                        126237912, 123456789, 2147483646, 2147483647};
+  int checked = 0;
+  for (int32_t a : smooth)
+    for (int32_t b : smooth) {
+      if (std::gcd(a, b) != 1) continue;
+      for (int32_t shift : {0, 5}) {
+        const ratio r = {a << shift, b};
+        for (int32_t n : ns) {
+          ASSERT_EQ(neareststep(n, r),
+                    referencenearest(n, r.numerator, r.denominator))
+              << r.numerator << "/" << r.denominator << " at N = " << n;
+          ++checked;
+        }
+      }
+    }
+  EXPECT_GT(checked, 100000);
 }
 
 // The constants of 17, 19 and 23 are the doubles nearest to the logarithms,
