@@ -181,6 +181,15 @@ try {
         `ready to download in ${pagems.toFixed(0)} ms, the tool ${nativems.toFixed(0)} ms: ` +
         `${(pagems / nativems).toFixed(2)}x (medians of 3)`);
 
+  // Ten million steps: the whole table, streamed into the file.
+  await open('?n=10000000&f=csv');
+  await page.evaluate(() => { document.body.dataset.download = ''; });
+  await page.click('#download');
+  const tenmillion = await downloaded();
+  check(sha256(tenmillion) === sha256(tool(['-f', 'csv', '10000000']).out),
+        `Download of N = 10000000 as csv is the command line's ` +
+        `(${tenmillion.length} bytes)`);
+
   // Cancel stops the download of the largest N at once, and the page goes
   // on working.
   await open('?n=2147483647');
