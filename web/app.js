@@ -204,7 +204,11 @@ function fromquery(search) {
   return settings;
 }
 
-function setstate(state) { document.body.dataset.state = state; }
+// Copy and Download have something to work on once a table is shown.
+function setstate(state) {
+  document.body.dataset.state = state;
+  $('copy').disabled = $('download').disabled = state !== 'done';
+}
 
 // The progress bar, for any run that takes more than a moment.
 function progressfor(label, n) {
