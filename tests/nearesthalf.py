@@ -72,3 +72,12 @@ print(f"largest q_k (a_(k+1) + 2): {product}; so |N log2 r - (k + 1/2)| > "
       f"{1 / (2 * product):.3e}")
 print(f"most prime factors of a numerator and a denominator together: "
       f"{factors}")
+
+# The fixed point's comment in src/search.cpp holds while its error, less
+# than `factors` units of 2^-91 times 2^31, stays below the nearest that a
+# value comes to a half.
+error = factors * 2 ** 31 / 2 ** 91
+if error >= 1 / (2 * product):
+    sys.exit(f"the fixed point's error {error:.3e} is not below "
+             f"{1 / (2 * product):.3e}")
+print(f"the fixed point's error is below {error:.3e}: it cannot misround")
