@@ -34,6 +34,7 @@ constexpr int32_t powersof13[] = {1, 13, 169, 2197, 28561};
 constexpr int32_t powersof17[] = {1, 17, 289, 4913, 83521};
 constexpr int32_t powersof19[] = {1, 19, 361, 6859};
 constexpr int32_t powersof23[] = {1, 23, 529, 12167};
+
 template <size_t size>
 constexpr int boundof(const int32_t (&)[size]) {
   return static_cast<int>(size) - 1;
@@ -118,15 +119,15 @@ struct oddprime {
   int32_t limit;
 };
 
-// The odd primes of a scope, highest first, as the walk nests them; their
-// exponents are bounded by the odd limit too.
-int oddprimesof(const searchscope &scope, const mapping &map, oddprime *odd) {
-  const int32_t k = std::min(scope.maxterm, scope.oddlimit);
+// The odd primes of a scope, highest first, as the walk nests them, with
+// exponents bounded by oddk, the largest odd part of a term.
+int oddprimesof(const searchscope &scope, const mapping &map, int32_t oddk,
+                oddprime *odd) {
   int count = 0;
   for (int p = scope.primecount - 1; p >= 1; --p) {
     int32_t limit = 0;
     while (scope.limits[limit] < primes[p]) ++limit;
-    odd[count++] = {map.steps[p], fixedlogs[p], boundwithin(p, k), powers[p],
+    odd[count++] = {map.steps[p], fixedlogs[p], boundwithin(p, oddk), powers[p],
                     limit};
   }
   return count;
@@ -199,6 +200,17 @@ void walkoddparts(const oddprime *odd, int count, int32_t k,
   }
 }
 
+// The odd part times 2 to the e, as numerator and denominator.
+struct terms {
+  int64_t numerator;
+  int64_t denominator;
+};
+
+terms withtwo(const oddpart &part, int64_t e) {
+  if (e > 0) return {part.numerator * powersof2[e], part.denominator};
+  return {part.numerator, part.denominator * powersof2[-e]};
+}
+
 // Floor of a / b for b > 0; C++ division truncates towards zero instead.
 int64_t floordiv(int64_t a, int64_t b) {
   const int64_t quotient = a / b;
@@ -206,6 +218,15 @@ int64_t floordiv(int64_t a, int64_t b) {
 }
 
 const tableentry emptyentry = {ratio{0, 0}, emptycomplexity};
+
+// Empties the places of the first `count` steps of every table.
+void clearwindow(tableentry *tables, int limitcount, int places, int count) {
+  const int64_t stride = static_cast<int64_t>(windowsteps) * places;
+  for (int t = 0; t < limitcount; ++t)
+    std::fill(tables + t * stride,
+              tables + t * stride + static_cast<int64_t>(count) * places,
+              emptyentry);
+}
 
 // A step's places hold the simplest ratios first; of two equally simple,
 // the one nearer the step's size, which is rare enough to work out here;
@@ -266,11 +287,11 @@ struct filling {
   complexity bounds[maxlimits];
 };
 
-filling fillingof(tableentry *tables, int64_t stride, const searchscope &scope,
-                  int count, int64_t firststep, int32_t n, bool bounded) {
-  filling f = {tables,    stride, scope.limitcount, scope.places, count,
-               firststep, n,      bounded,          {},           {},
-               {}};
+filling fillingof(tableentry *tables, int64_t stride, int limitcount,
+                  int places, int count, int64_t firststep, int32_t n,
+                  bool bounded) {
+  filling f = {tables, stride,  limitcount, places, count, firststep,
+               n,      bounded, {},         {},     {}};
   std::fill(f.most, f.most + maxlimits, emptycomplexity);
   std::fill(f.bounds, f.bounds + maxlimits, emptycomplexity);
   return f;
@@ -409,22 +430,20 @@ void sortbywindow(candidate *begin, candidate *end, int shift) {
 // below it puts the same odd part on step 0 when it lands on N. A candidate
 // that the box holds but the walk skips has a numerator or denominator
 // above the largest term and could never be kept. The order of visiting
-// cannot change the tables: places are ordered by complexity and then by
-// nearness, and two ratios of equal complexity on one step are never
-// equally near.
+// cannot change the tables: places are ordered by complexity, then by
+// nearness and then by size, an order in which no two ratios tie.
 template <bool single>
 void searchwith(searchcursor &w, const searchscope &scope, const mapping &map,
                 int32_t n, tableentry *tables, candidate *candidates) {
   const int count = std::min(n, windowsteps);
   const int64_t stride = static_cast<int64_t>(windowsteps) * scope.places;
-  for (int t = 0; t < scope.limitcount; ++t)
-    std::fill(tables + t * stride,
-              tables + t * stride + static_cast<int64_t>(count) * scope.places,
-              emptyentry);
-  filling firstwindow = fillingof(tables, stride, scope, count, 1, n,
-                                  n <= windowsteps && !scope.unison);
+  clearwindow(tables, scope.limitcount, scope.places, count);
+  filling firstwindow =
+      fillingof(tables, stride, scope.limitcount, scope.places, count, 1, n,
+                n <= windowsteps && !scope.unison);
   std::fill(firstwindow.empty, firstwindow.empty + scope.limitcount, count);
-  filling unison = fillingof(w.unison, scope.places, scope, 1, 0, n, false);
+  filling unison = fillingof(w.unison, scope.places, scope.limitcount,
+                             scope.places, 1, 0, n, false);
   const int bound2 = boundwithin(0, scope.maxterm);
   const int32_t k = scope.maxterm;
   const bool direct = scope.direct;
@@ -444,38 +463,31 @@ void searchwith(searchcursor &w, const searchscope &scope, const mapping &map,
     // ratio above 1/1 there belongs to its row.
     if (withunison && step == n && exponent2 - 1 >= -bound2 &&
         exponent2 - 1 <= bound2) {
-      const int64_t e = exponent2 - 1;
-      const int64_t numerator =
-          e > 0 ? part.numerator * powersof2[e] : part.numerator;
-      const int64_t denominator =
-          e < 0 ? part.denominator * powersof2[-e] : part.denominator;
-      if (numerator > denominator && numerator <= k && denominator <= k)
-        offer<false, single>(unison, 0,
-                             candidate{0,
-                                       ratio{static_cast<int32_t>(numerator),
-                                             static_cast<int32_t>(denominator)},
-                                       part.limit});
+      const terms lower = withtwo(part, exponent2 - 1);
+      if (lower.numerator > lower.denominator && lower.numerator <= k &&
+          lower.denominator <= k)
+        offer<false, single>(
+            unison, 0,
+            candidate{0,
+                      ratio{static_cast<int32_t>(lower.numerator),
+                            static_cast<int32_t>(lower.denominator)},
+                      part.limit});
     }
     if (exponent2 > bound2 || exponent2 < -bound2) return;
-    int64_t numerator = part.numerator;
-    int64_t denominator = part.denominator;
-    if (exponent2 > 0)
-      numerator *= powersof2[exponent2];
-    else
-      denominator *= powersof2[-exponent2];
-    if (numerator > k || denominator > k) return;
+    const terms t = withtwo(part, exponent2);
+    if (t.numerator > k || t.denominator > k) return;
     const candidate c = {static_cast<int32_t>(step),
-                         ratio{static_cast<int32_t>(numerator),
-                               static_cast<int32_t>(denominator)},
+                         ratio{static_cast<int32_t>(t.numerator),
+                               static_cast<int32_t>(t.denominator)},
                          part.limit};
     if (c.step > windowsteps)
       candidates[found++] = c;
     else
       offer<true, single>(firstwindow, c.step - 1, c);
   };
-  oddprime odd[maxprimes];
-  const int oddcount = oddprimesof(scope, map, odd);
   const int32_t oddk = std::min(k, scope.oddlimit);
+  oddprime odd[maxprimes];
+  const int oddcount = oddprimesof(scope, map, oddk, odd);
   if (direct)
     walkoddparts<true>(odd, oddcount, oddk, firstwindow.bounds, visit);
   else
@@ -496,10 +508,7 @@ bool nextwindowof(searchcursor &w) {
   const int places = single ? 1 : w.places;
   const int64_t stride = static_cast<int64_t>(windowsteps) * places;
   if (w.firststep == 1) {
-    for (int t = 0; t < w.limitcount; ++t)
-      std::fill(w.tables + t * stride,
-                w.tables + t * stride + static_cast<int64_t>(w.count) * places,
-                emptyentry);
+    clearwindow(w.tables, w.limitcount, places, w.count);
   } else {
     const int64_t previous = w.firststep;
     const candidate *const end = w.next;
@@ -514,10 +523,8 @@ bool nextwindowof(searchcursor &w) {
   w.firststep = first;
   w.count = static_cast<int>(std::min<int64_t>(windowsteps, w.n - first + 1));
   w.touched = w.next;
-  searchscope scope = {};
-  scope.limitcount = w.limitcount;
-  scope.places = w.places;
-  filling f = fillingof(w.tables, stride, scope, w.count, first, w.n, false);
+  filling f = fillingof(w.tables, stride, w.limitcount, w.places, w.count,
+                        first, w.n, false);
   const int64_t last = first + w.count - 1;
   const candidate *next = w.next;
   for (; next != w.end && next->step <= last; ++next) {
