@@ -533,6 +533,11 @@ std::vector<searchcase> casesat(std::vector<int32_t> ns,
   return cases;
 }
 
+void append(std::vector<searchcase> &cases,
+            const std::vector<searchcase> &more) {
+  cases.insert(cases.end(), more.begin(), more.end());
+}
+
 const char alleight[] = "3,5,7,11,13,17,19,23";
 
 INSTANTIATE_TEST_SUITE_P(ThreeLimit, SameAsPlainSearchWithOptions,
@@ -550,34 +555,25 @@ INSTANTIATE_TEST_SUITE_P(
     WideAtLargerTerms, SameAsPlainSearchWithOptions, testing::ValuesIn([] {
       std::vector<searchcase> cases =
           casesat({12, 31, 72, 270, 5000}, "5,7,11,13,17", 99999);
-      for (const searchcase &c :
-           casesat({12, 41, 53, 72, 94, 311}, alleight, 1000))
-        cases.push_back(c);
-      for (const searchcase &c : casesat({8192, 100000}, "17,19,23", 1000))
-        cases.push_back(c);
-      for (const searchcase &c : casesat({1000000}, "3", 99999))
-        cases.push_back(c);
-      for (const searchcase &c : casesat({1000000}, alleight, 99))
-        cases.push_back(c);
+      append(cases, casesat({12, 41, 53, 72, 94, 311}, alleight, 1000));
+      append(cases, casesat({8192, 100000}, "17,19,23", 1000));
+      append(cases, casesat({1000000}, "3", 99999));
+      append(cases, casesat({1000000}, alleight, 99));
       return cases;
     }()));
 INSTANTIATE_TEST_SUITE_P(
     LargestTerm, SameAsPlainSearchWithOptions, testing::ValuesIn([] {
       std::vector<searchcase> cases;
       for (int32_t k : {1, 2, 12, 99, 1000})
-        for (const searchcase &c : casesfor(1, 100, "5,7,11,13", "", k))
-          cases.push_back(c);
-      for (const searchcase &c : casesat({4097, 31920}, "5,7,11,13", 12))
-        cases.push_back(c);
+        append(cases, casesfor(1, 100, "5,7,11,13", "", k));
+      append(cases, casesat({4097, 31920}, "5,7,11,13", 12));
       return cases;
     }()));
 INSTANTIATE_TEST_SUITE_P(
     Warts, SameAsPlainSearchWithOptions, testing::ValuesIn([] {
       std::vector<searchcase> cases = casesfor(1, 100, "5,7,11,13", "c", 99999);
-      for (const searchcase &c : casesfor(1, 60, "5,7,11,13", "bbdf", 99999))
-        cases.push_back(c);
-      for (const searchcase &c : casesfor(1, 40, alleight, "bgghi", 1000))
-        cases.push_back(c);
+      append(cases, casesfor(1, 60, "5,7,11,13", "bbdf", 99999));
+      append(cases, casesfor(1, 40, alleight, "bgghi", 1000));
       cases.push_back({17, "5,7,11,13", "c", {}, 99999});
       cases.push_back({12, "5,7,11,13", "bb", {}, 99999});
       cases.push_back({9000, "5,7,11,13", "ee", {}, 99999});
@@ -656,20 +652,14 @@ INSTANTIATE_TEST_SUITE_P(
     Places, SameAsPlainSearchWithOptions, testing::ValuesIn([] {
       std::vector<searchcase> cases =
           with(casesfor(1, 60, "5,7,11,13", "", 99999), 2, 99999, false, false);
-      for (const searchcase &c : with(casesfor(1, 40, "5,7,11,13", "", 99999),
-                                      5, 99999, false, false))
-        cases.push_back(c);
-      for (const searchcase &c :
-           with(casesfor(1, 40, "5,7,11,13", "", 99999), 5, 99999, true, false))
-        cases.push_back(c);
-      for (const searchcase &c :
-           with(casesat({12, 31, 72, 4097, 5000}, "5,7,11,13", 99999), 16,
-                99999, false, false))
-        cases.push_back(c);
-      for (const searchcase &c :
-           with(casesat({12, 31, 72, 5000}, "5,7,11,13", 99999), 16, 99999,
-                true, false))
-        cases.push_back(c);
+      append(cases, with(casesfor(1, 40, "5,7,11,13", "", 99999), 5, 99999,
+                         false, false));
+      append(cases, with(casesfor(1, 40, "5,7,11,13", "", 99999), 5, 99999,
+                         true, false));
+      append(cases, with(casesat({12, 31, 72, 4097, 5000}, "5,7,11,13", 99999),
+                         16, 99999, false, false));
+      append(cases, with(casesat({12, 31, 72, 5000}, "5,7,11,13", 99999), 16,
+                         99999, true, false));
       return cases;
     }()));
 
@@ -677,19 +667,14 @@ INSTANTIATE_TEST_SUITE_P(
     OddLimits, SameAsPlainSearchWithOptions, testing::ValuesIn([] {
       std::vector<searchcase> cases =
           with(casesfor(1, 30, "5,7,11,13", "", 99999), 1, 1, false, false);
-      for (const searchcase &c :
-           with(casesfor(1, 60, "5,7,11,13", "", 99999), 1, 9, false, false))
-        cases.push_back(c);
-      for (const searchcase &c :
-           with(casesfor(1, 60, "5,7,11,13", "", 99999), 3, 15, true, false))
-        cases.push_back(c);
-      for (const searchcase &c :
-           with(casesat({12, 72, 5000}, "5,7,11,13", 1000), 2, 99999, false,
-                false))
-        cases.push_back(c);
-      for (const searchcase &c :
-           with(casesat({31, 6000}, alleight, 99), 4, 15, true, false))
-        cases.push_back(c);
+      append(cases,
+             with(casesfor(1, 60, "5,7,11,13", "", 99999), 1, 9, false, false));
+      append(cases,
+             with(casesfor(1, 60, "5,7,11,13", "", 99999), 3, 15, true, false));
+      append(cases, with(casesat({12, 72, 5000}, "5,7,11,13", 1000), 2, 99999,
+                         false, false));
+      append(cases,
+             with(casesat({31, 6000}, alleight, 99), 4, 15, true, false));
       return cases;
     }()));
 
@@ -697,16 +682,12 @@ INSTANTIATE_TEST_SUITE_P(
     Unison, SameAsPlainSearchWithOptions, testing::ValuesIn([] {
       std::vector<searchcase> cases =
           with(casesfor(1, 60, "5,7,11,13", "", 99999), 3, 99999, false, true);
-      for (const searchcase &c :
-           with(casesfor(1, 40, "5,7,11,13", "bbdf", 99999), 2, 99999, false,
-                true))
-        cases.push_back(c);
-      for (const searchcase &c :
-           with(casesfor(1, 60, "5,7,11,13", "", 99999), 2, 99999, true, true))
-        cases.push_back(c);
-      for (const searchcase &c :
-           with(casesat({12, 5000}, "5,7,11,13", 99999), 1, 99999, false, true))
-        cases.push_back(c);
+      append(cases, with(casesfor(1, 40, "5,7,11,13", "bbdf", 99999), 2, 99999,
+                         false, true));
+      append(cases, with(casesfor(1, 60, "5,7,11,13", "", 99999), 2, 99999,
+                         true, true));
+      append(cases, with(casesat({12, 5000}, "5,7,11,13", 99999), 1, 99999,
+                         false, true));
       searchcase counts = {
           12, "5,7,11,13", "", {12, 19, 28, 34, 41, 45}, 99999};
       counts.places = 5;
