@@ -40,6 +40,16 @@ constexpr format separatedvalues(const char *name, const char *separator) {
           .foot = ""};
 }
 
+// Code, wikitable and markdown: each ratio's errors in its cell, after it.
+constexpr errorpieces errorsincells = {.place = errorsincell,
+                                       .open = " (",
+                                       .sep = ", ",
+                                       .percent = "%",
+                                       .close = ")",
+                                       .group = "",
+                                       .relgroup = "",
+                                       .plus = true};
+
 // clang-format off
 constexpr format formats[] = {
     {.name = "code",
@@ -52,9 +62,7 @@ constexpr format formats[] = {
      .cell = {.first = "<br>| | ", .later = "<br>| | ", .open = "",
               .close = "", .none = "?", .listsep = ", ", .listopen = "",
               .listclose = "", .nolist = "?"},
-     .errors = {.place = errorsincell, .open = " (", .sep = ", ",
-                .percent = "%", .close = ")", .group = "", .relgroup = "",
-                .plus = true},
+     .errors = errorsincells,
      .foot = "|}</code>"},
     {.name = "wikitable",
      .head = {.start = "{| class=\"wikitable\"\n|-\n", .firstname = "! ",
@@ -66,9 +74,7 @@ constexpr format formats[] = {
      .cell = {.first = " || ", .later = " || ", .open = "", .close = "",
               .none = "?", .listsep = ", ", .listopen = "", .listclose = "",
               .nolist = "?"},
-     .errors = {.place = errorsincell, .open = " (", .sep = ", ",
-                .percent = "%", .close = ")", .group = "", .relgroup = "",
-                .plus = true},
+     .errors = errorsincells,
      .foot = "|}\n"},
     {.name = "markdown",
      .head = {.start = "", .firstname = "| ", .namesep = " | ",
@@ -79,9 +85,7 @@ constexpr format formats[] = {
      .cell = {.first = " | ", .later = " | ", .open = "", .close = "",
               .none = "?", .listsep = ", ", .listopen = "", .listclose = "",
               .nolist = "?"},
-     .errors = {.place = errorsincell, .open = " (", .sep = ", ",
-                .percent = "%", .close = ")", .group = "", .relgroup = "",
-                .plus = true},
+     .errors = errorsincells,
      .foot = ""},
     separatedvalues("csv", ","),
     separatedvalues("tsv", "\t"),
@@ -520,6 +524,10 @@ bool tostandardoutput(void *, const char *data, size_t size) {
   return static_cast<bool>(std::cout);
 }
 
+size_t outputsizeof(ptrdiff_t maxrow) {
+  return std::max(minoutputsize, static_cast<size_t>(rowsablock * maxrow));
+}
+
 int fieldsof(const tablesettings &settings) {
   const int kinds = 1 + (settings.cents ? 1 : 0) + (settings.relative ? 1 : 0);
   return kinds * settings.scope.limitcount;
@@ -534,8 +542,7 @@ int formatindex(const char *name) {
 }
 
 size_t outputsize(const tablesettings &settings) {
-  const ptrdiff_t row = maxrowof(fieldsof(settings), settings.scope.places);
-  return std::max(minoutputsize, static_cast<size_t>(rowsablock * row));
+  return outputsizeof(maxrowof(fieldsof(settings), settings.scope.places));
 }
 
 void startoutput(output &out, const tablesettings &settings, char *buffer,
@@ -544,12 +551,12 @@ void startoutput(output &out, const tablesettings &settings, char *buffer,
   out.settings = &settings;
   out.to = to;
   out.data = buffer;
-  out.blockend = buffer + outputsize(settings) -
-                 maxrowof(fieldsof(settings), settings.scope.places);
+  const ptrdiff_t maxrow = maxrowof(fieldsof(settings), settings.scope.places);
+  out.blockend = buffer + outputsizeof(maxrow) - maxrow;
   out.places = settings.scope.places;
   out.annotated =
       f.errors.place == errorsincell && (settings.cents || settings.relative);
-  out.lists = out.places > 1 && *f.cell.listopen != '\0';
+  out.lists = out.places > 1;
   out.firstrowstart = pieceof(f.row.first);
   out.rowstart = pieceof(f.row.later);
   out.centsstart = pieceof(f.row.cents);
@@ -663,6 +670,13 @@ bool putrows(output &out, const searchcursor &w) {
 bool finishoutput(output &out) {
   out.at = puttext(out.at, out.settings->form->foot);
   return writeout(out) && out.to.write(out.to.context, out.data, 0);
+}
+
+tablespace spacefor(const tablesettings &settings) {
+  return {1 + static_cast<size_t>(candidatespace(settings.scope, settings.n)),
+          static_cast<size_t>(settings.scope.limitcount) *
+              tableentries(settings.scope),
+          outputsize(settings)};
 }
 
 sink standardoutput() { return sink{tostandardoutput, nullptr, nullptr}; }

@@ -167,7 +167,7 @@ struct output {
   char *at;
   int places;
   bool annotated;  // errors in the ratios' cells
-  bool lists;      // several ratios a cell, in their own brackets
+  bool lists;      // several places a cell, between the list's brackets
   piece firstrowstart;
   piece rowstart;
   piece centsstart;
@@ -230,10 +230,19 @@ bool putrows(output &out, const searchcursor &w);
 // Writes the foot and sends out what is left; false if writing failed.
 bool finishoutput(output &out);
 
+// What writetable is lent for these settings: room for its candidates, its
+// table entries and the bytes of its buffer. There is always room for one
+// candidate more than needed, so that no size is 0, for which malloc may
+// return a null pointer.
+struct tablespace {
+  size_t candidates;
+  size_t entries;
+  size_t bytes;
+};
+tablespace spacefor(const tablesettings &settings);
+
 // Searches and writes the whole table into `to`; false if writing failed.
-// The candidates have room for candidatespace(settings.scope, settings.n),
-// the tables for scope.limitcount * tableentries(scope) entries, and the
-// buffer holds outputsize(settings) bytes.
+// The candidates, tables and buffer have the room of spacefor(settings).
 bool writetable(const tablesettings &settings, candidate *candidates,
                 tableentry *tables, char *buffer, sink to);
 

@@ -41,20 +41,17 @@ int main(int argc, char **argv) {
     case runtable:
       break;
   }
-  tablesettings &settings = o.table;
-  if (!o.hasn && !readn(std::cin, settings.n))
+  if (!completesettings(o, std::cin))
     return fail("expected a whole number N on standard input");
-  if (!o.hasval) settings.val = mappingof(settings.n);
+  const tablesettings &settings = o.table;
 
   // malloc reports failure as a null pointer. The nothrow form of new may
   // end the process instead, when no memory is left for the exception it
-  // throws and catches inside. One candidate more than needed keeps the size
-  // from 0, for which malloc may return a null pointer too.
-  void *candidates = std::malloc(
-      sizeof(candidate) * (1 + candidatespace(settings.scope, settings.n)));
-  void *tables = std::malloc(sizeof(tableentry) * settings.scope.limitcount *
-                             tableentries(settings.scope));
-  void *buffer = std::malloc(outputsize(settings));
+  // throws and catches inside.
+  const tablespace space = spacefor(settings);
+  void *candidates = std::malloc(sizeof(candidate) * space.candidates);
+  void *tables = std::malloc(sizeof(tableentry) * space.entries);
+  void *buffer = std::malloc(space.bytes);
   int status = 0;
   if (candidates == nullptr || tables == nullptr || buffer == nullptr) {
     status = fail("out of memory");

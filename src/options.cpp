@@ -373,6 +373,12 @@ bool readn(std::istream &in, int32_t &n) {
   return true;
 }
 
+bool completesettings(options &o, std::istream &in) {
+  if (!o.hasn && !readn(in, o.table.n)) return false;
+  if (!o.hasval) o.table.val = mappingof(o.table.n);
+  return true;
+}
+
 // Nothing here allocates, so that even a run short of memory reads its
 // command line and says what it is short of.
 options parseoptions(int argc, char **argv) {

@@ -71,4 +71,9 @@ void writeusage(std::ostream &out);
 // number to read at all.
 bool readn(std::istream &in, int32_t &n);
 
+// Completes the settings of a table to write: N from `in` unless the
+// command line gave it, and each prime at its closest count unless the
+// command line gave a val. False when `in` holds no number.
+bool completesettings(options &o, std::istream &in);
+
 #endif  // EDORATIOS_OPTIONS_H_

@@ -45,16 +45,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   argv.push_back(nullptr);
   options o = parseoptions(static_cast<int>(argv.size() - 1), argv.data());
   if (o.act != runtable) return 0;
-  tablesettings &settings = o.table;
   std::istringstream in(input);
-  if (!o.hasn && !readn(in, settings.n)) return 0;
-  if (!o.hasval) settings.val = mappingof(settings.n);
+  if (!completesettings(o, in)) return 0;
+  const tablesettings &settings = o.table;
   if (settings.n > 3000) return 0;
-  std::vector<candidate> candidates(1 +
-                                    candidatespace(settings.scope, settings.n));
-  std::vector<tableentry> tables(settings.scope.limitcount *
-                                 tableentries(settings.scope));
-  std::vector<char> buffer(outputsize(settings));
+  const tablespace space = spacefor(settings);
+  std::vector<candidate> candidates(space.candidates);
+  std::vector<tableentry> tables(space.entries);
+  std::vector<char> buffer(space.bytes);
   written w = {0, ""};
   if (!writetable(settings, candidates.data(), tables.data(), buffer.data(),
                   sink{keep, &w, nullptr}))

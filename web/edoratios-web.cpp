@@ -96,18 +96,16 @@ EMSCRIPTEN_KEEPALIVE int edoratiosrun(char *args, int count,
     case runtable:
       break;
   }
-  tablesettings &settings = o.table;
   std::istringstream in(input);
-  if (!o.hasn && !readn(in, settings.n)) {
+  if (!completesettings(o, in)) {
     sendmessage("edoratios: expected a whole number N on standard input");
     return 1;
   }
-  if (!o.hasval) settings.val = mappingof(settings.n);
-  std::vector<candidate> candidates(1 +
-                                    candidatespace(settings.scope, settings.n));
-  std::vector<tableentry> tables(settings.scope.limitcount *
-                                 tableentries(settings.scope));
-  std::vector<char> buffer(outputsize(settings));
+  const tablesettings &settings = o.table;
+  const tablespace space = spacefor(settings);
+  std::vector<candidate> candidates(space.candidates);
+  std::vector<tableentry> tables(space.entries);
+  std::vector<char> buffer(space.bytes);
   staged.clear();
   staged.reserve(pageblock + buffer.size());
   writetable(settings, candidates.data(), tables.data(), buffer.data(),
