@@ -47,6 +47,11 @@ TEST(Format, SmallTablesAsTheGoldenFiles) {
         std::string(EDORATIOS_GOLDEN) + "/" + format + "-relative-12.txt";
     EXPECT_EQ(command({"-f", format, "-r", "12"}).out, readfile(relative))
         << relative;
+    // Two places a cell, where the odd steps of the 5-limit hold none.
+    const std::string lists =
+        std::string(EDORATIOS_GOLDEN) + "/" + format + "-lists-6.txt";
+    EXPECT_EQ(command({"-f", format, "-n", "2", "6"}).out, readfile(lists))
+        << lists;
   }
 }
 

@@ -11,7 +11,8 @@ least 1/(2 q_k (a_(k+1) + 2)). It also prints the most prime factors, with
 their multiplicity, that the numerator and denominator of one r have.
 """
 from decimal import Decimal, getcontext
-from fractions import Fraction
+from pathlib import Path
+import re
 import sys
 
 getcontext().prec = 90
@@ -40,6 +41,33 @@ def oddparts(i, numerator, denominator, exponents):
         power *= p
 
 
+def checkfixedlogs():
+    """Each fixed-point logarithm of src/search.cpp must be
+    floor(log2 p * 2^91): a constant off by a few units moves no test of
+    whole tables, so it is checked against the logarithm itself."""
+    source = (Path(__file__).parent.parent / "src" / "search.cpp").read_text()
+    words = re.findall(r"fixedof\((0x[0-9a-f]+), (0x[0-9a-f]+)\)", source)
+    if len(words) != len(primes):
+        sys.exit(f"expected {len(primes)} fixed-point logarithms in "
+                 f"src/search.cpp, found {len(words)}")
+    for p, log, (high, low) in zip(primes, logs, words):
+        fixed = int(high, 16) << 64 | int(low, 16)
+        scaled = log * 2 ** 91
+        if fixed != int(scaled):
+            sys.exit(f"the fixed-point logarithm of {p} is {fixed}, not "
+                     f"floor(log2 {p} * 2^91) = {int(scaled)}")
+    print(f"the fixed-point logarithms of {primes[0]} to {primes[-1]} are "
+          f"floor(log2 p * 2^91)")
+
+
+checkfixedlogs()
+if "--logs" in sys.argv:
+    sys.exit(0)
+
+# For each prime and each way its logarithm could move, the (N, r) that the
+# least such move misrounds: N = q/2 for a convergent p/q of log2 r with p
+# odd and q even lies (q log2 r - p) / 2 from a half.
+closest = {}
 worst = (0, None, 0)
 product = 0
 factors = 0
@@ -50,7 +78,9 @@ for exponents in oddparts(0, 1, 1, []):
     count += 1
     factors = max(factors, sum(abs(e) for e in exponents))
     x = sum(e * l for e, l in zip(exponents, logs))
+    sign = 1 if x > 0 else -1
     x = abs(x)
+    x_0 = x
     # Continued fraction of x; q_(-1) = 0, q_0 = 1.
     q_prev, q = 0, 1
     a = int(x)
@@ -64,6 +94,19 @@ for exponents in oddparts(0, 1, 1, []):
             worst = (a, exponents, q)
         product = max(product, q * (a + 2))
         q_prev, q = q, a * q + q_prev
+        p = round(q * x_0)
+        if q % 2 == 0 and p % 2 == 1 and q // 2 < 2 ** 31:
+            offset = (q * x_0 - p) / 2 * sign  # N log2 r less the half
+            n = q // 2
+            for i, e in enumerate(exponents):
+                if e == 0:
+                    continue
+                # A move of the logarithm by u units shifts N log2 r by
+                # n e u 2^-91; it misrounds once it reaches the half.
+                units = abs(offset) * 2 ** 91 / (n * abs(e))
+                way = 1 if offset * e < 0 else -1
+                if (i, way) not in closest or units < closest[(i, way)][0]:
+                    closest[(i, way)] = (units, n, exponents, offset)
         if q > qmax:
             break
 print(f"{count} odd parts; largest partial quotient {worst[0]} after a "
@@ -72,6 +115,19 @@ print(f"largest q_k (a_(k+1) + 2): {product}; so |N log2 r - (k + 1/2)| > "
       f"{1 / (2 * product):.3e}")
 print(f"most prime factors of a numerator and a denominator together: "
       f"{factors}")
+
+print("the least move of each logarithm that misrounds a value (the "
+      "fixture of tests/searchtest.cpp):")
+for (i, way), (units, n, exponents, offset) in sorted(closest.items()):
+    numerator = denominator = 1
+    for p, e in zip(primes, exponents):
+        if e > 0:
+            numerator *= p ** e
+        else:
+            denominator *= p ** -e
+    print(f"  {primes[i]:2} {'raised' if way > 0 else 'lowered'} by "
+          f"{float(units):8.0f} units: N = {n}, {numerator}/{denominator}, "
+          f"{float(offset):+.2e} from a half")
 
 # The fixed point's comment in src/search.cpp holds while its error, less
 # than `factors` units of 2^-91 times 2^31, stays below the nearest that a

@@ -255,6 +255,29 @@ TEST(Mapping, NearestStepAgreesWithQuadruplePrecision) {
   EXPECT_GT(checked, 100000);
 }
 
+// Where a value comes closest to a half for each prime, on each side, so
+// that a fixed-point logarithm moved by the few thousand to some tens of
+// thousands of units that `tests/nearesthalf.py` prints misrounds one of
+// them: those of 3 and 5 by about 6,000.
+TEST(Mapping, NearestStepAtTheClosestApproachesToAHalf) {
+  struct approach {
+    int32_t n;
+    ratio value;
+  };
+  const approach cases[] = {
+      {1456189251, {70875, 52877}}, {1594899071, {55539, 30625}},
+      {1565857407, {33957, 10925}}, {1642047718, {63, 3179}},
+      {394222105, {1863, 73205}},   {641432443, {35937, 4913}},
+      {2086959903, {68445, 17}},    {1886867110, {8505, 50531}},
+      {1232774285, {58443, 361}},   {933575231, {6669, 19159}},
+  };
+  for (const approach &c : cases)
+    EXPECT_EQ(neareststep(c.n, c.value),
+              referencenearest(c.n, c.value.numerator, c.value.denominator))
+        << c.value.numerator << "/" << c.value.denominator << " at N = "
+        << c.n;
+}
+
 // The constants of 17, 19 and 23 are the doubles nearest to the logarithms,
 // whose digits here come from long arithmetic: each is nearer to its
 // constant than half a unit in the last place, by a margin that long double
@@ -688,6 +711,12 @@ INSTANTIATE_TEST_SUITE_P(
                          true, true));
       append(cases, with(casesat({12, 5000}, "5,7,11,13", 99999), 1, 99999,
                          false, true));
+      // The 3-limit reaches the highest powers of 2 on the unison, as
+      // 65536/59049 on that of 5.
+      append(cases,
+             with(casesfor(1, 40, "3", "", 99999), 3, 99999, false, true));
+      append(cases,
+             with(casesfor(1, 40, "3", "", 99999), 3, 99999, true, true));
       searchcase counts = {
           12, "5,7,11,13", "", {12, 19, 28, 34, 41, 45}, 99999};
       counts.places = 5;
