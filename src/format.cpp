@@ -41,14 +41,14 @@ constexpr format separatedvalues(const char *name, const char *separator) {
 }
 
 // Code, wikitable and markdown: each ratio's errors in its cell, after it.
-constexpr errorpieces errorsincells = {.place = errorsincell,
-                                       .open = " (",
-                                       .sep = ", ",
-                                       .percent = "%",
-                                       .close = ")",
-                                       .group = "",
-                                       .relgroup = "",
-                                       .plus = true};
+constexpr errorpieces cellerrors = {.place = errorsincell,
+                                    .open = " (",
+                                    .sep = ", ",
+                                    .percent = "%",
+                                    .close = ")",
+                                    .group = "",
+                                    .relgroup = "",
+                                    .plus = true};
 
 // clang-format off
 constexpr format formats[] = {
@@ -62,7 +62,7 @@ constexpr format formats[] = {
      .cell = {.first = "<br>| | ", .later = "<br>| | ", .open = "",
               .close = "", .none = "?", .listsep = ", ", .listopen = "",
               .listclose = "", .nolist = "?"},
-     .errors = errorsincells,
+     .errors = cellerrors,
      .foot = "|}</code>"},
     {.name = "wikitable",
      .head = {.start = "{| class=\"wikitable\"\n|-\n", .firstname = "! ",
@@ -74,7 +74,7 @@ constexpr format formats[] = {
      .cell = {.first = " || ", .later = " || ", .open = "", .close = "",
               .none = "?", .listsep = ", ", .listopen = "", .listclose = "",
               .nolist = "?"},
-     .errors = errorsincells,
+     .errors = cellerrors,
      .foot = "|}\n"},
     {.name = "markdown",
      .head = {.start = "", .firstname = "| ", .namesep = " | ",
@@ -85,7 +85,7 @@ constexpr format formats[] = {
      .cell = {.first = " | ", .later = " | ", .open = "", .close = "",
               .none = "?", .listsep = ", ", .listopen = "", .listclose = "",
               .nolist = "?"},
-     .errors = errorsincells,
+     .errors = cellerrors,
      .foot = ""},
     separatedvalues("csv", ","),
     separatedvalues("tsv", "\t"),
@@ -107,6 +107,128 @@ constexpr format formats[] = {
 const int formatcount = sizeof(formats) / sizeof(formats[0]);
 
 namespace {
+
+// Every piece is copied as this many bytes, whatever its length, so that
+// the row loop copies a constant size; a piece is never longer.
+const int piecebytes = 16;
+
+template <int bytes>
+struct textpiece {
+  char text[bytes];
+  int length;
+};
+typedef textpiece<piecebytes> piece;
+
+// A whole field with no ratio, its start and its mark, may take twice that.
+const int fieldbytes = 2 * piecebytes;
+typedef textpiece<fieldbytes> fieldpiece;
+
+// What a field of a row shows of its table: the ratios, their errors in
+// cents, or their errors relative to a step.
+enum fieldkind { ratiofield, errorfield, relerrorfield };
+
+// One field of a row: the text before it, the whole field where the table
+// holds no ratio, the table and what of it the field shows.
+struct field {
+  piece start;
+  fieldpiece empty;
+  int table;
+  fieldkind kind;
+};
+
+// The most fields a row has: ratios, errors and relative errors of every
+// table.
+const int maxfields = 3 * maxlimits;
+
+// The leading fields of a row that are empty when its lowest tables are:
+// their number, and the length of their bytes, which begin the empty tail.
+struct emptyfields {
+  int fields;
+  int length;
+};
+
+// A row's start and its step's digits are copied as this many bytes.
+const int headcopy = 32;
+
+// The pieces of a row, each ready to be copied whole.
+struct copiedpieces {
+  piece firstrowstart;
+  piece rowstart;
+  piece centsstart;
+  piece ratioopen;
+  piece ratioclose;
+  piece listsep;
+  piece listopen;
+  piece listclose;
+  piece erroropen;
+  piece errorsep;
+  piece percent;
+  piece errorclose;
+  piece rowend;
+};
+
+// How the fields of a row lie: the places a cell, whether its errors are in
+// the cell and whether a cell is a list; the fields; and the bytes of the
+// fields when they hold no ratio, the empty tail of a row.
+struct fieldlayout {
+  int places;
+  bool annotated;
+  bool lists;
+  int fieldcount;
+  field fields[maxfields];
+  // Indexed by the lowest table that holds a ratio.
+  emptyfields skipped[maxlimits];
+  char emptytail[maxfields * fieldbytes + piecebytes];
+  int emptytaillength;
+};
+
+// The current step's row as it stands when no table holds a ratio: its
+// start and its digits (its head), then the empty tail. `left` counts the
+// rows until it must be laid out anew: when the step's last digit carries
+// over, and after the first row where that starts differently.
+struct emptyrow {
+  char text[headcopy + sizeof fieldlayout::emptytail];
+  int digitcount;
+  int headlength;
+  int length;
+  int left;
+  bool firstrow;
+  bool firstdiffers;
+};
+
+// The current step's size in thousandths of a cent, 1200000 * step / N
+// rounded, as quotient and remainder of (2400000 * step + N) / 2N, and what
+// a step adds to them.
+struct centscounter {
+  int64_t twon;
+  int64_t quotient;
+  int64_t remainder;
+  int64_t step;
+  int64_t stepremainder;
+};
+
+// Where the rows go: the buffer, its end for a block (past it, a block goes
+// out before the next row), the next byte and the sink; and the most a row
+// may take, with what its copies write past it.
+struct outputbuffer {
+  sink to;
+  char *data;
+  char *blockend;
+  char *at;
+  ptrdiff_t maxrow;
+};
+
+// The table being written: its settings, the step of the row being
+// written, and the parts above.
+struct output {
+  const tablesettings *settings;
+  int64_t step;
+  copiedpieces pieces;
+  fieldlayout layout;
+  emptyrow row;
+  centscounter cents;
+  outputbuffer buffer;
+};
 
 constexpr size_t length(const char *text) {
   return std::char_traits<char>::length(text);
@@ -149,9 +271,10 @@ static_assert(piecebytes + std::numeric_limits<int32_t>::digits10 + 1 <=
 // An empty row is copied as rowcopy bytes, then rowcopy more, then
 // piecebytes at a time: its source must have room for that much.
 const int rowcopy = 64;
-static_assert(sizeof(output::emptytail) % piecebytes == 0 &&
-                  2 * rowcopy <= sizeof(output::emptytail) &&
-                  sizeof(output::row) >= headcopy + sizeof(output::emptytail),
+static_assert(sizeof(fieldlayout::emptytail) % piecebytes == 0 &&
+                  2 * rowcopy <= sizeof(fieldlayout::emptytail) &&
+                  sizeof(emptyrow::text) >=
+                      headcopy + sizeof(fieldlayout::emptytail),
               "the copies of an empty row stay within it");
 
 // The most characters that a number of each kind takes: a term; an error in
@@ -176,7 +299,7 @@ ptrdiff_t maxrowof(int fields, int places) {
   const int maxfield = fieldbytes + 2 * piecebytes + places * maxitem;
   const ptrdiff_t most = headcopy + piecebytes + errorchars +
                          fields * maxfield + piecebytes + 2 * rowcopy;
-  return std::max<ptrdiff_t>(most, sizeof(output::row));
+  return std::max<ptrdiff_t>(most, sizeof(emptyrow::text));
 }
 
 // A block of output holds many rows.
@@ -292,11 +415,11 @@ char *putrelerror(char *at, const output &out, const ratio &r) {
 
 [[gnu::always_inline]] inline char *putratio(char *at, const output &out,
                                              const ratio &r) {
-  at = put(at, out.ratioopen);
+  at = put(at, out.pieces.ratioopen);
   at = putterm(at, r.numerator);
   *at++ = '/';
   at = putterm(at, r.denominator);
-  return put(at, out.ratioclose);
+  return put(at, out.pieces.ratioclose);
 }
 
 // One ratio of a field, as the field shows it: in a cell, with its errors
@@ -306,13 +429,13 @@ char *putrelerror(char *at, const output &out, const ratio &r) {
   if (kind == errorfield) return puterror(at, out, r);
   if (kind == relerrorfield) return putrelerror(at, out, r);
   at = putratio(at, out, r);
-  if (!out.annotated) return at;
+  if (!out.layout.annotated) return at;
   const tablesettings &s = *out.settings;
-  at = put(at, out.erroropen);
+  at = put(at, out.pieces.erroropen);
   if (s.cents) at = puterror(at, out, r);
-  if (s.cents && s.relative) at = put(at, out.errorsep);
-  if (s.relative) at = put(putrelerror(at, out, r), out.percent);
-  return put(at, out.errorclose);
+  if (s.cents && s.relative) at = put(at, out.pieces.errorsep);
+  if (s.relative) at = put(putrelerror(at, out, r), out.pieces.percent);
+  return put(at, out.pieces.errorclose);
 }
 
 // With `single`, every step has one place, and the compiler knows it.
@@ -322,11 +445,11 @@ char *putfield(char *at, const output &out, const field &f,
   if (isempty(places[0])) return put(at, f.empty);
   at = put(at, f.start);
   if (single) return putitem(at, out, f.kind, places[0].value);
-  if (out.lists) at = put(at, out.listopen);
+  if (out.layout.lists) at = put(at, out.pieces.listopen);
   at = putitem(at, out, f.kind, places[0].value);
-  for (int j = 1; j < out.places && !isempty(places[j]); ++j)
-    at = putitem(put(at, out.listsep), out, f.kind, places[j].value);
-  if (out.lists) at = put(at, out.listclose);
+  for (int j = 1; j < out.layout.places && !isempty(places[j]); ++j)
+    at = putitem(put(at, out.pieces.listsep), out, f.kind, places[j].value);
+  if (out.layout.lists) at = put(at, out.pieces.listclose);
   return at;
 }
 
@@ -359,23 +482,23 @@ template <bool single>
   while (lowest > 0 && !isempty(row[(lowest - 1) * stride])) --lowest;
   assert(!isempty(row[lowest * stride]) &&
          "the tables that hold a ratio are the highest ones");
-  const emptyfields &skipped = out.skipped[lowest];
-  at = copyrow(at, out.emptytail, skipped.length);
-  for (int j = skipped.fields; j < out.fieldcount; ++j) {
-    const field &f = out.fields[j];
+  const emptyfields &skipped = out.layout.skipped[lowest];
+  at = copyrow(at, out.layout.emptytail, skipped.length);
+  for (int j = skipped.fields; j < out.layout.fieldcount; ++j) {
+    const field &f = out.layout.fields[j];
     at = putfield<single>(at, out, f, row + f.table * stride);
   }
-  return put(at, out.rowend);
+  return put(at, out.pieces.rowend);
 }
 
 void addfield(output &out, const char *start, int table, fieldkind kind) {
   const format &f = *out.settings->form;
-  const char *mark = out.lists ? f.cell.nolist : f.cell.none;
+  const char *mark = out.layout.lists ? f.cell.nolist : f.cell.none;
   field added = {pieceof(start), pieceof<fieldbytes>(start), table, kind};
   const piece empty = pieceof(mark);
   std::memcpy(added.empty.text + added.empty.length, empty.text, empty.length);
   added.empty.length += empty.length;
-  out.fields[out.fieldcount++] = added;
+  out.layout.fields[out.layout.fieldcount++] = added;
 }
 
 // The fields of a row: each table's ratios with their errors in the cell,
@@ -385,7 +508,7 @@ void layfields(output &out) {
   const tablesettings &s = *out.settings;
   const format &f = *s.form;
   const int limitcount = s.scope.limitcount;
-  out.fieldcount = 0;
+  out.layout.fieldcount = 0;
   for (int t = 0; t < limitcount; ++t) {
     addfield(out, t == 0 ? f.cell.first : f.cell.later, t, ratiofield);
     if (f.errors.place != errorfields) continue;
@@ -399,18 +522,19 @@ void layfields(output &out) {
       addfield(out, t == 0 ? f.errors.relgroup : f.cell.later, t,
                relerrorfield);
   }
-  char *at = out.emptytail;
-  for (int i = 0; i < out.fieldcount; ++i) at = put(at, out.fields[i].empty);
-  at = put(at, out.rowend);
-  out.emptytaillength = static_cast<int>(at - out.emptytail);
+  char *at = out.layout.emptytail;
+  for (int i = 0; i < out.layout.fieldcount; ++i)
+    at = put(at, out.layout.fields[i].empty);
+  at = put(at, out.pieces.rowend);
+  out.layout.emptytaillength = static_cast<int>(at - out.layout.emptytail);
   // The fields of the tables below t come first, so their empty bytes begin
   // the empty tail.
   for (int t = 0; t < limitcount; ++t) {
-    emptyfields &skipped = out.skipped[t];
+    emptyfields &skipped = out.layout.skipped[t];
     skipped = {0, 0};
-    while (skipped.fields < out.fieldcount &&
-           out.fields[skipped.fields].table < t)
-      skipped.length += out.fields[skipped.fields++].empty.length;
+    while (skipped.fields < out.layout.fieldcount &&
+           out.layout.fields[skipped.fields].table < t)
+      skipped.length += out.layout.fields[skipped.fields++].empty.length;
   }
 }
 
@@ -458,29 +582,36 @@ char *puthead(char *at, const tablesettings &s) {
 }
 
 // Writes the step's size and moves it on to the next step's.
-char *putcents(output &out, char *at) {
-  at = putthousandths(put(at, out.centsstart),
-                      static_cast<int32_t>(out.centsquotient));
-  out.centsquotient += out.centsstep;
-  out.centsremainder += out.centsstepremainder;
-  if (out.centsremainder >= out.twon) {
-    out.centsremainder -= out.twon;
-    ++out.centsquotient;
+[[gnu::always_inline]] inline char *putcents(output &out, char *at) {
+  at = putthousandths(put(at, out.pieces.centsstart),
+                      static_cast<int32_t>(out.cents.quotient));
+  out.cents.quotient += out.cents.step;
+  out.cents.remainder += out.cents.stepremainder;
+  if (out.cents.remainder >= out.cents.twon) {
+    out.cents.remainder -= out.cents.twon;
+    ++out.cents.quotient;
   }
   return at;
 }
 
+// The rows from a step whose last digit is `digit` to the one where that
+// digit carries over.
+int rowsbeforecarry(char digit) { return '9' - digit + 1; }
+
 // Lays out the row of the current step, whose digits are `digits`.
 void layrow(output &out, const char *digits, int count) {
-  char *at = put(out.row, out.firstrow ? out.firstrowstart : out.rowstart);
+  char *at = put(out.row.text, out.row.firstrow ? out.pieces.firstrowstart
+                                                : out.pieces.rowstart);
   std::memcpy(at, digits, count);
   at += count;
-  out.digitcount = count;
-  out.headlength = static_cast<int>(at - out.row);
-  for (int done = 0; done < out.emptytaillength; done += piecebytes)
-    std::memcpy(at + done, out.emptytail + done, piecebytes);
-  out.rowlength = out.headlength + out.emptytaillength;
-  out.left = out.firstrow && out.firstdiffers ? 1 : '9' - digits[count - 1] + 1;
+  out.row.digitcount = count;
+  out.row.headlength = static_cast<int>(at - out.row.text);
+  for (int done = 0; done < out.layout.emptytaillength; done += piecebytes)
+    std::memcpy(at + done, out.layout.emptytail + done, piecebytes);
+  out.row.length = out.row.headlength + out.layout.emptytaillength;
+  out.row.left = out.row.firstrow && out.row.firstdiffers
+                     ? 1
+                     : rowsbeforecarry(digits[count - 1]);
 }
 
 // Lays the row out anew for the next step: one with a digit more, `digits`
@@ -488,9 +619,9 @@ void layrow(output &out, const char *digits, int count) {
 [[gnu::noinline]] void relayrow(output &out, const char *digits, bool grown) {
   char next[16];
   next[0] = '1';
-  std::memcpy(next + (grown ? 1 : 0), digits, out.digitcount);
-  out.firstrow = false;
-  layrow(out, next, out.digitcount + (grown ? 1 : 0));
+  std::memcpy(next + (grown ? 1 : 0), digits, out.row.digitcount);
+  out.row.firstrow = false;
+  layrow(out, next, out.row.digitcount + (grown ? 1 : 0));
 }
 
 // Moves the row on to the next step when the last digit carries over, or
@@ -498,13 +629,13 @@ void layrow(output &out, const char *digits, int count) {
 // of its own, needs the row laid out anew, which is left to a call of its
 // own so that this one is cheap.
 void nextrow(output &out) {
-  char *digits = out.row + out.headlength - out.digitcount;
-  int i = out.digitcount - 1;
+  char *digits = out.row.text + out.row.headlength - out.row.digitcount;
+  int i = out.row.digitcount - 1;
   while (i >= 0 && digits[i] == '9') digits[i--] = '0';
   if (i >= 0) {
     ++digits[i];
-    if (!out.firstrow) {
-      out.left = '9' - digits[out.digitcount - 1] + 1;
+    if (!out.row.firstrow) {
+      out.row.left = rowsbeforecarry(digits[out.row.digitcount - 1]);
       return;
     }
   }
@@ -512,9 +643,10 @@ void nextrow(output &out) {
 }
 
 bool writeout(output &out) {
-  const bool written = out.to.write(out.to.context, out.data,
-                                    static_cast<size_t>(out.at - out.data));
-  out.at = out.data;
+  const bool written =
+      out.buffer.to.write(out.buffer.to.context, out.buffer.data,
+                          static_cast<size_t>(out.buffer.at - out.buffer.data));
+  out.buffer.at = out.buffer.data;
   return written;
 }
 
@@ -533,76 +665,54 @@ int fieldsof(const tablesettings &settings) {
   return kinds * settings.scope.limitcount;
 }
 
-}  // namespace
-
-int formatindex(const char *name) {
-  for (int i = 0; i < formatcount; ++i)
-    if (std::strcmp(formats[i].name, name) == 0) return i;
-  return -1;
-}
-
+// The size of the buffer that the table is formatted into before it goes
+// out: room for many of its longest rows.
 size_t outputsize(const tablesettings &settings) {
   return outputsizeof(maxrowof(fieldsof(settings), settings.scope.places));
 }
 
+// Lays out the table and writes its head into `buffer`, of
+// outputsize(settings) bytes, which go to `to`.
 void startoutput(output &out, const tablesettings &settings, char *buffer,
                  sink to) {
   const format &f = *settings.form;
   out.settings = &settings;
-  out.to = to;
-  out.data = buffer;
+  out.buffer.to = to;
+  out.buffer.data = buffer;
   const ptrdiff_t maxrow = maxrowof(fieldsof(settings), settings.scope.places);
-  out.blockend = buffer + outputsizeof(maxrow) - maxrow;
-  out.places = settings.scope.places;
-  out.annotated =
+  out.buffer.maxrow = maxrow;
+  out.buffer.blockend = buffer + outputsizeof(maxrow) - maxrow;
+  out.layout.places = settings.scope.places;
+  out.layout.annotated =
       f.errors.place == errorsincell && (settings.cents || settings.relative);
-  out.lists = out.places > 1;
-  out.firstrowstart = pieceof(f.row.first);
-  out.rowstart = pieceof(f.row.later);
-  out.centsstart = pieceof(f.row.cents);
-  out.ratioopen = pieceof(f.cell.open);
-  out.ratioclose = pieceof(f.cell.close);
-  out.listsep = pieceof(f.cell.listsep);
-  out.listopen = pieceof(f.cell.listopen);
-  out.listclose = pieceof(f.cell.listclose);
-  out.erroropen = pieceof(f.errors.open);
-  out.errorsep = pieceof(f.errors.sep);
-  out.percent = pieceof(f.errors.percent);
-  out.errorclose = pieceof(f.errors.close);
-  out.rowend = pieceof(f.row.end);
+  out.layout.lists = out.layout.places > 1;
+  out.pieces.firstrowstart = pieceof(f.row.first);
+  out.pieces.rowstart = pieceof(f.row.later);
+  out.pieces.centsstart = pieceof(f.row.cents);
+  out.pieces.ratioopen = pieceof(f.cell.open);
+  out.pieces.ratioclose = pieceof(f.cell.close);
+  out.pieces.listsep = pieceof(f.cell.listsep);
+  out.pieces.listopen = pieceof(f.cell.listopen);
+  out.pieces.listclose = pieceof(f.cell.listclose);
+  out.pieces.erroropen = pieceof(f.errors.open);
+  out.pieces.errorsep = pieceof(f.errors.sep);
+  out.pieces.percent = pieceof(f.errors.percent);
+  out.pieces.errorclose = pieceof(f.errors.close);
+  out.pieces.rowend = pieceof(f.row.end);
   layfields(out);
-  out.firstrow = true;
-  out.firstdiffers = std::strcmp(f.row.first, f.row.later) != 0;
+  out.row.firstrow = true;
+  out.row.firstdiffers = std::strcmp(f.row.first, f.row.later) != 0;
   const int firststep = settings.scope.unison ? 0 : 1;
   layrow(out, firststep == 0 ? "0" : "1", 1);
-  out.twon = 2 * static_cast<int64_t>(settings.n);
-  if (out.twon > 0) {
-    const int64_t start = 2400000 * firststep + out.twon / 2;
-    out.centsquotient = start / out.twon;
-    out.centsremainder = start % out.twon;
-    out.centsstep = 2400000 / out.twon;
-    out.centsstepremainder = 2400000 % out.twon;
+  out.cents.twon = 2 * static_cast<int64_t>(settings.n);
+  if (out.cents.twon > 0) {
+    const int64_t start = 2400000 * firststep + out.cents.twon / 2;
+    out.cents.quotient = start / out.cents.twon;
+    out.cents.remainder = start % out.cents.twon;
+    out.cents.step = 2400000 / out.cents.twon;
+    out.cents.stepremainder = 2400000 % out.cents.twon;
   }
-  out.at = puthead(buffer, settings);
-}
-
-bool putunison(output &out, const searchcursor &w) {
-  char *at = out.at;
-  std::memcpy(at, out.row, headcopy);
-  at += out.headlength;
-  if (out.settings->cents) at = putcents(out, at);
-  out.step = 0;
-  if (isempty(w.unison[(w.limitcount - 1) * w.places]))
-    at = copyrow(at, out.emptytail, out.emptytaillength);
-  else
-    at = putcells<false>(at, out, w.unison + (w.limitcount - 1) * w.places,
-                         w.places);
-  out.at = at;
-  if (--out.left != 0)
-    ++out.row[out.headlength - 1];
-  else
-    nextrow(out);
-  return at <= out.blockend || writeout(out);
+  out.buffer.at = puthead(buffer, settings);
 }
 
 // Every candidate is offered to the highest table, so a step whose first
@@ -610,66 +720,101 @@ bool putunison(output &out, const searchcursor &w) {
 // such: the row of the current step is kept laid out for that case, so that
 // such a row is one copy, and the step is counted up in decimal in place,
 // which is far cheaper than converting it anew. The loop keeps what it
-// changes in locals, where the bytes it writes cannot alias them.
+// changes in locals, where the bytes it writes cannot alias them. `top` is
+// the first place of the highest table for the `count` steps from
+// `firststep`, whose places follow each other; each lower table's are
+// `stride` entries before.
+// With `single`, the steps have one place each and the tables are those of
+// a window, and the compiler knows both.
 template <bool cents, bool single>
-bool putrowsof(output &out, const searchcursor &w) {
-  const int places = single ? 1 : w.places;
-  const tableentry *const top = placesof(w, w.limitcount - 1, 0);
-  const tableentry *const last = top + static_cast<ptrdiff_t>(w.count) * places;
-  char *const blockend = out.blockend;
-  char *at = out.at;
-  char *lastdigit = out.row + out.headlength - 1;
-  int rowlength = out.rowlength;
-  int headlength = out.headlength;
-  const int taillength = out.emptytaillength;
-  int left = out.left;
+[[gnu::noinline]] bool putrowsof(output &out, const tableentry *top, int count,
+                                 ptrdiff_t tablestride, int64_t firststep) {
+  const int places = single ? 1 : out.layout.places;
+  const ptrdiff_t stride = single ? windowsteps : tablestride;
+  assert(stride == tablestride);
+  const tableentry *const last = top + static_cast<ptrdiff_t>(count) * places;
+  char *const blockend = out.buffer.blockend;
+  char *at = out.buffer.at;
+  char *lastdigit = out.row.text + out.row.headlength - 1;
+  int rowlength = out.row.length;
+  int headlength = out.row.headlength;
+  const int taillength = out.layout.emptytaillength;
+  int left = out.row.left;
   for (const tableentry *entry = top; entry != last; entry += places) {
     if (at > blockend) {
-      out.at = at;
+      out.buffer.at = at;
       if (!writeout(out)) return false;
-      at = out.at;
+      at = out.buffer.at;
     }
+    [[maybe_unused]] const char *const rowstart = at;
     if (!cents && isempty(*entry)) {
-      at = copyrow(at, out.row, rowlength);
+      at = copyrow(at, out.row.text, rowlength);
     } else {
-      std::memcpy(at, out.row, headcopy);
+      std::memcpy(at, out.row.text, headcopy);
       at += headlength;
       if (cents) at = putcents(out, at);
       if (isempty(*entry)) {
-        at = copyrow(at, out.emptytail, taillength);
+        at = copyrow(at, out.layout.emptytail, taillength);
       } else {
-        const ptrdiff_t index = entry - top;
-        out.step = w.firststep + index / places;
-        at = putcells<single>(at, out, entry,
-                              static_cast<ptrdiff_t>(windowsteps) * places);
+        out.step = firststep + (entry - top) / places;
+        at = putcells<single>(at, out, entry, stride);
       }
     }
+    // The copies of a row write at most 2 * rowcopy bytes past its end.
+    assert(at + 2 * rowcopy - rowstart <= out.buffer.maxrow &&
+           "a row stays within the room kept for it");
     if (--left != 0) {
       ++*lastdigit;
     } else {
       nextrow(out);
-      lastdigit = out.row + out.headlength - 1;
-      rowlength = out.rowlength;
-      headlength = out.headlength;
-      left = out.left;
+      lastdigit = out.row.text + out.row.headlength - 1;
+      rowlength = out.row.length;
+      headlength = out.row.headlength;
+      left = out.row.left;
     }
   }
-  out.at = at;
-  out.left = left;
+  out.buffer.at = at;
+  out.row.left = left;
   return true;
 }
 
-bool putrows(output &out, const searchcursor &w) {
-  if (w.places == 1)
-    return out.settings->cents ? putrowsof<true, true>(out, w)
-                               : putrowsof<false, true>(out, w);
-  return out.settings->cents ? putrowsof<true, false>(out, w)
-                             : putrowsof<false, false>(out, w);
+template <bool single>
+bool putrowsof(output &out, const tableentry *top, int count, ptrdiff_t stride,
+               int64_t firststep) {
+  return out.settings->cents
+             ? putrowsof<true, single>(out, top, count, stride, firststep)
+             : putrowsof<false, single>(out, top, count, stride, firststep);
 }
 
+// The rows of the window, whose tables are filled; false if writing failed.
+bool putrows(output &out, const searchcursor &w) {
+  const tableentry *const top = placesof(w, w.limitcount - 1, 0);
+  const ptrdiff_t stride = static_cast<ptrdiff_t>(windowsteps) * w.places;
+  return w.places == 1
+             ? putrowsof<true>(out, top, w.count, stride, w.firststep)
+             : putrowsof<false>(out, top, w.count, stride, w.firststep);
+}
+
+// The row of the unison, whose tables the search has filled: one step whose
+// tables follow each other.
+bool putunison(output &out, const searchcursor &w) {
+  const tableentry *const top = w.unison + (w.limitcount - 1) * w.places;
+  return putrowsof<false>(out, top, 1, w.places, 0);
+}
+
+// Writes the foot and sends out what is left; false if writing failed.
 bool finishoutput(output &out) {
-  out.at = puttext(out.at, out.settings->form->foot);
-  return writeout(out) && out.to.write(out.to.context, out.data, 0);
+  out.buffer.at = puttext(out.buffer.at, out.settings->form->foot);
+  return writeout(out) &&
+         out.buffer.to.write(out.buffer.to.context, out.buffer.data, 0);
+}
+
+}  // namespace
+
+int formatindex(const char *name) {
+  for (int i = 0; i < formatcount; ++i)
+    if (std::strcmp(formats[i].name, name) == 0) return i;
+  return -1;
 }
 
 tablespace spacefor(const tablesettings &settings) {
