@@ -376,7 +376,7 @@ char *putthousandths(char *at, int32_t value) {
 // The step's size minus the ratio's, in cents.
 double errorof(const output &out, const ratio &r) {
   const double size = 1200.0 * static_cast<double>(out.step) /
-                      static_cast<double>(out.settings->n);
+                      static_cast<double>(nof(*out.settings));
   return size - 1200.0 * std::log2(static_cast<double>(r.numerator) /
                                    static_cast<double>(r.denominator));
 }
@@ -405,7 +405,7 @@ char *puterror(char *at, const output &out, const ratio &r) {
 // zero.
 char *putrelerror(char *at, const output &out, const ratio &r) {
   const double relative =
-      errorof(out, r) * static_cast<double>(out.settings->n) / 12.0;
+      errorof(out, r) * static_cast<double>(nof(*out.settings)) / 12.0;
   const int64_t tenths = std::llround(std::fabs(relative) * 10.0);
   at = putnumber(putsign(at, out, relative, tenths), tenths / 10);
   at[0] = '.';
@@ -553,7 +553,7 @@ char *puthead(char *at, const tablesettings &s) {
   const searchscope &scope = s.scope;
   at = puttext(at, f.head.start);
   if (f.head.preamble) {
-    at = putnumber(puttext(at, "{\"n\":"), s.n);
+    at = putnumber(puttext(at, "{\"n\":"), nof(s));
     at = puttext(at, ",\"val\":[");
     for (int p = 0; p < scope.primecount; ++p)
       at = putnumber(puttext(at, p == 0 ? "" : ","), s.val.steps[p]);
@@ -704,7 +704,7 @@ void startoutput(output &out, const tablesettings &settings, char *buffer,
   out.row.firstdiffers = std::strcmp(f.row.first, f.row.later) != 0;
   const int firststep = settings.scope.unison ? 0 : 1;
   layrow(out, firststep == 0 ? "0" : "1", 1);
-  out.cents.twon = 2 * static_cast<int64_t>(settings.n);
+  out.cents.twon = 2 * static_cast<int64_t>(nof(settings));
   if (out.cents.twon > 0) {
     const int64_t start = 2400000 * firststep + out.cents.twon / 2;
     out.cents.quotient = start / out.cents.twon;
@@ -818,10 +818,11 @@ int formatindex(const char *name) {
 }
 
 tablespace spacefor(const tablesettings &settings) {
-  return {1 + static_cast<size_t>(candidatespace(settings.scope, settings.n)),
-          static_cast<size_t>(settings.scope.limitcount) *
-              tableentries(settings.scope),
-          outputsize(settings)};
+  return {
+      1 + static_cast<size_t>(candidatespace(settings.scope, nof(settings))),
+      static_cast<size_t>(settings.scope.limitcount) *
+          tableentries(settings.scope),
+      outputsize(settings)};
 }
 
 sink standardoutput() { return sink{tostandardoutput, nullptr, nullptr}; }
@@ -829,10 +830,11 @@ sink standardoutput() { return sink{tostandardoutput, nullptr, nullptr}; }
 bool writetable(const tablesettings &settings, candidate *candidates,
                 tableentry *tables, char *buffer, sink to) {
   searchcursor w;
-  startsearch(w, settings.scope, settings.val, settings.n, tables, candidates);
+  startsearch(w, settings.scope, settings.val, nof(settings), tables,
+              candidates);
   output out;
   startoutput(out, settings, buffer, to);
-  if (settings.scope.unison && settings.n > 0 && !putunison(out, w))
+  if (settings.scope.unison && nof(settings) > 0 && !putunison(out, w))
     return false;
   while (nextwindow(w)) {
     if (!putrows(out, w)) return false;

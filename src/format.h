@@ -112,8 +112,12 @@ struct tablesettings {
   bool relative;
   searchscope scope;
   mapping val;
-  int32_t n;
 };
+
+// N, the val's count of 2.
+inline int32_t nof(const tablesettings &settings) {
+  return static_cast<int32_t>(settings.val.steps[0]);
+}
 
 // What writetable is lent for these settings: room for its candidates, its
 // table entries and the bytes of its buffer. There is always room for one

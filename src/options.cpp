@@ -23,6 +23,8 @@ numberstatus parseinteger(const char *text, const char *end, int64_t low,
   int64_t magnitude = 0;
   for (; text != end; ++text) {
     if (*text < '0' || *text > '9') return notanumber;
+    // Past INT64_MAX / 100 a number is beyond every range asked for, so it
+    // stops growing there, where one more digit cannot overflow.
     if (magnitude <= INT64_MAX / 100) magnitude = magnitude * 10 + *text - '0';
   }
   value = negative ? -magnitude : magnitude;
@@ -45,13 +47,6 @@ numberstatus parseinteger(const char *text, int64_t low, int64_t high,
   return false;
 }
 
-bool unreadable(options &o, const char *text) {
-  return misused(o,
-                 "the val '%s' is neither N with warts nor a list of step "
-                 "counts",
-                 text);
-}
-
 bool parsen(const char *text, options &o) {
   int64_t value = 0;
   switch (parseinteger(text, INT32_MIN, INT32_MAX, value)) {
@@ -63,14 +58,14 @@ bool parsen(const char *text, options &o) {
     case numberok:
       break;
   }
-  o.table.n = static_cast<int32_t>(value);
+  o.n = static_cast<int32_t>(value);
   o.hasn = true;
   return true;
 }
 
 bool parselimits(const char *text, options &o) {
-  searchscope &b = o.table.scope;
-  b.limitcount = 0;
+  searchscope &scope = o.table.scope;
+  scope.limitcount = 0;
   for (const char *at = text;;) {
     const char *comma = std::strchr(at, ',');
     const char *end = comma ? comma : at + std::strlen(at);
@@ -79,13 +74,14 @@ bool parselimits(const char *text, options &o) {
                               parseinteger(at, end, 3, 23, value) == numberok
                           ? primeindex(static_cast<int32_t>(value))
                           : -1;
-    if (index < 1 || (b.limitcount > 0 && value <= b.limits[b.limitcount - 1]))
+    if (index < 1 ||
+        (scope.limitcount > 0 && value <= scope.limits[scope.limitcount - 1]))
       return misused(o,
                      "invalid --limits '%s': a rising list drawn from 3, 5, "
                      "7, 11, 13, 17, 19 and 23, such as 5,7,11,13",
                      text);
-    b.limits[b.limitcount++] = static_cast<int32_t>(value);
-    b.primecount = index + 1;
+    scope.limits[scope.limitcount++] = static_cast<int32_t>(value);
+    scope.primecount = index + 1;
     if (!comma) return true;
     at = comma + 1;
   }
@@ -102,88 +98,96 @@ bool parsebounded(const char *text, options &o, const char *name, int32_t high,
   return true;
 }
 
+// A val as written: N with warts, each a count of the letters of a prime,
+// or the step counts themselves, 2 first, of which the first maxprimes are
+// kept. What it means depends on the limits, which may come later.
+struct valtext {
+  const char *text;
+  bool haswarts;
+  int32_t n;
+  int warts[maxprimes];
+  int count;
+  int64_t steps[maxprimes];
+};
+
+bool unreadable(options &o, const char *text) {
+  return misused(o,
+                 "the val '%s' is neither N with warts nor a list of step "
+                 "counts",
+                 text);
+}
+
 // N followed by letters, each a wart that moves one prime to its next
 // closest number of steps: b for 3, c for 5 and on to i for 23; or p alone,
 // the closest counts.
-bool parsewarts(const char *text, options &o, bool complete) {
-  const searchscope &b = o.table.scope;
+bool readwarts(const char *text, valtext &v, options &o) {
   const char *letters = text;
   while (*letters >= '0' && *letters <= '9') ++letters;
   int64_t n = 0;
   if (parseinteger(text, letters, 1, INT32_MAX, n) != numberok)
     return misused(o, "the val '%s' needs an N from 1 to 2147483647", text);
-  int warts[maxprimes] = {};
-  if (std::strcmp(letters, "p") != 0) {
-    for (const char *at = letters; *at != '\0'; ++at) {
-      if (*at == 'a')
-        return misused(o, "the val '%s' has the wart a: 2 always maps to N",
-                       text);
-      if (*at < 'b' || *at > 'i')
-        return misused(o,
-                       "the val '%s' has an unknown wart '%c' (b for 3, c "
-                       "for 5, and on to i for 23, or p alone)",
-                       text, *at);
-      if (at != letters && *at < at[-1])
-        return misused(
-            o, "the val '%s' has its warts out of alphabetical order", text);
-      const int index = *at - 'a';
-      if (complete && index >= b.primecount)
-        return misused(o,
-                       "the val '%s' has a wart for %d, above the highest "
-                       "limit, %d",
-                       text, primes[index], primes[b.primecount - 1]);
-      ++warts[index];
-    }
+  v.n = static_cast<int32_t>(n);
+  if (std::strcmp(letters, "p") == 0) return true;
+  for (const char *at = letters; *at != '\0'; ++at) {
+    if (*at == 'a')
+      return misused(o, "the val '%s' has the wart a: 2 always maps to N",
+                     text);
+    if (*at < 'b' || *at > 'i')
+      return misused(o,
+                     "the val '%s' has an unknown wart '%c' (b for 3, c "
+                     "for 5, and on to i for 23, or p alone)",
+                     text, *at);
+    if (at != letters && *at < at[-1])
+      return misused(o, "the val '%s' has its warts out of alphabetical order",
+                     text);
+    ++v.warts[*at - 'a'];
   }
-  o.table.val = mapping{};
-  for (int p = 0; p < b.primecount; ++p)
-    o.table.val.steps[p] = stepsof(static_cast<int32_t>(n), p, warts[p]);
   return true;
 }
 
-// The step counts themselves, 2 first, separated by commas or spaces and
-// optionally in the brackets < and ].
-bool parsecounts(const char *text, options &o, bool complete) {
-  const searchscope &b = o.table.scope;
+// The step counts, separated by commas or spaces and optionally in the
+// brackets < and ].
+bool readcounts(const char *text, valtext &v, options &o) {
   const char *at = text;
   const char *end = text + std::strlen(text);
   if (*at == '<') {
-    if (end - at < 2 || end[-1] != ']') return unreadable(o, text);
     ++at;
     --end;
   }
-  int count = 0;
   for (;;) {
     while (at != end && *at == ' ') ++at;
     if (at == end) break;
-    if (count > 0 && *at == ',') {
+    if (v.count > 0 && *at == ',') {
       ++at;
       while (at != end && *at == ' ') ++at;
     }
     const char *start = at;
     while (at != end && *at != ' ' && *at != ',') ++at;
     int64_t value = 0;
-    const int64_t low = count == 0 ? 1 : INT32_MIN;
+    const int64_t low = v.count == 0 ? 1 : INT32_MIN;
     const numberstatus status = parseinteger(start, at, low, INT32_MAX, value);
-    if (status != numberok && count == 0 && start != at)
+    if (status != numberok && v.count == 0 && start != at)
       return misused(o, "the val '%s' needs an N from 1 to 2147483647", text);
+    if (status == outofrange)
+      return misused(o,
+                     "the val '%s' has the step count %.*s, out of range "
+                     "(-2147483648 to 2147483647)",
+                     text, static_cast<int>(at - start), start);
     if (status != numberok) return unreadable(o, text);
-    if (count < maxprimes) o.table.val.steps[count] = value;
-    ++count;
+    if (v.count < maxprimes) v.steps[v.count] = value;
+    ++v.count;
   }
-  if (complete && count != b.primecount)
-    return misused(o,
-                   "the val '%s' has %d step count%s; the limits need %d (2 "
-                   "to %d)",
-                   text, count, count == 1 ? "" : "s", b.primecount,
-                   primes[b.primecount - 1]);
+  v.n = static_cast<int32_t>(v.steps[0]);
   return true;
 }
 
-// The faults of form that neither kind of val may have, named before either
-// is read: a val is N and its warts written together, or a list of step
-// counts, N first, bare or in the brackets < and ].
-bool wellformedval(const char *text, options &o) {
+// Reads a val as it comes, with every fault that does not depend on the
+// limits. A val is N and its warts written together, or a list of step
+// counts, N first, bare or in the brackets < and ]; the faults of form that
+// neither may have are named first.
+bool readval(const char *text, valtext &v, options &o) {
+  v = valtext{};
+  v.text = text;
   const size_t length = std::strlen(text);
   const char last = length > 0 ? text[length - 1] : '\0';
   const bool bracketed = length > 0 && (*text == '<' || *text == '[' ||
@@ -195,55 +199,58 @@ bool wellformedval(const char *text, options &o) {
                    text);
   const char *body = bracketed ? text + 1 : text;
   while (*body == ' ') ++body;
-  const bool hassign = *body == '+' || *body == '-';
-  const char *after = body + (hassign ? 1 : 0);
-  while (*after >= '0' && *after <= '9') ++after;
-  const bool warts =
-      (*after >= 'a' && *after <= 'z') || (*after >= 'A' && *after <= 'Z');
-  if (hassign)
+  if (*body == '+' || *body == '-')
     return misused(o,
                    "the val '%s' has a sign before its N, which is from 1 to "
                    "2147483647 and written without one",
                    text);
-  if (warts && (bracketed || std::strpbrk(text, ", ") != nullptr))
+  const char *after = body;
+  while (*after >= '0' && *after <= '9') ++after;
+  const bool letters =
+      (*after >= 'a' && *after <= 'z') || (*after >= 'A' && *after <= 'Z');
+  const char *space = std::strchr(text, ' ');
+  const char *comma = std::strchr(text, ',');
+  if (letters && (bracketed || space || comma))
     return misused(o,
                    "the val '%s' has %s: N and its warts are written "
                    "together, as in 17c",
                    text,
-                   bracketed                           ? "brackets"
-                   : std::strchr(text, ' ') != nullptr ? "a space"
-                                                       : "a comma");
-  return true;
+                   bracketed ? "brackets"
+                   : space   ? "a space"
+                             : "a comma");
+  v.haswarts = !bracketed && !space && !comma && *text >= '0' && *text <= '9';
+  return v.haswarts ? readwarts(text, v, o) : readcounts(text, v, o);
 }
 
-// Reads the val; with `complete`, also checks it against the limits and N,
-// which may not all be known while the options are still being read.
-bool parseval(const char *text, options &o, bool complete) {
-  if (!wellformedval(text, o)) return false;
-  const bool warts =
-      *text >= '0' && *text <= '9' && std::strpbrk(text, ", ") == nullptr;
-  o.table.val = mapping{};
-  if (!(warts ? parsewarts(text, o, complete) : parsecounts(text, o, complete)))
-    return false;
-  const int32_t n = static_cast<int32_t>(o.table.val.steps[0]);
-  if (complete && o.hasn && n != o.table.n)
-    return misused(o, "N is %d, but the val '%s' is for %d", o.table.n, text,
-                   n);
-  o.table.n = n;
+// The val's mapping of the primes up to the highest limit, once the limits
+// and N are known.
+bool applyval(const valtext &v, options &o) {
+  const searchscope &scope = o.table.scope;
+  const int highest = scope.primecount - 1;
+  if (v.haswarts) {
+    for (int p = highest + 1; p < maxprimes; ++p)
+      if (v.warts[p] > 0)
+        return misused(o,
+                       "the val '%s' has a wart for %d, above the highest "
+                       "limit, %d",
+                       v.text, primes[p], primes[highest]);
+  } else if (v.count != scope.primecount) {
+    return misused(o,
+                   "the val '%s' has %d step count%s; the limits need %d (2 "
+                   "to %d)",
+                   v.text, v.count, v.count == 1 ? "" : "s", scope.primecount,
+                   primes[highest]);
+  }
+  if (o.hasn && v.n != o.n)
+    return misused(o, "N is %d, but the val '%s' is for %d", o.n, v.text, v.n);
+  mapping &val = o.table.val;
+  val = mapping{};
+  for (int p = 0; p <= highest; ++p)
+    val.steps[p] = v.haswarts ? stepsof(v.n, p, v.warts[p]) : v.steps[p];
+  o.n = v.n;
   o.hasn = true;
   o.hasval = true;
   return true;
-}
-
-// Checks a val as it comes, against every prime the limits may reach.
-bool checkval(const char *text, options &o) {
-  options scratch = o;
-  scratch.table.scope.primecount = maxprimes;
-  scratch.hasn = false;
-  if (parseval(text, scratch, false)) return true;
-  std::memcpy(o.message, scratch.message, sizeof o.message);
-  o.act = misuse;
-  return false;
 }
 
 }  // namespace
@@ -374,8 +381,8 @@ bool readn(std::istream &in, int32_t &n) {
 }
 
 bool completesettings(options &o, std::istream &in) {
-  if (!o.hasn && !readn(in, o.table.n)) return false;
-  if (!o.hasval) o.table.val = mappingof(o.table.n);
+  if (!o.hasn && !readn(in, o.n)) return false;
+  if (!o.hasval) o.table.val = mappingof(o.n);
   return true;
 }
 
@@ -401,7 +408,7 @@ options parseoptions(int argc, char **argv) {
     if (info.argument) *letters++ = ':';
   }
   *letters = '\0';
-  const char *val = nullptr;
+  valtext val = {};
   searchscope &scope = o.table.scope;
   optind = 0;
   opterr = 1;
@@ -431,8 +438,7 @@ options parseoptions(int argc, char **argv) {
         ok = parselimits(optarg, o);
         break;
       case valoption:
-        ok = checkval(optarg, o);
-        val = optarg;
+        ok = readval(optarg, val, o);
         break;
       case directoption:
         scope.direct = true;
@@ -466,12 +472,12 @@ options parseoptions(int argc, char **argv) {
     misused(o, "extra operand '%s'", argv[optind + 1]);
     return o;
   }
-  if (val && scope.direct) {
+  if (val.text && scope.direct) {
     misused(o,
             "--direct puts each ratio on its nearest step, so it takes no "
             "--val");
     return o;
   }
-  if (val) parseval(val, o, true);
+  if (val.text) applyval(val, o);
   return o;
 }

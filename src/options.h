@@ -10,7 +10,8 @@ enum action { runtable, showhelp, showversion, misuse };
 
 struct options {
   action act;
-  tablesettings table;  // n is set only with hasn; val only with hasval
+  tablesettings table;  // val is set only with hasval
+  int32_t n;            // N, set only with hasn
   bool hasn;            // N came from the command line
   bool hasval;          // so did the val
   char message[512];    // what is wrong, for misuse; empty when getopt

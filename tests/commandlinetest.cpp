@@ -109,6 +109,9 @@ TEST(CommandLine, MisuseIsStatusTwoWithAMessage) {
       {{"--val=0,27,40,48,59,63"}, "needs an N from 1 to 2147483647"},
       {{"--val=17,,27,40,48,59,63"}, "is neither N with warts nor a list"},
       {{"--val=17,27,40,48,59,x"}, "is neither N with warts nor a list"},
+      {{"--val=12,2147483648,28"},
+       "the val '12,2147483648,28' has the step count 2147483648, out of "
+       "range"},
       {{"--val="}, "the val '' has 0 step counts"},
       {{"--val=,12,19,28,34,42,44"}, "is neither N with warts nor a list"},
       {{"--val=17c "}, "the val '17c ' has a space: N and its warts"},

@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::istringstream in(input);
   if (!completesettings(o, in)) return 0;
   const tablesettings &settings = o.table;
-  if (settings.n > 3000) return 0;
+  if (nof(settings) > 3000) return 0;
   const tablespace space = spacefor(settings);
   std::vector<candidate> candidates(space.candidates);
   std::vector<tableentry> tables(space.entries);
