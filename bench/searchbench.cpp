@@ -14,7 +14,6 @@ searchscope alleight() {
   scope.limitcount = 8;
   const int32_t limits[] = {3, 5, 7, 11, 13, 17, 19, 23};
   std::copy(limits, limits + 8, scope.limits);
-  scope.primecount = 9;
   return scope;
 }
 
@@ -22,7 +21,7 @@ void searchwith(benchmark::State &state, const searchscope &b,
                 bool everywindow) {
   const int32_t n = static_cast<int32_t>(state.range(0));
   std::vector<candidate> candidates(candidatespace(b, n));
-  std::vector<tableentry> tables(b.limitcount * tableentries(b));
+  std::vector<tableentry> tables(tableentries(b));
   const mapping map = mappingof(n);
   for (auto _ : state) {
     searchcursor w;

@@ -555,7 +555,7 @@ char *puthead(char *at, const tablesettings &s) {
   if (f.head.preamble) {
     at = putnumber(puttext(at, "{\"n\":"), nof(s));
     at = puttext(at, ",\"val\":[");
-    for (int p = 0; p < scope.primecount; ++p)
+    for (int p = 0; p < primecountof(scope); ++p)
       at = putnumber(puttext(at, p == 0 ? "" : ","), s.val.steps[p]);
     at = puttext(at, "],\"limits\":[");
     for (int t = 0; t < scope.limitcount; ++t)
@@ -787,19 +787,21 @@ bool putrowsof(output &out, const tableentry *top, int count, ptrdiff_t stride,
 }
 
 // The rows of the window, whose tables are filled; false if writing failed.
-bool putrows(output &out, const searchcursor &w) {
-  const tableentry *const top = placesof(w, w.limitcount - 1, 0);
-  const ptrdiff_t stride = static_cast<ptrdiff_t>(windowsteps) * w.places;
-  return w.places == 1
-             ? putrowsof<true>(out, top, w.count, stride, w.firststep)
-             : putrowsof<false>(out, top, w.count, stride, w.firststep);
+bool putrows(output &out, const searchcursor &cursor) {
+  const tableentry *const top = placesof(cursor, cursor.limitcount - 1, 0);
+  const ptrdiff_t stride = static_cast<ptrdiff_t>(windowsteps) * cursor.places;
+  return cursor.places == 1
+             ? putrowsof<true>(out, top, cursor.count, stride, cursor.firststep)
+             : putrowsof<false>(out, top, cursor.count, stride,
+                                cursor.firststep);
 }
 
 // The row of the unison, whose tables the search has filled: one step whose
 // tables follow each other.
-bool putunison(output &out, const searchcursor &w) {
-  const tableentry *const top = w.unison + (w.limitcount - 1) * w.places;
-  return putrowsof<false>(out, top, 1, w.places, 0);
+bool putunison(output &out, const searchcursor &cursor) {
+  const tableentry *const top =
+      cursor.unison + (cursor.limitcount - 1) * cursor.places;
+  return putrowsof<false>(out, top, 1, cursor.places, 0);
 }
 
 // Writes the foot and sends out what is left; false if writing failed.
@@ -820,25 +822,24 @@ int formatindex(const char *name) {
 tablespace spacefor(const tablesettings &settings) {
   return {
       1 + static_cast<size_t>(candidatespace(settings.scope, nof(settings))),
-      static_cast<size_t>(settings.scope.limitcount) *
-          tableentries(settings.scope),
-      outputsize(settings)};
+      static_cast<size_t>(tableentries(settings.scope)), outputsize(settings)};
 }
 
 sink standardoutput() { return sink{tostandardoutput, nullptr, nullptr}; }
 
 bool writetable(const tablesettings &settings, candidate *candidates,
                 tableentry *tables, char *buffer, sink to) {
-  searchcursor w;
-  startsearch(w, settings.scope, settings.val, nof(settings), tables,
+  searchcursor cursor;
+  startsearch(cursor, settings.scope, settings.val, nof(settings), tables,
               candidates);
   output out;
   startoutput(out, settings, buffer, to);
-  if (settings.scope.unison && nof(settings) > 0 && !putunison(out, w))
+  if (settings.scope.unison && nof(settings) > 0 && !putunison(out, cursor))
     return false;
-  while (nextwindow(w)) {
-    if (!putrows(out, w)) return false;
-    if (to.progress) to.progress(to.context, w.firststep + w.count - 1);
+  while (nextwindow(cursor)) {
+    if (!putrows(out, cursor)) return false;
+    if (to.progress)
+      to.progress(to.context, cursor.firststep + cursor.count - 1);
   }
   return finishoutput(out);
 }

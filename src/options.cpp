@@ -81,7 +81,6 @@ bool parselimits(const char *text, options &o) {
                      "7, 11, 13, 17, 19 and 23, such as 5,7,11,13",
                      text);
     scope.limits[scope.limitcount++] = static_cast<int32_t>(value);
-    scope.primecount = index + 1;
     if (!comma) return true;
     at = comma + 1;
   }
@@ -226,7 +225,7 @@ bool readval(const char *text, valtext &v, options &o) {
 // and N are known.
 bool applyval(const valtext &v, options &o) {
   const searchscope &scope = o.table.scope;
-  const int highest = scope.primecount - 1;
+  const int highest = primecountof(scope) - 1;
   if (v.haswarts) {
     for (int p = highest + 1; p < maxprimes; ++p)
       if (v.warts[p] > 0)
@@ -234,11 +233,11 @@ bool applyval(const valtext &v, options &o) {
                        "the val '%s' has a wart for %d, above the highest "
                        "limit, %d",
                        v.text, primes[p], primes[highest]);
-  } else if (v.count != scope.primecount) {
+  } else if (v.count != highest + 1) {
     return misused(o,
                    "the val '%s' has %d step count%s; the limits need %d (2 "
                    "to %d)",
-                   v.text, v.count, v.count == 1 ? "" : "s", scope.primecount,
+                   v.text, v.count, v.count == 1 ? "" : "s", highest + 1,
                    primes[highest]);
   }
   if (o.hasn && v.n != o.n)
@@ -450,7 +449,7 @@ options parseoptions(int argc, char **argv) {
         ok = parsebounded(optarg, o, "odd-limit", maxterm, scope.oddlimit);
         break;
       case maxtermoption:
-        ok = parsebounded(optarg, o, "max-term", maxterm, scope.maxterm);
+        ok = parsebounded(optarg, o, "max-term", maxterm, scope.largestterm);
         break;
       case unisonoption:
         scope.unison = true;

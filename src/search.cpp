@@ -116,19 +116,19 @@ struct oddprime {
   fixed logarithm;
   int bound;
   const int32_t *powers;
-  int32_t limit;
+  int32_t table;
 };
 
 // The odd primes of a scope, highest first, as the walk nests them, with
-// exponents bounded by oddk, the largest odd part of a term.
-int oddprimesof(const searchscope &scope, const mapping &map, int32_t oddk,
-                oddprime *odd) {
+// exponents bounded by `largestodd`, the largest odd part of a term.
+int oddprimesof(const searchscope &scope, const mapping &map,
+                int32_t largestodd, oddprime *odd) {
   int count = 0;
-  for (int p = scope.primecount - 1; p >= 1; --p) {
-    int32_t limit = 0;
-    while (scope.limits[limit] < primes[p]) ++limit;
-    odd[count++] = {map.steps[p], fixedlogs[p], boundwithin(p, oddk), powers[p],
-                    limit};
+  for (int p = primecountof(scope) - 1; p >= 1; --p) {
+    int32_t table = 0;
+    while (scope.limits[table] < primes[p]) ++table;
+    odd[count++] = {map.steps[p], fixedlogs[p], boundwithin(p, largestodd),
+                    powers[p], table};
   }
   return count;
 }
@@ -141,7 +141,7 @@ struct oddpart {
   int64_t denominator;
   int64_t step;
   fixed logarithm;
-  int32_t limit;
+  int32_t table;
 };
 
 template <bool direct>
@@ -154,32 +154,32 @@ oddpart withexponent(oddpart part, const oddprime &prime, int exponent) {
     part.logarithm += exponent * prime.logarithm;
   else
     part.step += exponent * prime.steps;
-  if (exponent != 0 && prime.limit > part.limit) part.limit = prime.limit;
+  if (exponent != 0 && prime.table > part.table) part.table = prime.table;
   return part;
 }
 
-// Visits every odd part whose numerator and denominator are both at most k
-// and whose own complexity is below the bound of its table. A loop ends as
-// soon as its power passes either, since a larger exponent only makes the
-// part larger and its table no lower. Of the 280,665 odd parts of 3 to 13
+// Visits every odd part whose numerator and denominator are both at most
+// `largest` and whose own complexity is below the bound of its table. A loop
+// ends as soon as its power passes either, since a larger exponent only makes
+// the part larger and its table no lower. Of the 280,665 odd parts of 3 to 13
 // whose exponents are each within their bounds, 21,079 have both terms
 // within 99999.
 // The depth is a constant of each instance, so that the loops nest as if
 // written out; so is whether the part's logarithm or its steps are summed.
 template <int levels, bool direct, typename visit>
-void walklevels(const oddprime *prime, int32_t k, const complexity *bounds,
-                const oddpart &part, visit &f) {
+void walklevels(const oddprime *prime, int32_t largest,
+                const complexity *bounds, const oddpart &part, visit &f) {
   // False once the part passes a bound, which ends the loop: the exponent
   // rises from 0, then falls from -1.
   const auto descend = [&](int e) {
     const oddpart next = withexponent<direct>(part, *prime, e);
-    if (next.numerator > k || next.denominator > k ||
-        next.numerator * next.denominator >= bounds[next.limit])
+    if (next.numerator > largest || next.denominator > largest ||
+        next.numerator * next.denominator >= bounds[next.table])
       return false;
     if constexpr (levels == 1)
       f(next);
     else
-      walklevels<levels - 1, direct>(prime + 1, k, bounds, next, f);
+      walklevels<levels - 1, direct>(prime + 1, largest, bounds, next, f);
     return true;
   };
   for (int e = 0; e <= prime->bound && descend(e); ++e) {
@@ -191,24 +191,32 @@ void walklevels(const oddprime *prime, int32_t k, const complexity *bounds,
 // Walks the `count` odd primes from `odd` on, with an instance of that
 // depth.
 template <bool direct, typename visit, int levels = 1>
-void walkoddparts(const oddprime *odd, int count, int32_t k,
+void walkoddparts(const oddprime *odd, int count, int32_t largest,
                   const complexity *bounds, visit &f) {
   if constexpr (levels < maxprimes) {
     if (count != levels)
-      return walkoddparts<direct, visit, levels + 1>(odd, count, k, bounds, f);
-    walklevels<levels, direct>(odd, k, bounds, oddpart{1, 1, 0, 0, 0}, f);
+      return walkoddparts<direct, visit, levels + 1>(odd, count, largest,
+                                                     bounds, f);
+    walklevels<levels, direct>(odd, largest, bounds, oddpart{1, 1, 0, 0, 0}, f);
   }
 }
 
-// The odd part times 2 to the e, as numerator and denominator.
-struct terms {
-  int64_t numerator;
-  int64_t denominator;
-};
-
-terms withtwo(const oddpart &part, int64_t e) {
-  if (e > 0) return {part.numerator * powersof2[e], part.denominator};
-  return {part.numerator, part.denominator * powersof2[-e]};
+// The odd part times 2 to the e, if e is within twobound and both terms
+// within `largest`.
+[[gnu::always_inline]] inline bool withtwo(const oddpart &part, int64_t e,
+                                           int twobound, int32_t largest,
+                                           ratio &value) {
+  if (e > twobound || e < -twobound) return false;
+  int64_t numerator = part.numerator;
+  int64_t denominator = part.denominator;
+  if (e > 0)
+    numerator *= powersof2[e];
+  else
+    denominator *= powersof2[-e];
+  if (numerator > largest || denominator > largest) return false;
+  value =
+      ratio{static_cast<int32_t>(numerator), static_cast<int32_t>(denominator)};
+  return true;
 }
 
 // Floor of a / b for b > 0; C++ division truncates towards zero instead.
@@ -219,19 +227,27 @@ int64_t floordiv(int64_t a, int64_t b) {
 
 const tableentry emptyentry = {ratio{0, 0}, emptycomplexity};
 
-// Empties the places of the first `count` steps of every table.
+// Empties the places of the first `count` steps of every table of a window.
 void clearwindow(tableentry *tables, int limitcount, int places, int count) {
-  const int64_t stride = static_cast<int64_t>(windowsteps) * places;
+  const int64_t stride = windowstride(places);
   for (int t = 0; t < limitcount; ++t)
-    std::fill(tables + t * stride,
-              tables + t * stride + static_cast<int64_t>(count) * places,
-              emptyentry);
+    std::fill(placesat(tables, stride, places, t, 0),
+              placesat(tables, stride, places, t, count), emptyentry);
 }
 
 // A step's places hold the simplest ratios first; of two equally simple,
 // the one nearer the step's size, which is rare enough to work out here;
-// and of two as near, the lower. Two ratios lie exactly as near only when
-// their product is a power of 2 (50/27 and 54/25 on step 14 of 14), and then
+// and of two as near, the lower. Nearness is compared in the fixed point of
+// roundedsteps, and exactly so. The terms of two ratios a and b of the same
+// complexity are the same prime powers split two ways, so a/b = (C/D)^2 and
+// ab = (A/B)^2 for ratios C/D and A/B within maxterm. On one side of the
+// step their distances differ by 2N log2(C/D), at least 2.9e-5 of a step;
+// on either side, by 2N log2(A/B) less twice the step, which for an odd
+// part of A/B other than 1 keeps more than 1e-15 from 0, as 2N log2 r
+// keeps from every whole number (the bound of tests/nearesthalf.py holds
+// for every multiple of log2 r up to 2^32). Each distance is off by less
+// than 1.5e-17 of a step. Two ratios lie exactly as near only when their
+// product is a power of 2 (50/27 and 54/25 on step 14 of 14), and then
 // their fixed-point logarithms sum to that power exactly as well.
 bool simpler(const tableentry &a, const tableentry &b, int64_t step,
              int32_t n) {
@@ -271,8 +287,8 @@ bool place(tableentry *places, int count, const tableentry &entry, int64_t step,
 // the table or any higher one, so the walk may skip it (nor anything as
 // complex, with a single place a step). The bound is kept exact by counting
 // the empty last places and looking again whenever the most complex is
-// replaced. With `single`, every step has one place, and the compiler knows
-// it.
+// replaced; a bounded filling starts with every last place empty. With
+// `single`, every step has one place, and the compiler knows it.
 struct filling {
   tableentry *tables;
   int64_t stride;
@@ -292,6 +308,7 @@ filling fillingof(tableentry *tables, int64_t stride, int limitcount,
                   bool bounded) {
   filling f = {tables, stride,  limitcount, places, count, firststep,
                n,      bounded, {},         {},     {}};
+  std::fill(f.empty, f.empty + limitcount, count);
   std::fill(f.most, f.most + maxlimits, emptycomplexity);
   std::fill(f.bounds, f.bounds + maxlimits, emptycomplexity);
   return f;
@@ -299,7 +316,7 @@ filling fillingof(tableentry *tables, int64_t stride, int limitcount,
 
 template <bool single>
 tableentry *placesin(const filling &f, int t, int64_t index) {
-  return f.tables + t * f.stride + index * (single ? 1 : f.places);
+  return placesat(f.tables, f.stride, single ? 1 : f.places, t, index);
 }
 
 template <bool single>
@@ -320,8 +337,8 @@ void keep(filling &f, int64_t index, const candidate &c, complexity cost) {
   const int count = single ? 1 : f.places;
   const tableentry entry = {c.value, cost};
   const int64_t step = f.firststep + index;
-  tableentry *places = placesin<single>(f, c.limit, index);
-  for (int t = c.limit; t < f.limitcount; ++t, places += f.stride) {
+  tableentry *places = placesin<single>(f, c.table, index);
+  for (int t = c.table; t < f.limitcount; ++t, places += f.stride) {
     const complexity replaced = places[count - 1].cost;
     if (!place(places, count, entry, step, f.n)) break;
     if (!firstwindow || !f.bounded) continue;
@@ -341,7 +358,7 @@ inline void offer(filling &f, int64_t index, const candidate &c) {
   const complexity cost =
       static_cast<complexity>(c.value.numerator) * c.value.denominator;
   const int last = single ? 0 : f.places - 1;
-  const complexity lastcost = placesin<single>(f, c.limit, index)[last].cost;
+  const complexity lastcost = placesin<single>(f, c.table, index)[last].cost;
   if (cost < lastcost || (!single && cost == lastcost))
     keep<firstwindow, single>(f, index, c, cost);
 }
@@ -349,7 +366,7 @@ inline void offer(filling &f, int64_t index, const candidate &c) {
 }  // namespace
 
 searchscope defaultscope() {
-  return searchscope{4, {5, 7, 11, 13}, 6, maxterm, maxterm, 1, false, false};
+  return searchscope{4, {5, 7, 11, 13}, maxterm, maxterm, 1, false, false};
 }
 
 int primeindex(int32_t p) {
@@ -386,7 +403,7 @@ const int oddparts[maxprimes] = {1,     21,    235,    1487,  6303,
                                  21079, 56759, 131677, 264085};
 
 int candidatespace(const searchscope &scope, int32_t n) {
-  return n <= windowsteps ? 0 : oddparts[scope.primecount - 1];
+  return n <= windowsteps ? 0 : oddparts[primecountof(scope) - 1];
 }
 
 namespace {
@@ -423,145 +440,178 @@ void sortbywindow(candidate *begin, candidate *end, int shift) {
   }
 }
 
+// How a walk places its odd parts: N, the largest term and exponent of 2,
+// whether each ratio goes to its nearest step and whether the unison has
+// tables.
+struct placingrule {
+  int32_t n;
+  int32_t largestterm;
+  int twobound;
+  bool direct;
+  bool unison;
+};
+
+// Where a walk places its odd parts: the tables of the first window and of
+// the unison as they fill.
+struct placed {
+  filling firstwindow;
+  filling unison;
+};
+
+// What a walk keeps for later windows, and how many odd parts it visited.
+struct kept {
+  candidate *candidates;
+  int found;
+  int visited;
+};
+
+// On step N, the odd part an octave lower, at 2 to the `exponent2` - 1, is
+// on the unison: a ratio above 1/1 there belongs to its row. The part comes
+// by value, so that the walk need not keep it in memory for a call it
+// seldom makes.
+template <bool single>
+[[gnu::noinline]] void placeonunison(const placingrule &rule, placed &to,
+                                     const oddpart part, int64_t exponent2) {
+  ratio lower;
+  if (withtwo(part, exponent2 - 1, rule.twobound, rule.largestterm, lower) &&
+      lower.numerator > lower.denominator)
+    offer<false, single>(to.unison, 0, candidate{0, lower, part.table});
+}
+
 // Instead of walking every exponent of 2 inside every odd part, as the plain
 // search of the whole box does, take the one exponent that can put the step
 // in 1..N: each unit of it moves the step by exactly N, under a val as on
 // the nearest steps, since round(N log2 2r) = round(N log2 r) + N. The one
 // below it puts the same odd part on step 0 when it lands on N. A candidate
 // that the box holds but the walk skips has a numerator or denominator
-// above the largest term and could never be kept. The order of visiting
-// cannot change the tables: places are ordered by complexity, then by
-// nearness and then by size, an order in which no two ratios tie.
+// above the largest term and could never be kept.
 template <bool single>
-void searchwith(searchcursor &w, const searchscope &scope, const mapping &map,
-                int32_t n, tableentry *tables, candidate *candidates) {
-  const int count = std::min(n, windowsteps);
-  const int64_t stride = static_cast<int64_t>(windowsteps) * scope.places;
-  clearwindow(tables, scope.limitcount, scope.places, count);
-  filling firstwindow =
-      fillingof(tables, stride, scope.limitcount, scope.places, count, 1, n,
-                n <= windowsteps && !scope.unison);
-  std::fill(firstwindow.empty, firstwindow.empty + scope.limitcount, count);
-  filling unison = fillingof(w.unison, scope.places, scope.limitcount,
-                             scope.places, 1, 0, n, false);
-  const int bound2 = boundwithin(0, scope.maxterm);
-  const int32_t k = scope.maxterm;
-  const bool direct = scope.direct;
-  const bool withunison = scope.unison;
-  int found = 0;
-  int visited = 0;
-  auto visit = [
-    n, k, bound2, direct, withunison, candidates, &found, &firstwindow, &unison,
-    &visited
-  ](const oddpart &part) __attribute__((always_inline)) {
-    ++visited;
-    const int64_t partstep =
-        direct ? roundedsteps(n, part.logarithm) : part.step;
-    const int64_t exponent2 = -floordiv(partstep - 1, n);
-    const int64_t step = partstep + exponent2 * n;
-    // On step N, the same odd part an octave lower is on the unison: a
-    // ratio above 1/1 there belongs to its row.
-    if (withunison && step == n && exponent2 - 1 >= -bound2 &&
-        exponent2 - 1 <= bound2) {
-      const terms lower = withtwo(part, exponent2 - 1);
-      if (lower.numerator > lower.denominator && lower.numerator <= k &&
-          lower.denominator <= k)
-        offer<false, single>(
-            unison, 0,
-            candidate{0,
-                      ratio{static_cast<int32_t>(lower.numerator),
-                            static_cast<int32_t>(lower.denominator)},
-                      part.limit});
-    }
-    if (exponent2 > bound2 || exponent2 < -bound2) return;
-    const terms t = withtwo(part, exponent2);
-    if (t.numerator > k || t.denominator > k) return;
-    const candidate c = {static_cast<int32_t>(step),
-                         ratio{static_cast<int32_t>(t.numerator),
-                               static_cast<int32_t>(t.denominator)},
-                         part.limit};
-    if (c.step > windowsteps)
-      candidates[found++] = c;
-    else
-      offer<true, single>(firstwindow, c.step - 1, c);
-  };
-  const int32_t oddk = std::min(k, scope.oddlimit);
-  oddprime odd[maxprimes];
-  const int oddcount = oddprimesof(scope, map, oddk, odd);
-  if (direct)
-    walkoddparts<true>(odd, oddcount, oddk, firstwindow.bounds, visit);
+[[gnu::always_inline]] inline void place(const placingrule &rule, placed &to,
+                                         kept &later, const oddpart &part) {
+  ++later.visited;
+  const int64_t partstep =
+      rule.direct ? roundedsteps(rule.n, part.logarithm) : part.step;
+  const int64_t exponent2 = -floordiv(partstep - 1, rule.n);
+  const int64_t step = partstep + exponent2 * rule.n;
+  if (rule.unison && step == rule.n)
+    placeonunison<single>(rule, to, part, exponent2);
+  ratio value;
+  if (!withtwo(part, exponent2, rule.twobound, rule.largestterm, value)) return;
+  const candidate c = {static_cast<int32_t>(step), value, part.table};
+  if (c.step > windowsteps)
+    later.candidates[later.found++] = c;
   else
-    walkoddparts<false>(odd, oddcount, oddk, firstwindow.bounds, visit);
-  w.visited = visited;
+    offer<true, single>(to.firstwindow, c.step - 1, c);
+}
+
+// Walks the odd parts and places each. The order of visiting cannot change
+// the tables: places are ordered by complexity, then by nearness and then
+// by size, an order in which no two ratios tie. The first window's tables
+// bound the walk when they hold every step of N.
+template <bool single>
+void searchwith(searchcursor &cursor, const searchscope &scope,
+                const mapping &map, int32_t n, tableentry *tables,
+                candidate *candidates) {
+  const int count = std::min(n, windowsteps);
+  clearwindow(tables, scope.limitcount, scope.places, count);
+  const placingrule rule = {n, scope.largestterm,
+                            boundwithin(0, scope.largestterm), scope.direct,
+                            scope.unison};
+  placed to = {
+      fillingof(tables, windowstride(scope.places), scope.limitcount,
+                scope.places, count, 1, n, n <= windowsteps && !scope.unison),
+      fillingof(cursor.unison, scope.places, scope.limitcount, scope.places, 1,
+                0, n, false)};
+  kept later = {candidates, 0, 0};
+  const auto visit = [ rule, &to, &later ](const oddpart &part)
+      __attribute__((always_inline)) {
+    place<single>(rule, to, later, part);
+  };
+  const int32_t largestodd = std::min(scope.largestterm, scope.oddlimit);
+  oddprime odd[maxprimes];
+  const int oddcount = oddprimesof(scope, map, largestodd, odd);
+  if (scope.direct)
+    walkoddparts<true>(odd, oddcount, largestodd, to.firstwindow.bounds, visit);
+  else
+    walkoddparts<false>(odd, oddcount, largestodd, to.firstwindow.bounds,
+                        visit);
+  cursor.visited = later.visited;
   static_assert(INT32_MAX / windowsteps < 1 << 20,
                 "two digits of ten bits hold the index of every window");
-  sortbywindow(candidates, candidates + found,
+  sortbywindow(candidates, candidates + later.found,
                (n - 1) / windowsteps < 1 << 10 ? 0 : 10);
-  w.end = candidates + found;
+  cursor.end = candidates + later.found;
 }
 
 // The tables are empty between windows. Rather than clear a whole window
 // each time, a later window clears just the places its candidates wrote;
 // the last window is not cleared at all.
 template <bool single>
-bool nextwindowof(searchcursor &w) {
-  const int places = single ? 1 : w.places;
-  const int64_t stride = static_cast<int64_t>(windowsteps) * places;
-  if (w.firststep == 1) {
-    clearwindow(w.tables, w.limitcount, places, w.count);
+bool nextwindowof(searchcursor &cursor) {
+  const int places = single ? 1 : cursor.places;
+  const int64_t stride = windowstride(places);
+  if (cursor.firststep == 1) {
+    clearwindow(cursor.tables, cursor.limitcount, places, cursor.count);
   } else {
-    const int64_t previous = w.firststep;
-    const candidate *const end = w.next;
-    for (const candidate *c = w.touched; c != end; ++c) {
-      tableentry *at =
-          w.tables + c->limit * stride + (c->step - previous) * places;
-      for (int t = c->limit; t < w.limitcount; ++t, at += stride)
-        for (int j = 0; j < places; ++j) at[j] = emptyentry;
+    const candidate *const end = cursor.next;
+    for (const candidate *c = cursor.touched; c != end; ++c) {
+      tableentry *at = placesat(cursor.tables, stride, places, c->table,
+                                c->step - cursor.firststep);
+      for (int t = c->table; t < cursor.limitcount; ++t, at += stride)
+        std::fill(at, at + places, emptyentry);
     }
   }
-  const int64_t first = w.firststep + windowsteps;
-  w.firststep = first;
-  w.count = static_cast<int>(std::min<int64_t>(windowsteps, w.n - first + 1));
-  w.touched = w.next;
-  filling f = fillingof(w.tables, stride, w.limitcount, w.places, w.count,
-                        first, w.n, false);
-  const int64_t last = first + w.count - 1;
-  const candidate *next = w.next;
-  for (; next != w.end && next->step <= last; ++next) {
+  const int64_t first = cursor.firststep + windowsteps;
+  cursor.firststep = first;
+  cursor.count =
+      static_cast<int>(std::min<int64_t>(windowsteps, cursor.n - first + 1));
+  cursor.touched = cursor.next;
+  filling f = fillingof(cursor.tables, stride, cursor.limitcount, cursor.places,
+                        cursor.count, first, cursor.n, false);
+  const int64_t last = first + cursor.count - 1;
+  const candidate *next = cursor.next;
+  for (; next != cursor.end && next->step <= last; ++next) {
     assert(next->step >= first && "the candidates come in window order");
     offer<false, single>(f, next->step - first, *next);
   }
-  w.next = next;
+  cursor.next = next;
   return true;
 }
 
 }  // namespace
 
-void startsearch(searchcursor &w, const searchscope &scope, const mapping &map,
-                 int32_t n, tableentry *tables, candidate *candidates) {
-  w.n = n;
-  w.limitcount = scope.limitcount;
-  w.places = scope.places;
-  w.tables = tables;
-  w.next = w.end = w.touched = candidates;
-  w.firststep = 1;
-  w.count = 0;
-  w.visited = 0;
+void startsearch(searchcursor &cursor, const searchscope &scope,
+                 const mapping &map, int32_t n, tableentry *tables,
+                 candidate *candidates) {
+  assert(scope.limitcount >= 1 && scope.limitcount <= maxlimits &&
+         primecountof(scope) >= 2 && "the limits are odd primes of the basis");
+  assert(scope.places >= 1 && scope.places <= maxplaces &&
+         "the unison's tables hold every place");
+  cursor.n = n;
+  cursor.limitcount = scope.limitcount;
+  cursor.places = scope.places;
+  cursor.tables = tables;
+  cursor.next = cursor.end = cursor.touched = candidates;
+  cursor.firststep = 1;
+  cursor.count = 0;
+  cursor.visited = 0;
   if (scope.unison)
-    std::fill(w.unison, w.unison + scope.limitcount * scope.places, emptyentry);
+    std::fill(cursor.unison, cursor.unison + scope.limitcount * scope.places,
+              emptyentry);
   if (n <= 0) return;
   if (scope.places == 1)
-    searchwith<true>(w, scope, map, n, tables, candidates);
+    searchwith<true>(cursor, scope, map, n, tables, candidates);
   else
-    searchwith<false>(w, scope, map, n, tables, candidates);
+    searchwith<false>(cursor, scope, map, n, tables, candidates);
 }
 
-bool nextwindow(searchcursor &w) {
-  if (w.n <= 0) return false;
-  if (w.count == 0) {
-    w.count = std::min(w.n, windowsteps);
+bool nextwindow(searchcursor &cursor) {
+  if (cursor.n <= 0) return false;
+  if (cursor.count == 0) {
+    cursor.count = std::min(cursor.n, windowsteps);
     return true;
   }
-  if (w.n - w.firststep < windowsteps) return false;
-  return w.places == 1 ? nextwindowof<true>(w) : nextwindowof<false>(w);
+  if (cursor.n - cursor.firststep < windowsteps) return false;
+  return cursor.places == 1 ? nextwindowof<true>(cursor)
+                            : nextwindowof<false>(cursor);
 }

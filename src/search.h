@@ -34,16 +34,15 @@ struct mapping {
 };
 
 // What a search looks for: the limits to fill a table each for, rising odd
-// primes; the primes up to the highest of them; the largest numerator or
-// denominator, from 1 to maxterm, and the largest odd part of either; the
-// places of a table for each step, the simplest ratios first; whether each
-// ratio lands on its nearest step rather than where the val puts it; and
-// whether step 0, the unison, has tables too.
+// primes; the largest numerator or denominator, from 1 to maxterm, and the
+// largest odd part of either; the places of a table for each step, from 1
+// to maxplaces, the simplest ratios first; whether each ratio lands on its
+// nearest step rather than where the val puts it; and whether step 0, the
+// unison, has tables too. It uses the primes up to its highest limit.
 struct searchscope {
   int limitcount;
   int32_t limits[maxlimits];
-  int primecount;
-  int32_t maxterm;
+  int32_t largestterm;
   int32_t oddlimit;
   int places;
   bool direct;
@@ -58,6 +57,12 @@ searchscope defaultscope();
 
 // Index of the prime p in `primes`, or -1.
 int primeindex(int32_t p);
+
+// The number of primes a scope uses: 2 and the odd ones up to its highest
+// limit.
+inline int primecountof(const searchscope &scope) {
+  return primeindex(scope.limits[scope.limitcount - 1]) + 1;
+}
 
 // The closest whole number of steps to N times the mapping constant of the
 // prime at `index` (N itself for 2), or with wart > 0 the (wart + 1)-th
@@ -85,19 +90,32 @@ inline bool isempty(const tableentry &entry) {
   return entry.value.denominator == 0;
 }
 
-// A limit's table holds a window of steps, `places` entries a step, the
-// simplest first: the places of step s begin at entry (s - firststep) *
-// places, and an empty place is followed only by empty ones.
-inline int tableentries(const searchscope &scope) {
-  return windowsteps * scope.places;
+// The entries of a table of a window: `places` for each of its steps.
+inline int64_t windowstride(int places) {
+  return static_cast<int64_t>(windowsteps) * places;
+}
+
+// Tables lie one after another, `stride` entries apart, with `places`
+// entries a step, the simplest first; an empty place is followed only by
+// empty ones. The places of the step at `index` in table t begin here, in
+// a window's tables and in the unison's, whose stride is `places`.
+template <typename entry>
+inline entry *placesat(entry *tables, int64_t stride, int places, int t,
+                       int64_t index) {
+  return tables + t * stride + index * places;
+}
+
+// The entries of a window's tables, one table for each limit.
+inline int64_t tableentries(const searchscope &scope) {
+  return scope.limitcount * windowstride(scope.places);
 }
 
 // A ratio that the search found, on the step in 1..N where the mapping puts
-// it; limit indexes the lowest table it belongs to.
+// it, and the lowest table it belongs to.
 struct candidate {
   int32_t step;
   ratio value;
-  int32_t limit;
+  int32_t table;
 };
 
 // A search in progress. It walks the odd parts once, filling the tables of
@@ -109,7 +127,7 @@ struct searchcursor {
   int32_t n;
   int limitcount;
   int places;
-  tableentry *tables;  // limitcount tables of tableentries(scope) entries
+  tableentry *tables;  // limitcount tables of windowstride(places) entries
   const candidate *next;
   const candidate *end;
   const candidate *touched;  // the candidates the current window holds
@@ -121,19 +139,23 @@ struct searchcursor {
 };
 
 // The places of step firststep + index in table t of the current window.
-inline const tableentry *placesof(const searchcursor &w, int t, int index) {
-  return w.tables + (static_cast<int64_t>(t) * windowsteps + index) * w.places;
+inline const tableentry *placesof(const searchcursor &cursor, int t,
+                                  int index) {
+  return placesat<const tableentry>(cursor.tables, windowstride(cursor.places),
+                                    cursor.places, t, index);
 }
 
 // The number of candidates a search of N may keep for later windows.
 int candidatespace(const searchscope &scope, int32_t n);
 
-// Searches N under the mapping `map` (its first scope.primecount counts).
-// `candidates` has room for candidatespace(scope, n).
-void startsearch(searchcursor &w, const searchscope &scope, const mapping &map,
-                 int32_t n, tableentry *tables, candidate *candidates);
+// Searches N under the mapping `map` (its first primecountof(scope)
+// counts). `tables` has room for tableentries(scope), `candidates` for
+// candidatespace(scope, n).
+void startsearch(searchcursor &cursor, const searchscope &scope,
+                 const mapping &map, int32_t n, tableentry *tables,
+                 candidate *candidates);
 
 // Moves to the next window and fills its tables; false once past step N.
-bool nextwindow(searchcursor &w);
+bool nextwindow(searchcursor &cursor);
 
 #endif  // EDORATIOS_SEARCH_H_

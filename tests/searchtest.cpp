@@ -33,7 +33,7 @@ std::vector<tableentry> filled(const tableentry *places, int count) {
 searched fastsearch(const searchscope &scope, const mapping &val, int32_t n,
                     int64_t first, int64_t last) {
   std::vector<candidate> candidates(candidatespace(scope, n));
-  std::vector<tableentry> tables(scope.limitcount * tableentries(scope));
+  std::vector<tableentry> tables(tableentries(scope));
   searchcursor w;
   startsearch(w, scope, val, n, tables.data(), candidates.data());
   searched result{first, {}};
@@ -94,7 +94,7 @@ std::vector<std::string> row(const searched &tables, int64_t step) {
 // works it out.
 referencebasis plainbasis(const searchscope &scope,
                           const std::vector<int64_t> &plainval) {
-  referencebasis plain = {{}, plainval, scope.maxterm};
+  referencebasis plain = {{}, plainval, scope.largestterm};
   for (int t = 0; t < scope.limitcount; ++t)
     plain.limits.push_back(scope.limits[t]);
   plain.oddlimit = scope.oddlimit;
@@ -109,8 +109,8 @@ template <typename sum>
 void expectsameasreference(const searchscope &scope, const mapping &val,
                            const std::vector<int64_t> &plainval, int32_t n,
                            int64_t first, int64_t last) {
-  ASSERT_GE(plainval.size(), static_cast<size_t>(scope.primecount));
-  for (int p = 0; p < scope.primecount && !scope.direct; ++p)
+  ASSERT_GE(plainval.size(), static_cast<size_t>(primecountof(scope)));
+  for (int p = 0; p < primecountof(scope) && !scope.direct; ++p)
     ASSERT_EQ(val.steps[p], plainval[p]) << "N = " << n << ", prime " << p;
   const referencetables expected =
       referencesearch<sum>(plainbasis(scope, plainval), first, last);
@@ -274,8 +274,7 @@ TEST(Mapping, NearestStepAtTheClosestApproachesToAHalf) {
   for (const approach &c : cases)
     EXPECT_EQ(neareststep(c.n, c.value),
               referencenearest(c.n, c.value.numerator, c.value.denominator))
-        << c.value.numerator << "/" << c.value.denominator << " at N = "
-        << c.n;
+        << c.value.numerator << "/" << c.value.denominator << " at N = " << c.n;
 }
 
 // The constants of 17, 19 and 23 are the doubles nearest to the logarithms,
@@ -362,7 +361,7 @@ TEST(Search, EveryOddStepOfNinetyTwoIsEmpty) {
 }
 
 TEST(Search, NoStepsForNonPositiveN) {
-  std::vector<tableentry> tables(4 * tableentries(defaultscope()));
+  std::vector<tableentry> tables(tableentries(defaultscope()));
   tables[0] = tableentry{ratio{5, 4}, 20};
   for (int32_t n : {0, -1, -3, -2147483647 - 1}) {
     EXPECT_EQ(candidatespace(defaultscope(), n), 0) << n;
@@ -400,7 +399,6 @@ TEST(Search, RoomForEveryCandidate) {
     searchscope b = defaultscope();
     b.limitcount = 1;
     b.limits[0] = primes[count - 1];
-    b.primecount = count;
     EXPECT_EQ(candidatespace(b, windowsteps + 1), parts) << primes[count - 1];
     EXPECT_EQ(candidatespace(b, windowsteps), 0);
   }
@@ -504,7 +502,7 @@ TEST_P(SameAsPlainSearchWithOptions, EveryStep) {
   const searchcase &c = GetParam();
   searchscope b = defaultscope();
   b.limitcount = 0;
-  b.maxterm = c.maxterm;
+  b.largestterm = c.maxterm;
   b.places = c.places;
   b.oddlimit = c.oddlimit;
   b.direct = c.direct;
@@ -512,11 +510,10 @@ TEST_P(SameAsPlainSearchWithOptions, EveryStep) {
   std::stringstream list(c.limits);
   for (std::string item; std::getline(list, item, ',');) {
     b.limits[b.limitcount++] = std::stoi(item);
-    b.primecount = primeindex(b.limits[b.limitcount - 1]) + 1;
   }
   mapping val = {};
   std::vector<int64_t> plainval;
-  for (int p = 0; p < b.primecount; ++p) {
+  for (int p = 0; p < primecountof(b); ++p) {
     const int wart =
         static_cast<int>(std::count(c.warts.begin(), c.warts.end(), 'a' + p));
     val.steps[p] = c.counts.empty() ? stepsof(c.n, p, wart) : c.counts[p];
