@@ -13,12 +13,17 @@ const $ = (id) => document.getElementById(id);
 let description = null;
 let worker = null;
 let ready = null;
-let current = null;  // the run in progress: its handlers and how it ends
+// The runs the worker has been asked for and has not finished, by their
+// ids: a message of any other id belongs to a run that has ended, and is
+// dropped.
+const runs = new Map();
+let lastid = 0;
 let shownn = 0;   // N of the table shown, for the progress of a download
 
 // A fresh worker, and the promise of the options it describes.
 function startworker() {
   worker = new Worker('worker.js');
+  worker.onerror = onworkererror;
   ready = new Promise((resolve) => {
     worker.onmessage = ({ data }) => {
       if (data.kind === 'ready') {
@@ -30,39 +35,68 @@ function startworker() {
   return ready;
 }
 
+function finish(run, result) {
+  runs.delete(run.id);
+  run.resolve({ messages: run.messages, ...result });
+}
+
 function onworker({ data }) {
-  if (!current) return;
-  if (data.kind === 'block') current.onblock(data.block);
-  else if (data.kind === 'progress') current.onprogress(data.step);
-  else if (data.kind === 'message') current.messages.push(data.text);
-  else if (data.kind === 'done') {
-    const run = current;
-    current = null;
-    run.resolve({ status: data.status, messages: run.messages, ms: data.ms,
-                  file: data.file });
+  const run = runs.get(data.id);
+  if (!run) return;
+  run.heard = true;
+  if (data.kind === 'block') run.onblock(data.block);
+  else if (data.kind === 'progress') run.onprogress(data.step);
+  else if (data.kind === 'message') run.messages.push(data.text);
+  else if (data.kind === 'done')
+    finish(run, { status: data.status, ms: data.ms, file: data.file });
+}
+
+// The worker itself failed: every run it had ends with the reason, and a
+// new worker takes its place.
+function onworkererror(event) {
+  event.preventDefault();
+  const reason = `edoratios: the page's worker failed: ${event.message}`;
+  worker.terminate();
+  const ended = [...runs.values()];
+  startworker();
+  for (const run of ended) {
+    run.messages.push(reason);
+    finish(run, { status: 1 });
   }
 }
 
 // Runs the tool; resolves with its status and messages, or with
-// `cancelled` once cancel() has stopped it.
+// `cancelled` once cancel() has stopped it. `handlers` may say where the
+// run is kept, so that it can be cancelled.
 async function runtool(args, handlers, file = false) {
   await ready;
   return new Promise((resolve) => {
-    current = { onblock: () => {}, onprogress: () => {}, ...handlers,
-                messages: [], resolve };
-    worker.postMessage({ args, input: '', file });
+    const run = { onblock: () => {}, onprogress: () => {}, ...handlers,
+                  id: ++lastid, args, file, messages: [], heard: false,
+                  resolve };
+    runs.set(run.id, run);
+    if (handlers.started) handlers.started(run);
+    worker.postMessage({ id: run.id, args, input: '', file });
   });
 }
 
-// Stops the run at once: the worker goes, and a new one takes its place.
-// With `run`, only if that run is still the one in progress.
+// Stops runs at once: the worker goes, and a new one takes its place. With
+// `only`, that run alone, if it has not ended: the runs that the worker had
+// not yet begun go to the new worker.
 function cancel(only) {
-  if (!current || (only !== undefined && current !== only)) return;
-  const run = current;
-  current = null;
+  if (only !== undefined && !runs.has(only.id)) return;
+  if (runs.size === 0) return;
   worker.terminate();
+  const live = [...runs.values()];
   startworker();
-  run.resolve({ cancelled: true, messages: run.messages });
+  for (const run of live) {
+    if (only === undefined || run === only || run.heard) {
+      finish(run, { cancelled: true });
+    } else {
+      ready.then(() => worker.postMessage(
+          { id: run.id, args: run.args, input: '', file: run.file }));
+    }
+  }
 }
 
 // The name an option has in the address: its letter, but for -n, which
@@ -235,9 +269,9 @@ function escape(text) {
 }
 
 // A cell of the HTML table from a step of the JSON table.
-function cellof(step, t, settings) {
-  const many = settings.values.count !== undefined &&
-               settings.values.count !== '1';
+function cellof(step, t) {
+  // Several places a cell make each cell a list.
+  const many = Array.isArray(step.ratios[t]);
   const ratios = many ? step.ratios[t] : [step.ratios[t]];
   const errors = step.errors ? (many ? step.errors[t] : [step.errors[t]]) : [];
   const relerrors =
@@ -257,13 +291,13 @@ function cellof(step, t, settings) {
   }).join(', ');
 }
 
-function rendertable(head, steps, settings) {
+function rendertable(head, steps) {
   const names = head.limits.map((limit) => `${limit}-limit`);
   const cents = steps.length > 0 && steps[0].cents !== undefined;
   const rows = steps.map((step) =>
       `<tr><td class="number">${step.step}</td>` +
       (cents ? `<td class="number">${step.cents.toFixed(3)}</td>` : '') +
-      head.limits.map((_, t) => `<td>${escape(cellof(step, t, settings))}</td>`)
+      head.limits.map((_, t) => `<td>${escape(cellof(step, t))}</td>`)
           .join('') + '</tr>').join('');
   $('tablebox').innerHTML = `<table><thead><tr><th class="number">Step</th>` +
       (cents ? '<th class="number">Cents</th>' : '') +
@@ -299,8 +333,17 @@ function showmessages(messages) {
 
 let showing = 0;  // counts the tables asked for, so that a late one is dropped
 
+function showerror(messages) {
+  showmessages(messages);
+  $('tablebox').innerHTML = '';
+  $('text').textContent = '';
+  $('tablenote').textContent = $('textnote').textContent = '';
+  setstate('error');
+}
+
 // Shows the table of the settings: its first rows as an HTML table, from a
-// run in JSON, and the chosen format's text, from a second run.
+// run in JSON, and the chosen format's text, from a second run. The
+// progress bar goes on every way out.
 async function show(settings) {
   const mine = ++showing;
   cancel();
@@ -311,37 +354,38 @@ async function show(settings) {
   $('formatname').textContent = format;
   $('commandline').textContent =
       ['edoratios', ...argsof(settings)].map(shellquote).join(' ');
+  const progress = progressfor('Working out the table', Number(settings.n));
+  try {
+    await showruns(settings, mine, progress);
+  } finally {
+    progress.stop();
+  }
+}
+
+async function showruns(settings, mine, progress) {
   let head = null;
   const steps = [];
-  const progress = progressfor('Working out the table', Number(settings.n));
+  let jsonrun = null;
   const json = await runtool(argsof(settings, 'json'), {
+    started: (run) => { jsonrun = run; },
     onblock: jsonreader((h) => { head = h; }, (step) => {
       if (steps.length === shownrows) return;
       steps.push(step);
-      if (steps.length === shownrows) {
-        const run = current;
-        setTimeout(() => cancel(run));
-      }
+      if (steps.length === shownrows) setTimeout(() => cancel(jsonrun));
     }),
     onprogress: progress.onprogress,
   });
   if (mine !== showing) return;
   if (!json.cancelled && json.status !== 0) {
-    progress.stop();
-    showmessages(json.messages);
-    $('tablebox').innerHTML = '';
-    $('text').textContent = '';
-    $('tablenote').textContent = $('textnote').textContent = '';
-    setstate('error');
+    showerror(json.messages);
     return;
   }
   if (json.cancelled && steps.length < shownrows) {
-    progress.stop();
     setstate('cancelled');
     return;
   }
   shownn = head ? head.n : 0;
-  rendertable(head ?? { limits: [] }, steps, settings);
+  rendertable(head ?? { limits: [] }, steps);
   $('tablenote').textContent = steps.length >= shownrows && head.n >= shownrows
       ? `The first ${shownrows.toLocaleString('en')} of ` +
         `${head.n.toLocaleString('en')} rows; Download gives them all.`
@@ -349,21 +393,23 @@ async function show(settings) {
   let text = '';
   const decoder = new TextDecoder();
   let bytes = 0;
+  let textrun = null;
   const result = await runtool(argsof(settings), {
+    started: (run) => { textrun = run; },
     onblock: (block) => {
       if (bytes >= shownbytes) return;
       bytes += block.length;
       text += decoder.decode(block, { stream: true });
-      if (bytes >= shownbytes) {
-        const run = current;
-        setTimeout(() => cancel(run));
-      }
+      if (bytes >= shownbytes) setTimeout(() => cancel(textrun));
     },
   });
-  progress.stop();
   if (mine !== showing) return;
   if (result.cancelled && bytes < shownbytes) {
     setstate('cancelled');
+    return;
+  }
+  if (!result.cancelled && result.status !== 0) {
+    showerror(result.messages);
     return;
   }
   text += decoder.decode();
@@ -374,20 +420,40 @@ async function show(settings) {
   setstate('done');
 }
 
+let downloading = 0;  // counts the downloads asked for, as `showing` does
+let downloadrun = null;  // the run of the latest download
 
+// Writes the whole table of the form's settings into a file, or says why
+// it cannot. The progress bar goes on every way out.
 async function download() {
+  const mine = ++downloading;
   const settings = readform();
   const format = settings.values.format ?? 'code';
   const progress = progressfor('Writing the file', shownn);
   document.body.dataset.download = 'running';
   const started = performance.now();
-  // The worker makes the file itself, a blob of a blob for each block.
-  const result = await runtool(argsof(settings),
-                               { onprogress: progress.onprogress }, true);
-  progress.stop();
+  let result = null;
+  // A new download takes the place of one still running.
+  if (downloadrun) cancel(downloadrun);
+  try {
+    // The worker makes the file itself, a blob of a blob for each block.
+    result = await runtool(argsof(settings), {
+      started: (run) => { downloadrun = run; },
+      onprogress: progress.onprogress,
+    }, true);
+  } finally {
+    progress.stop();
+  }
+  if (mine !== downloading) return;
   if (result.cancelled) {
     document.body.dataset.download = 'cancelled';
     $('status').textContent = 'Download cancelled.';
+    return;
+  }
+  if (result.status !== 0) {
+    showmessages(result.messages);
+    $('status').textContent = 'Nothing was downloaded.';
+    document.body.dataset.download = 'error';
     return;
   }
   const file = result.file;
@@ -400,6 +466,7 @@ async function download() {
   setTimeout(() => URL.revokeObjectURL(link.href), 60000);
   window.edoratiosdownloadms = performance.now() - started;
   window.edoratiosrunms = result.ms;
+  window.edoratiosdownloadname = link.download;
   $('status').textContent = `Downloaded ${file.size.toLocaleString('en')} ` +
       `bytes in ${(window.edoratiosdownloadms / 1000).toFixed(2)} s.`;
   document.body.dataset.download = 'done';

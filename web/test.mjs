@@ -90,13 +90,17 @@ try {
       }
       await new Promise((r) => setTimeout(r, 100));
     }
-    throw new Error('no download');
+    throw new Error(`no download: ${readdirSync(downloads).join(', ')}`);
   }
 
   // The page's text and the command line's bytes, for a table of cases; the
   // largest by the hash of the download.
   const cases = [
+    ['', ['12']],
     ['?n=12', ['12']],
+    ['?n=-3', ['--', '-3']],
+    ['?n=12&count=1', ['-n', '1', '12']],
+    ['?n=6&count=2&f=json', ['-n', '2', '-f', 'json', '6']],
     ['?n=0', ['0']],
     ['?n=1', ['1']],
     ['?n=12&f=wikitable', ['-f', 'wikitable', '12']],
@@ -139,6 +143,81 @@ try {
     check(expected.status === 2 && shown === expected.err.trimEnd(),
           `${query} says what the command line says`, `${shown} / ${expected.err}`);
   }
+
+  const progresshidden = () =>
+    page.$eval('#progressbox', (box) => box.hidden);
+
+  // Requests kept apart: a second submit soon after a first shows the
+  // second's table alone, and soon.
+  // A long download is running, so the first submit starts a new worker,
+  // and both submits wait for it.
+  await open('?n=12');
+  await page.$eval('#n', (n) => { n.value = '2147483647'; });
+  await page.click('#download');
+  await new Promise((r) => setTimeout(r, 300));
+  const second = performance.now();
+  await page.evaluate(() => new Promise((resolve) => {
+    document.getElementById('n').value = '2000000';
+    document.getElementById('show').click();
+    setTimeout(() => {
+      document.getElementById('n').value = '31';
+      document.getElementById('option-format').value = 'csv';
+      document.getElementById('show').click();
+      resolve();
+    }, 20);
+  }));
+  await settled(['done']);
+  const secondms = performance.now() - second;
+  check((await page.$eval('#text', (pre) => pre.textContent)) ===
+        tool(['-f', 'csv', '31']).out.toString() &&
+        await page.$$eval('#tablebox tbody tr', (rows) => rows.length) === 31,
+        `two quick submits show the second's table alone (${secondms.toFixed(0)} ms)`);
+  check(secondms < 5000, 'the second of two quick submits is not kept waiting');
+  check(await progresshidden(), 'no progress bar over the finished table');
+
+  // A table that ends in a message takes the progress bar down too.
+  await page.$eval('#n', (n) => { n.value = '2147483648'; });
+  await page.click('#show');
+  await settled(['error']);
+  check(await progresshidden(), 'no progress bar over a message');
+
+  // Two quick downloads save the second's file, named for its settings.
+  const emptydownloads = () => {
+    for (const file of readdirSync(downloads)) rmSync(join(downloads, file));
+  };
+  await open('?n=10000000&f=csv');
+  await page.evaluate(() => { document.body.dataset.download = ''; });
+  await page.evaluate(() => new Promise((resolve) => {
+    document.getElementById('download').click();
+    setTimeout(() => {
+      document.getElementById('n').value = '1000';
+      document.getElementById('option-format').value = 'json';
+      document.getElementById('download').click();
+      resolve();
+    }, 60);
+  }));
+  const jsonfile = await downloaded();
+  const expectedjson = tool(['-f', 'json', '1000']).out;
+  const name = await page.evaluate(() => window.edoratiosdownloadname);
+  check(sha256(jsonfile) === sha256(expectedjson) && name === 'edoratios-1000.json',
+        `two quick downloads save the second's table as ${name}`);
+  await new Promise((r) => setTimeout(r, 500));
+  check(readdirSync(downloads).length === 0, 'and no other file');
+  check(await progresshidden(), 'no progress bar after the downloads');
+
+  // A download of settings the tool rejects says why and saves nothing.
+  emptydownloads();
+  await open('?n=12');
+  await page.$eval('#n', (n) => { n.value = 'abc'; });
+  await page.evaluate(() => { document.body.dataset.download = ''; });
+  await page.click('#download');
+  await page.waitForFunction(() => document.body.dataset.download === 'error',
+                             { timeout: 10000 });
+  const refused = tool(['abc']);
+  check((await page.$eval('#messages', (m) => m.textContent)) ===
+        refused.err.trimEnd() && readdirSync(downloads).length === 0,
+        'a download of N = abc shows the message and saves nothing');
+  check(await progresshidden(), 'no progress bar after a refused download');
 
   // The address round trip: a setting goes into the address, and back and
   // forward bring the tables back.
@@ -202,6 +281,7 @@ try {
   await page.click('#cancel');
   await page.waitForFunction(() => document.body.dataset.download === 'cancelled',
                              { timeout: 10000 });
+  check(await progresshidden(), 'no progress bar after a cancelled download');
   const cancelms = await page.evaluate(() => window.edoratioscancelms);
   check(cancelms < 100, `Cancel stops the download of N = 2147483647 at once ` +
         `(${cancelms.toFixed(1)} ms from the click)`);

@@ -6,6 +6,7 @@
 
 let lastprogress = 0;
 let parts = null;  // a file's blobs, when the request is for a file
+let id = 0;        // the request being run: every message carries it
 
 // A block goes to the page, or for a file into a blob here, straight from
 // the tool's memory, so that the page's thread stays free however fast the
@@ -16,22 +17,23 @@ self.edoratiosblock = (pointer, size) => {
     return;
   }
   const block = HEAPU8.slice(pointer, pointer + size);
-  self.postMessage({ kind: 'block', block }, [block.buffer]);
+  self.postMessage({ kind: 'block', id, block }, [block.buffer]);
 };
 
 self.edoratiosprogress = (step) => {
   const now = performance.now();
   if (now - lastprogress < 50) return;
   lastprogress = now;
-  self.postMessage({ kind: 'progress', step });
+  self.postMessage({ kind: 'progress', id, step });
 };
 
-self.edoratiosmessage = (text) => self.postMessage({ kind: 'message', text });
+self.edoratiosmessage = (text) =>
+  self.postMessage({ kind: 'message', id, text });
 
 var Module = {
   // getopt says what is wrong with an option on standard error.
-  printErr: (text) => self.postMessage({ kind: 'message', text }),
-  print: (text) => self.postMessage({ kind: 'message', text }),
+  printErr: (text) => self.postMessage({ kind: 'message', id, text }),
+  print: (text) => self.postMessage({ kind: 'message', id, text }),
   onRuntimeInitialized: () => {
     const description = JSON.parse(UTF8ToString(_edoratiosoptions()));
     self.postMessage({ kind: 'ready', description });
@@ -40,22 +42,36 @@ var Module = {
 
 importScripts('edoratios.js');
 
+// A request ends with `done` whatever happens in the tool: a failure there
+// is said as a message, with status 1.
 self.onmessage = ({ data }) => {
-  const encoder = new TextEncoder();
-  const args = encoder.encode(data.args.map((arg) => arg + '\0').join(''));
-  const input = encoder.encode(data.input + '\0');
-  const argsat = _malloc(args.length + 1);
-  const inputat = _malloc(input.length);
-  HEAPU8.set(args, argsat);
-  HEAPU8.set(input, inputat);
+  id = data.id;
   const started = performance.now();
   parts = data.file ? [] : null;
-  const status = _edoratiosrun(argsat, data.args.length, inputat);
-  _free(argsat);
-  _free(inputat);
-  const file = parts ? new Blob(parts, { type: 'application/octet-stream' })
-                     : null;
-  parts = null;
-  self.postMessage({ kind: 'done', status, file,
-                     ms: performance.now() - started });
+  let status = 1;
+  let file = null;
+  try {
+    const encoder = new TextEncoder();
+    const args = encoder.encode(data.args.map((arg) => arg + '\0').join(''));
+    const input = encoder.encode(data.input + '\0');
+    const argsat = _malloc(args.length + 1);
+    const inputat = _malloc(input.length);
+    HEAPU8.set(args, argsat);
+    HEAPU8.set(input, inputat);
+    try {
+      status = _edoratiosrun(argsat, data.args.length, inputat);
+    } finally {
+      _free(argsat);
+      _free(inputat);
+    }
+    if (parts) file = new Blob(parts, { type: 'application/octet-stream' });
+  } catch (error) {
+    self.postMessage({ kind: 'message', id,
+                       text: `edoratios: the tool failed: ${error}` });
+    status = 1;
+  } finally {
+    parts = null;
+    self.postMessage({ kind: 'done', id, status, file,
+                       ms: performance.now() - started });
+  }
 };
