@@ -147,6 +147,20 @@ try {
   const progresshidden = () =>
     page.$eval('#progressbox', (box) => box.hidden);
 
+  // Two clicks `ms` apart, each after setting N or the format if given,
+  // all inside the page, so that no round trip stretches the gap.
+  const clickstwice = (first, ms, second) => page.evaluate(
+      (first, ms, second) => new Promise((resolve) => {
+        const click = ({ n, format, button }) => {
+          if (n !== undefined) document.getElementById('n').value = n;
+          if (format !== undefined)
+            document.getElementById('option-format').value = format;
+          document.getElementById(button).click();
+        };
+        click(first);
+        setTimeout(() => { click(second); resolve(); }, ms);
+      }), first, ms, second);
+
   // Requests kept apart: a second submit soon after a first shows the
   // second's table alone, and soon.
   // A long download is running, so the first submit starts a new worker,
@@ -156,16 +170,8 @@ try {
   await page.click('#download');
   await new Promise((r) => setTimeout(r, 300));
   const second = performance.now();
-  await page.evaluate(() => new Promise((resolve) => {
-    document.getElementById('n').value = '2000000';
-    document.getElementById('show').click();
-    setTimeout(() => {
-      document.getElementById('n').value = '31';
-      document.getElementById('option-format').value = 'csv';
-      document.getElementById('show').click();
-      resolve();
-    }, 20);
-  }));
+  await clickstwice({ n: '2000000', button: 'show' }, 20,
+                    { n: '31', format: 'csv', button: 'show' });
   await settled(['done']);
   const secondms = performance.now() - second;
   check((await page.$eval('#text', (pre) => pre.textContent)) ===
@@ -187,15 +193,8 @@ try {
   };
   await open('?n=10000000&f=csv');
   await page.evaluate(() => { document.body.dataset.download = ''; });
-  await page.evaluate(() => new Promise((resolve) => {
-    document.getElementById('download').click();
-    setTimeout(() => {
-      document.getElementById('n').value = '1000';
-      document.getElementById('option-format').value = 'json';
-      document.getElementById('download').click();
-      resolve();
-    }, 60);
-  }));
+  await clickstwice({ button: 'download' }, 60,
+                    { n: '1000', format: 'json', button: 'download' });
   const jsonfile = await downloaded();
   const expectedjson = tool(['-f', 'json', '1000']).out;
   const name = await page.evaluate(() => window.edoratiosdownloadname);
