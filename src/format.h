@@ -79,8 +79,19 @@ struct errorpieces {
   bool plus;
 };
 
+// What a table of plain columns adds (columns.h): the table's opening, the
+// text around its caption, or none where the format has no place for one,
+// and the start of the row of column names.
+struct tablepieces {
+  const char *open;
+  const char *captionopen;
+  const char *captionclose;
+  const char *names;
+};
+
 struct format {
   const char *name;
+  tablepieces table;
   headpieces head;
   delimiterpieces delimiter;
   rowpieces row;

@@ -252,6 +252,97 @@ bool applyval(const valtext &v, options &o) {
   return true;
 }
 
+// FIRST..LAST of --edos, 1 <= FIRST <= LAST <= maxedo.
+bool parserange(const char *text, options &o) {
+  const char *dots = std::strstr(text, "..");
+  int64_t first = 0;
+  int64_t last = 0;
+  const numberstatus a =
+      dots ? parseinteger(text, dots, 1, maxedo, first) : notanumber;
+  const numberstatus b =
+      dots ? parseinteger(dots + 2, 1, maxedo, last) : notanumber;
+  if (a == notanumber || b == notanumber)
+    return misused(o,
+                   "invalid --edos '%s': FIRST..LAST, two whole numbers, as "
+                   "in 1..100",
+                   text);
+  if (a == outofrange || b == outofrange)
+    return misused(o,
+                   "invalid --edos '%s': FIRST and LAST are from 1 to "
+                   "1000000000000",
+                   text);
+  if (first > last)
+    return misused(o, "invalid --edos '%s': FIRST is above LAST", text);
+  o.kind = edostable;
+  o.edos.first = first;
+  o.edos.last = last;
+  return true;
+}
+
+// The options that mean something to each table but the step table's: the
+// format, the limits, and for the harmonics the val and the odd limit, for
+// the table of equal divisions its own.
+bool fitstable(options &o, const bool *given, bool hasval) {
+  if (given[harmonicsoption] && given[edosoption])
+    return misused(o,
+                   "--harmonics and --edos are two tables; ask for one at a "
+                   "time");
+  const int edosonly[] = {consistentoption, distinctoption, recordsoption,
+                          jobsoption};
+  if (o.kind != edostable) {
+    for (int id : edosonly)
+      if (given[id])
+        return misused(o, "--%s needs --edos", optiontable[id].name);
+    if (o.kind == steptable) return true;
+  }
+  const bool harmonics = o.kind == harmonicstable;
+  for (int id = 0; id < optioncount; ++id) {
+    if (!given[id] || id == formatoption || id == limitsoption) continue;
+    if (harmonics &&
+        (id == harmonicsoption || id == valoption || id == oddlimitoption))
+      continue;
+    if (!harmonics &&
+        (id == edosoption || id == consistentoption || id == distinctoption ||
+         id == recordsoption || id == jobsoption))
+      continue;
+    return misused(o, "--%s means nothing to the %s", optiontable[id].name,
+                   harmonics ? "harmonics table" : "table of --edos");
+  }
+  if (!harmonics) {
+    if (o.hasn)
+      return misused(o, "--edos takes no N: FIRST..LAST are the N of its rows");
+    if (o.edos.jobs == 0) o.edos.jobs = availablecores();
+    return true;
+  }
+  const searchscope &scope = o.table.scope;
+  const int primecount = primecountof(scope);
+  harmonicsettings &rows = o.harmonics;
+  rows.count = 0;
+  rows.byval = hasval;
+  if (!given[oddlimitoption]) {
+    for (int p = 1; p < primecount; ++p)
+      rows.harmonics[rows.count++] = primes[p];
+    return true;
+  }
+  if (scope.oddlimit > maxharmonic || scope.oddlimit < 3)
+    return misused(o,
+                   "invalid --odd-limit '%d' for --harmonics: the harmonics "
+                   "are from 3 to %d",
+                   scope.oddlimit, maxharmonic);
+  for (int32_t h = 3; h <= scope.oddlimit; h += 2) {
+    int32_t rest = h;
+    for (int p = 1; p < primecount; ++p)
+      while (rest % primes[p] == 0) rest /= primes[p];
+    if (hasval && rest != 1)
+      return misused(o,
+                     "the val maps the primes up to %d, so it puts no "
+                     "harmonic %d of --odd-limit=%d; raise --limits",
+                     primes[primecount - 1], h, scope.oddlimit);
+    rows.harmonics[rows.count++] = h;
+  }
+  return true;
+}
+
 }  // namespace
 
 // clang-format off
@@ -262,39 +353,62 @@ const optioninfo optiontable[optioncount] = {
      "wikitable: the table as MediaWiki source;\n"
      "markdown: a GitHub-flavoured pipe table;\n"
      "csv, tsv: a header line, then a line a step;\n"
-     "json: one object, with the val and the limits", formatfield},
+     "json: one object, with the val and the limits", formatfield, false},
     {"cents", 'c', nullptr,
      "add each step's size in cents and each ratio's\n"
-     "  error: the step's size minus the ratio's", flagfield},
+     "  error: the step's size minus the ratio's", flagfield, false},
     {"relative", 'r', nullptr,
-     "add each ratio's error in percent of a step", flagfield},
+     "add each ratio's error in percent of a step", flagfield, false},
     {"limits", 'l', "LIST",
      "the prime limits, a rising list drawn from 3, 5,\n"
-     "  7, 11, 13, 17, 19 and 23 (default 5,7,11,13)", primesfield},
+     "  7, 11, 13, 17, 19 and 23 (default 5,7,11,13)", primesfield, false},
     {"val", 0, "VAL",
      "map the primes by VAL rather than each to its\n"
      "  closest number of steps: in wart notation\n"
      "  (17c, 12bb; 12p for the closest counts), or\n"
      "  its step counts, 2 first\n"
      "  (17,27,40,48,59,63 or \"<17 27 40 48 59 63]\");\n"
-     "  N is the val's", textfield},
+     "  N is the val's", textfield, false},
     {"direct", 'd', nullptr,
      "put each ratio on the step nearest its size,\n"
-     "  not where the val's counts add up to", flagfield},
+     "  not where the val's counts add up to", flagfield, false},
     {"count", 'n', "K",
      "up to K ratios a cell, 1 to 16 (default 1),\n"
-     "  the simplest first", numberfield},
+     "  the simplest first", numberfield, false},
     {"odd-limit", 0, "L",
      "only ratios whose numerator and denominator\n"
-     "  have odd parts of at most L, 1 to 99999", numberfield},
+     "  have odd parts of at most L, 1 to 99999", numberfield, false},
     {"max-term", 0, "K",
      "the largest numerator or denominator, from 1 to\n"
-     "  99999 (the default)", numberfield},
+     "  99999 (the default)", numberfield, false},
     {"unison", 'u', nullptr,
      "add a row for step 0: the simplest ratios above\n"
-     "  1/1 on the unison", flagfield},
-    {"help", 'h', nullptr, "show this help and exit", noformfield},
-    {"version", 'V', nullptr, "show the version and exit", noformfield},
+     "  1/1 on the unison", flagfield, false},
+    {"harmonics", 0, nullptr,
+     "the harmonics table of N instead: the error of\n"
+     "  each odd prime up to the highest limit, or of\n"
+     "  each odd harmonic up to --odd-limit, 3 to 999,\n"
+     "  on its nearest step (or the val's), and N's\n"
+     "  consistency limits", flagfield, false},
+    {"edos", 0, "FIRST..LAST",
+     "a table of the equal divisions FIRST to LAST\n"
+     "  instead, 1 to 10^12: each N's consistency\n"
+     "  limits and the relative error of each prime", textfield, false},
+    {"consistent", 0, "Q",
+     "with --edos, only N consistent in the Q-odd-limit,\n"
+     "  1 to 999", numberfield, false},
+    {"distinct", 0, "Q",
+     "with --edos, only N distinctly consistent in the\n"
+     "  Q-odd-limit, 1 to 999", numberfield, false},
+    {"records", 0, "KIND",
+     "with --edos, only N whose consistency limit (or\n"
+     "  with KIND distinct, distinct limit) is at least\n"
+     "  that of every smaller N of the range", textfield, true},
+    {"jobs", 'j', "K",
+     "with --edos, search on K threads (default: every\n"
+     "  core the process may use)", noformfield, false},
+    {"help", 'h', nullptr, "show this help and exit", noformfield, false},
+    {"version", 'V', nullptr, "show the version and exit", noformfield, false},
 };
 // clang-format on
 
@@ -328,8 +442,12 @@ void writeusage(std::ostream &out) {
     char first[64];
     std::snprintf(first, sizeof first, "  %c%c%c --%s%s%s",
                   info.letter ? '-' : ' ', info.letter ? info.letter : ' ',
-                  info.letter ? ',' : ' ', info.name, info.argument ? "=" : "",
+                  info.letter ? ',' : ' ', info.name,
+                  !info.argument  ? ""
+                  : info.optional ? "[="
+                                  : "=",
                   info.argument ? info.argument : "");
+    if (info.optional) std::strcat(first, "]");
     out << first;
     // The help begins in the 24th column, each later line too, and a line
     // that begins with two spaces hangs under the first.
@@ -380,6 +498,7 @@ bool readn(std::istream &in, int32_t &n) {
 }
 
 bool completesettings(options &o, std::istream &in) {
+  if (o.kind == edostable) return true;
   if (!o.hasn && !readn(in, o.n)) return false;
   if (!o.hasval) o.table.val = mappingof(o.n);
   return true;
@@ -400,7 +519,9 @@ options parseoptions(int argc, char **argv) {
   char *letters = shortoptions;
   for (int i = 0; i < optioncount; ++i) {
     const optioninfo &info = optiontable[i];
-    const int argument = info.argument ? required_argument : no_argument;
+    const int argument = !info.argument  ? no_argument
+                         : info.optional ? optional_argument
+                                         : required_argument;
     longoptions[i] = {info.name, argument, nullptr, idof(i)};
     if (info.letter == 0) continue;
     *letters++ = info.letter;
@@ -409,12 +530,15 @@ options parseoptions(int argc, char **argv) {
   *letters = '\0';
   valtext val = {};
   searchscope &scope = o.table.scope;
+  o.edos = {1, 1, 1, 1, norecords, 0};
+  bool given[optioncount] = {};
   optind = 0;
   opterr = 1;
   for (;;) {
     const int c = getopt_long(argc, argv, shortoptions, longoptions, nullptr);
     if (c == -1) break;
     bool ok = true;
+    if (indexof(c) >= 0) given[indexof(c)] = true;
     switch (indexof(c)) {
       case formatoption: {
         const int index = formatindex(optarg);
@@ -454,6 +578,33 @@ options parseoptions(int argc, char **argv) {
       case unisonoption:
         scope.unison = true;
         break;
+      case harmonicsoption:
+        o.kind = harmonicstable;
+        break;
+      case edosoption:
+        ok = parserange(optarg, o);
+        break;
+      case consistentoption:
+        ok = parsebounded(optarg, o, "consistent", maxharmonic,
+                          o.edos.consistent);
+        break;
+      case distinctoption:
+        ok = parsebounded(optarg, o, "distinct", maxharmonic, o.edos.distinct);
+        break;
+      case recordsoption:
+        if (optarg == nullptr || std::strcmp(optarg, "consistency") == 0)
+          o.edos.records = consistencyrecords;
+        else if (std::strcmp(optarg, "distinct") == 0)
+          o.edos.records = distinctrecords;
+        else
+          ok = misused(o,
+                       "invalid --records '%s': consistency (the default) or "
+                       "distinct",
+                       optarg);
+        break;
+      case jobsoption:
+        ok = parsebounded(optarg, o, "jobs", 1024, o.edos.jobs);
+        break;
       case helpoption:
         o.act = showhelp;
         return o;
@@ -477,6 +628,7 @@ options parseoptions(int argc, char **argv) {
             "--val");
     return o;
   }
+  if (!fitstable(o, given, val.text != nullptr)) return o;
   if (val.text) applyval(val, o);
   return o;
 }

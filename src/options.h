@@ -4,18 +4,27 @@
 
 #include <iosfwd>
 
+#include "edos.h"
 #include "format.h"
+#include "harmonics.h"
 
 enum action { runtable, showhelp, showversion, misuse };
 
+// The table to write: the ratios of the steps, the harmonics of N, or a
+// table of equal divisions.
+enum tablekind { steptable, harmonicstable, edostable };
+
 struct options {
   action act;
+  tablekind kind;
   tablesettings table;  // val is set only with hasval
-  int32_t n;            // N, set only with hasn
-  bool hasn;            // N came from the command line
-  bool hasval;          // so did the val
-  char message[512];    // what is wrong, for misuse; empty when getopt
-                        // has said it already
+  harmonicsettings harmonics;
+  edosettings edos;
+  int32_t n;          // N, set only with hasn
+  bool hasn;          // N came from the command line
+  bool hasval;        // so did the val
+  char message[512];  // what is wrong, for misuse; empty when getopt
+                      // has said it already
 };
 
 // Reads the command line. Anything but a table to write, help or the
@@ -36,14 +45,15 @@ enum formfield {
 // The options, in the order --help lists them; one table serves
 // getopt_long, the help and the page's form. Each has its long name, its
 // letter or 0, the name of what it takes or null, its lines of help, a
-// later line that hangs under the first starting with two spaces, and its
-// field in the form.
+// later line that hangs under the first starting with two spaces, its
+// field in the form, and whether what it takes may be left out.
 struct optioninfo {
   const char *name;
   char letter;
   const char *argument;
   const char *help;
   formfield field;
+  bool optional;
 };
 
 enum optionid {
@@ -57,6 +67,12 @@ enum optionid {
   oddlimitoption,
   maxtermoption,
   unisonoption,
+  harmonicsoption,
+  edosoption,
+  consistentoption,
+  distinctoption,
+  recordsoption,
+  jobsoption,
   helpoption,
   versionoption,
   optioncount

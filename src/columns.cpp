@@ -1,0 +1,117 @@
+#include "columns.h"
+
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+bool sendout(columnwriter &w) {
+  if (w.used > 0 && !w.to.write(w.to.context, w.buffer, w.used))
+    w.failed = true;
+  w.used = 0;
+  return !w.failed;
+}
+
+// Adds the text, sending the buffer out first when it would not fit: a
+// piece or a cell is always far smaller than the buffer.
+void add(columnwriter &w, const char *text) {
+  const size_t length = std::strlen(text);
+  if (w.used + length > sizeof w.buffer) sendout(w);
+  std::memcpy(w.buffer + w.used, text, length);
+  w.used += length;
+}
+
+bool isjson(const columnwriter &w) { return w.form->head.preamble; }
+
+}  // namespace
+
+void startcolumns(columnwriter &w, const format &f, sink to,
+                  const char *caption, const column *columns, int count,
+                  const char *jsonfields, const char *jsonrows) {
+  w.form = &f;
+  w.to = to;
+  w.count = count < maxcolumns ? count : maxcolumns;
+  std::memcpy(w.columns, columns, sizeof(column) * w.count);
+  w.firstrow = true;
+  w.failed = false;
+  w.used = 0;
+  add(w, f.table.open);
+  if (isjson(w)) {
+    add(w, jsonfields);
+    add(w, f.cell.open);
+    add(w, jsonrows);
+    add(w, f.cell.close);
+    add(w, ":[");
+    return;
+  }
+  if (caption != nullptr && f.table.captionopen != nullptr) {
+    add(w, f.table.captionopen);
+    add(w, caption);
+    add(w, f.table.captionclose);
+  }
+  add(w, f.table.names);
+  for (int i = 0; i < w.count; ++i) {
+    add(w, i == 0 ? f.head.firstname : f.head.namesep);
+    add(w, f.head.shortnames ? w.columns[i].shortname : w.columns[i].longname);
+  }
+  add(w, f.head.end);
+  if (*f.delimiter.start == '\0') return;
+  add(w, f.delimiter.start);
+  for (int i = 0; i < w.count; ++i)
+    add(w, w.columns[i].number ? f.delimiter.number : f.delimiter.ratio);
+  add(w, f.delimiter.end);
+}
+
+bool putcolumns(columnwriter &w, const char (*cells)[cellbytes]) {
+  const format &f = *w.form;
+  char cell[cellbytes + 1];
+  if (isjson(w)) {
+    add(w, w.firstrow ? "\n{" : ",\n{");
+    for (int i = 0; i < w.count; ++i) {
+      add(w, i == 0 ? "" : ",");
+      add(w, f.cell.open);
+      add(w, w.columns[i].shortname);
+      add(w, f.cell.close);
+      add(w, ":");
+      if (!w.columns[i].number) add(w, f.cell.open);
+      std::memcpy(cell, cells[i], cellbytes);
+      cell[cellbytes] = '\0';
+      add(w, cell);
+      if (!w.columns[i].number) add(w, f.cell.close);
+    }
+    add(w, "}");
+  } else {
+    add(w, w.firstrow ? f.row.first : f.row.later);
+    for (int i = 0; i < w.count; ++i) {
+      if (i > 0) add(w, f.cell.later);
+      std::memcpy(cell, cells[i], cellbytes);
+      cell[cellbytes] = '\0';
+      add(w, cell);
+    }
+    add(w, f.row.end);
+  }
+  w.firstrow = false;
+  return w.used < sizeof w.buffer / 2 ? !w.failed : sendout(w);
+}
+
+bool finishcolumns(columnwriter &w) {
+  add(w, isjson(w) ? "\n]}\n" : w.form->foot);
+  return sendout(w) && w.to.write(w.to.context, w.buffer, 0);
+}
+
+void integercell(char *cell, int64_t value) {
+  std::snprintf(cell, cellbytes, "%" PRId64, value);
+}
+
+void decimalcell(char *cell, long double value, int decimals, bool plus) {
+  long double scale = 1;
+  for (int i = 0; i < decimals; ++i) scale *= 10;
+  const long long units = std::llround(std::fabs(value) * scale);
+  const char *sign = units == 0 ? "" : value < 0 ? "-" : plus ? "+" : "";
+  const long long whole = units / static_cast<long long>(scale);
+  const long long fraction = units % static_cast<long long>(scale);
+  std::snprintf(cell, cellbytes, "%s%lld.%0*lld", sign, whole, decimals,
+                fraction);
+}

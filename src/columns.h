@@ -1,0 +1,60 @@
+// A table of plain columns, a row at a time, in the pieces of a format:
+// the harmonics of N, the table of equal divisions, and any other table
+// whose cells are a few numbers or words.
+#ifndef EDORATIOS_COLUMNS_H_
+#define EDORATIOS_COLUMNS_H_
+
+#include <cstddef>
+#include <cstdint>
+
+#include "format.h"
+
+// A column: its name in the formats with long names and in those with short
+// ones, and whether its cells are numbers (aligned right in Markdown,
+// bare in JSON) or words (quoted in JSON).
+struct column {
+  const char *longname;
+  const char *shortname;
+  bool number;
+};
+
+const int maxcolumns = 16;
+
+// The most bytes of a cell; a longer one is cut.
+const int cellbytes = 64;
+
+// A table being written. In JSON it is one object: `jsonfields`, the
+// fields before the rows, written as they stand, then an array of the rows
+// named `jsonrows`, each row an object of the columns' short names.
+struct columnwriter {
+  const format *form;
+  sink to;
+  int count;
+  column columns[maxcolumns];
+  bool firstrow;
+  bool failed;
+  size_t used;
+  char buffer[1 << 16];
+};
+
+// Writes the head: the caption, where the format has a place for one, and
+// the names of the columns.
+void startcolumns(columnwriter &w, const format &f, sink to,
+                  const char *caption, const column *columns, int count,
+                  const char *jsonfields, const char *jsonrows);
+
+// Writes a row of `count` cells; false if writing failed.
+bool putcolumns(columnwriter &w, const char (*cells)[cellbytes]);
+
+// Writes the foot and sends out what is left; false if writing failed.
+bool finishcolumns(columnwriter &w);
+
+// A cell of a whole number.
+void integercell(char *cell, int64_t value);
+
+// A cell of a value rounded to `decimals` places, halves away from zero,
+// with its sign: none where it rounds to zero, and a plus only with `plus`,
+// as the errors of the step tables are written.
+void decimalcell(char *cell, long double value, int decimals, bool plus);
+
+#endif  // EDORATIOS_COLUMNS_H_

@@ -1,0 +1,265 @@
+#include "harmonics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <numeric>
+
+#include "columns.h"
+#include "harmonicsinternal.h"
+#include "search.h"
+
+namespace {
+
+const harmoniclog harmoniclogs[] = {
+#include "harmoniclogs.inc"
+};
+static_assert(sizeof harmoniclogs / sizeof harmoniclogs[0] ==
+                  (maxharmonic + 1) / 2,
+              "a logarithm for every odd harmonic up to maxharmonic");
+
+// N times the fraction of log2 h: the whole steps it makes, and what is left,
+// in units of 2^-128.
+struct product {
+  uint64_t whole;
+  unsignedwide fraction;
+};
+
+product timesfraction(uint64_t n, const harmoniclog &log) {
+  const unsignedwide low = static_cast<unsignedwide>(n) * log.low;
+  const unsignedwide high = static_cast<unsignedwide>(n) * log.high;
+  const unsignedwide middle =
+      (high & UINT64_MAX) + static_cast<uint64_t>(low >> 64);
+  return {
+      static_cast<uint64_t>(high >> 64) + static_cast<uint64_t>(middle >> 64),
+      middle << 64 | static_cast<uint64_t>(low)};
+}
+
+}  // namespace
+
+const harmoniclog &logof(int32_t h) { return harmoniclogs[(h - 1) / 2]; }
+
+signedwide exactresidual(int64_t n, int32_t h) {
+  return static_cast<signedwide>(timesfraction(n, logof(h)).fraction);
+}
+
+harmonicstep nearestharmonic(int64_t n, int32_t h) {
+  const product p = timesfraction(static_cast<uint64_t>(n), logof(h));
+  const signedwide residual = static_cast<signedwide>(p.fraction);
+  const int64_t steps = n * logof(h).whole + static_cast<int64_t>(p.whole) +
+                        (residual < 0 ? 1 : 0);
+  return {steps, std::ldexp(static_cast<long double>(residual), -128)};
+}
+
+int32_t firstspreadexactly(int64_t n, int32_t q) {
+  signedwide lowest = 0;
+  signedwide highest = 0;
+  const unsignedwide half = static_cast<unsignedwide>(1) << 127;
+  for (int32_t h = 3; h <= q; h += 2) {
+    const signedwide t = exactresidual(n, h);
+    lowest = std::min(lowest, t);
+    highest = std::max(highest, t);
+    if (static_cast<unsignedwide>(highest - lowest) >= half) return h;
+  }
+  return q + 2;
+}
+
+bool consistentin(int64_t n, int32_t q) { return firstspread(n, q) > q; }
+
+namespace {
+
+// The steps of an octave-reduced ratio modulo N, as a key of the table: 0
+// is an empty entry.
+uint64_t keyof(int64_t steps, int64_t n) {
+  const int64_t reduced = steps % n;
+  return static_cast<uint64_t>(reduced < 0 ? reduced + n : reduced) + 1;
+}
+
+// Puts the key into the open-addressed table of `mask` + 1 entries; false
+// if it was there already.
+bool insertkey(uint64_t *table, uint64_t mask, uint64_t key) {
+  for (uint64_t at = (key * 0x9e3779b97f4a7c15u) >> 20 & mask;;
+       at = (at + 1) & mask) {
+    if (table[at] == key) return false;
+    if (table[at] == 0) {
+      table[at] = key;
+      return true;
+    }
+  }
+}
+
+// The largest odd q up to `consistent` in whose q-odd-limit no two
+// different ratios land on the same step modulo N. With consistency there,
+// a/b lands on the nearest step of a less that of b; a new harmonic h
+// brings the ratios h/b and b/h for the odd b below it that share no factor
+// with it, as the others reduce to ratios already there.
+int32_t distinctlimit(int64_t n, int32_t consistent, uint64_t *table) {
+  int64_t steps[(maxharmonic + 1) / 2];
+  for (int32_t h = 1; h <= consistent; h += 2)
+    steps[(h - 1) / 2] = nearestharmonic(n, h).steps;
+  // At most 1 + (q + 1)(q - 1) / 4 ratios, kept at most half full.
+  const uint64_t ratios =
+      1 + static_cast<uint64_t>(consistent + 1) * (consistent - 1) / 4;
+  uint64_t size = 16;
+  while (size < 2 * ratios) size *= 2;
+  const uint64_t mask = size - 1;
+  insertkey(table, mask, keyof(0, n));
+  int32_t distinct = consistent;
+  for (int32_t h = 3; h <= consistent && distinct == consistent; h += 2) {
+    for (int32_t b = 1; b < h; b += 2) {
+      if (std::gcd(h, b) != 1) continue;
+      const int64_t up = steps[(h - 1) / 2] - steps[(b - 1) / 2];
+      if (!insertkey(table, mask, keyof(up, n)) ||
+          !insertkey(table, mask, keyof(-up, n))) {
+        distinct = h - 2;
+        break;
+      }
+    }
+  }
+  std::memset(table, 0, size * sizeof table[0]);
+  return distinct;
+}
+
+}  // namespace
+
+consistencylimits consistencyof(int64_t n, uint64_t *table) {
+  const int32_t consistent = firstspread(n, maxharmonic) - 2;
+  return {consistent, distinctlimit(n, consistent, table)};
+}
+
+namespace {
+
+// The step that the val puts an odd harmonic on: the sum of its primes'
+// counts, each as often as the prime divides it. Every prime of h is one
+// of the val's.
+int64_t valsteps(const mapping &val, int32_t h) {
+  int64_t steps = 0;
+  for (int p = 1; p < maxprimes; ++p)
+    for (int32_t rest = h; rest % primes[p] == 0; rest /= primes[p])
+      steps += val.steps[p];
+  return steps;
+}
+
+// A harmonic as the table shows it: its steps, those reduced into the
+// octave, the size of those in thousandths of a cent, and its error in
+// steps.
+struct harmonicrow {
+  int32_t harmonic;
+  int64_t steps;
+  int64_t reduced;
+  int64_t thousandths;
+  long double error;
+};
+
+harmonicrow rowof(const tablesettings &table, const harmonicsettings &rows,
+                  int32_t h) {
+  const int32_t n = nof(table);
+  const harmonicstep nearest = nearestharmonic(n, h);
+  const int64_t steps = rows.byval ? valsteps(table.val, h) : nearest.steps;
+  const int64_t reduced = ((steps % n) + n) % n;
+  const int64_t thousandths = (2400000 * reduced + n) / (2 * int64_t{n});
+  return {h, steps, reduced, thousandths,
+          static_cast<long double>(steps - nearest.steps) - nearest.offset};
+}
+
+}  // namespace
+
+bool writeharmonics(const tablesettings &table, const harmonicsettings &rows,
+                    sink to) {
+  const format &f = *table.form;
+  const int32_t n = nof(table);
+  uint64_t *ratios =
+      static_cast<uint64_t *>(std::calloc(ratiotablesize, sizeof(uint64_t)));
+  columnwriter *writer =
+      static_cast<columnwriter *>(std::malloc(sizeof(columnwriter)));
+  if (ratios == nullptr || writer == nullptr) {
+    std::free(ratios);
+    std::free(writer);
+    return false;
+  }
+  const consistencylimits limits = consistencyof(n, ratios);
+  std::free(ratios);
+  char limittext[2][cellbytes];
+  for (int i = 0; i < 2; ++i) {
+    const int32_t limit = i == 0 ? limits.consistent : limits.distinct;
+    if (limit >= maxharmonic)
+      std::snprintf(limittext[i], cellbytes, "at least %d", maxharmonic);
+    else
+      std::snprintf(limittext[i], cellbytes, "%d", limit);
+  }
+  char caption[256];
+  std::snprintf(caption, sizeof caption,
+                "Harmonics of %d steps: consistency limit %s, distinct "
+                "consistency limit %s",
+                n, limittext[0], limittext[1]);
+  char fields[128];
+  std::snprintf(fields, sizeof fields,
+                "\"n\":%d,\"consistency\":%d,\"distinct\":%d,\"lookedto\":%d,",
+                n, limits.consistent, limits.distinct, maxharmonic);
+  const bool plus = f.errors.plus;
+  char cells[maxcolumns][cellbytes];
+  bool ok = true;
+  // Tuning pages put the harmonics across, in MediaWiki.
+  if (f.table.captionopen != nullptr && *f.table.captionopen == '|') {
+    column across[maxcolumns];
+    char names[maxcolumns][cellbytes];
+    across[0] = {"Harmonic", "harmonic", false};
+    const int shown = std::min(rows.count, maxcolumns - 1);
+    for (int i = 0; i < shown; ++i) {
+      integercell(names[i], rows.harmonics[i]);
+      across[1 + i] = {names[i], names[i], true};
+    }
+    startcolumns(*writer, f, to, caption, across, 1 + shown, "", "");
+    for (int kind = 0; kind < 3 && ok; ++kind) {
+      std::snprintf(cells[0], cellbytes, "%s",
+                    kind == 0   ? "Error (¢)"
+                    : kind == 1 ? "Error (%)"
+                                : "Steps (reduced)");
+      for (int i = 0; i < shown; ++i) {
+        const harmonicrow r = rowof(table, rows, rows.harmonics[i]);
+        if (kind == 0)
+          decimalcell(cells[1 + i], 1200 * r.error / n, 3, plus);
+        else if (kind == 1)
+          decimalcell(cells[1 + i], 100 * r.error, 1, plus);
+        else
+          std::snprintf(cells[1 + i], cellbytes, "%lld (%lld)",
+                        static_cast<long long>(r.steps),
+                        static_cast<long long>(r.reduced));
+      }
+      ok = putcolumns(*writer, cells);
+    }
+  } else {
+    // Where the format has no caption, the limits are columns of their own.
+    const bool limitcolumns =
+        f.table.captionopen == nullptr && !f.head.preamble;
+    const column down[] = {{"Harmonic", "harmonic", true},
+                           {"Steps", "steps", true},
+                           {"Reduced", "reduced", true},
+                           {"Cents", "cents", true},
+                           {"Error (¢)", "error", true},
+                           {"Error (%)", "relerror", true},
+                           {"Consistency limit", "consistency", false},
+                           {"Distinct consistency limit", "distinct", false}};
+    startcolumns(*writer, f, to, caption, down, limitcolumns ? 8 : 6, fields,
+                 "harmonics");
+    for (int i = 0; i < rows.count && ok; ++i) {
+      const harmonicrow r = rowof(table, rows, rows.harmonics[i]);
+      integercell(cells[0], r.harmonic);
+      integercell(cells[1], r.steps);
+      integercell(cells[2], r.reduced);
+      std::snprintf(cells[3], cellbytes, "%lld.%03lld",
+                    static_cast<long long>(r.thousandths / 1000),
+                    static_cast<long long>(r.thousandths % 1000));
+      decimalcell(cells[4], 1200 * r.error / n, 3, plus);
+      decimalcell(cells[5], 100 * r.error, 1, plus);
+      std::memcpy(cells[6], limittext[0], cellbytes);
+      std::memcpy(cells[7], limittext[1], cellbytes);
+      ok = putcolumns(*writer, cells);
+    }
+  }
+  ok = ok && finishcolumns(*writer);
+  std::free(writer);
+  return ok;
+}
