@@ -61,7 +61,10 @@ int32_t firstspreadexactly(int64_t n, int32_t q) {
     const signedwide t = exactresidual(n, h);
     lowest = std::min(lowest, t);
     highest = std::max(highest, t);
-    if (static_cast<unsignedwide>(highest - lowest) >= half) return h;
+    if (static_cast<unsignedwide>(highest) -
+            static_cast<unsignedwide>(lowest) >=
+        half)
+      return h;
   }
   return q + 2;
 }
