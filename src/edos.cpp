@@ -25,29 +25,130 @@ namespace {
 // until it is its turn to be written.
 const int64_t blocksize = 1 << 14;
 
-// A consistency limit of 9 or more needs |e(3)| < 1/4, as 9 is 3 squared:
-// e(9) is 2 e(3), less a whole step when that passes 1/2, and then e(3) and
-// e(9) lie more than 1/2 apart. So N whose residual of 3 fails that is no
-// record once the record is 9, which rules out half of all N with one
-// addition, the residual of 3 being counted up from N to N. Taken a little
-// wide, by the most the residual is below its value.
-struct threefilter {
+// A consistency limit of h^k or more needs |e(h)| < 1/(2k): e(h^j) is j
+// e(h), less a whole step once that passes 1/2, and at the first j where it
+// does, e(h^j) and e(h^(j-1)) lie more than 1/2 apart. So once the record
+// is 9, half of all N fail at once on their residual of 3, and more on 5
+// and 7 as it rises, each residual counted up from N to N with one
+// addition. A filter is taken a little wide, by the most a residual is
+// below its value, and is none below k = 2.
+struct powerfilter {
   uint64_t bias;
-  uint64_t width;
+  uint64_t top;
 };
 
-threefilter threefilterfor(int64_t largest) {
-  const uint64_t quarter = static_cast<uint64_t>(1) << 62;
+powerfilter powerfilterfor(int32_t h, int32_t record, int64_t largest) {
+  int k = 0;
+  for (int64_t power = h; power <= record; power *= h) ++k;
+  if (k < 2) return {0, UINT64_MAX};  // passes every residual
+  const uint64_t half = static_cast<uint64_t>(1) << 63;
+  const uint64_t bound = half / k + (half % k != 0 ? 1 : 0);
   const uint64_t margin = static_cast<uint64_t>(largest) + 1;
-  return {quarter + margin, 2 * quarter + margin};
+  return {bound + margin, 2 * bound + margin - 1};
+}
+
+inline bool passes(uint64_t residual, const powerfilter &f) {
+  return residual + f.bias <= f.top;
 }
 
 // The rows of a block of N that the search keeps: every N, those
 // consistent (and distinctly so) in the asked odd limits, or, for records,
-// each N whose limit is at least that of every smaller N of the block,
-// which the writer then holds to the records of the blocks before.
+// each N whose limit is at least `floor` and that of every smaller N of the
+// block, which the writer then holds to the records of the blocks before.
+// The floor is the record of the blocks written so far, which the record
+// of the blocks before this one can only pass.
+// From an N that passes the filter of 3, the next one is some k further on
+// where k times the step of the residual of 3 lies within the filter's
+// width of 0, since both residuals lie within it: rising, those k up to
+// jumplook, tried in turn, so that the N between are not looked at. A
+// rotation visits an interval at no more than three distinct gaps, so the
+// first few k nearly always do; past jumplook, the search goes N by N.
+const int jumplook = 64;
+
+struct jumps {
+  int count;
+  int64_t gaps[jumplook];
+  uint64_t steps[jumplook];
+};
+
+jumps jumpsfor(const powerfilter &filter) {
+  jumps ahead = {};
+  ahead.count = 0;
+  const uint64_t step3 = logof(3).high;
+  for (int k = 1; k <= jumplook; ++k) {
+    const uint64_t d = static_cast<uint64_t>(k) * step3;
+    const bool within = filter.top >= static_cast<uint64_t>(1) << 63 ||
+                        d + filter.top <= 2 * filter.top;
+    if (!within) continue;
+    ahead.gaps[ahead.count] = k;
+    ahead.steps[ahead.count++] = d;
+  }
+  return ahead;
+}
+
+// What an N must pass to be consistent in the odd limit of a record: the
+// filters of the powers of 3, 5 and 7, then the spread of the residuals of
+// every odd harmonic up to it, the primes first, from the high words of
+// their fractions. An N whose spread comes within the residuals' error of
+// 1/2 is left to the exact test.
+const int32_t filtered[3] = {3, 5, 7};
+
+struct spreadplan {
+  powerfilter filter3;
+  powerfilter filter5;
+  powerfilter filter7;
+  int32_t limit;
+  uint64_t margin;
+  int count;
+  uint64_t fractions[(maxharmonic - 1) / 2];
+};
+
+spreadplan planfor(int32_t limit, int64_t largest) {
+  spreadplan plan = {powerfilterfor(3, limit, largest),
+                     powerfilterfor(5, limit, largest),
+                     powerfilterfor(7, limit, largest),
+                     limit,
+                     static_cast<uint64_t>(largest) + 1,
+                     0,
+                     {}};
+  for (int32_t h : harmonicsbyprimes.harmonics)
+    if (h <= limit && h > 7) plan.fractions[plan.count++] = logof(h).high;
+  return plan;
+}
+
+// Whether N, which has passed the filters, is consistent in the odd limit
+// of the plan.
+// The filters have worked out the residuals of 3, 5 and 7 (`early`),
+// which the plan's harmonics leave out.
+[[gnu::noinline]] bool survives(int64_t signedn, const spreadplan &plan,
+                                uint64_t early3, uint64_t early5,
+                                uint64_t early7) {
+  const uint64_t early[3] = {early3, early5, early7};
+  const uint64_t n = static_cast<uint64_t>(signedn);
+  const uint64_t half = static_cast<uint64_t>(1) << 63;
+  int64_t lowest = 0;
+  int64_t highest = 0;
+  for (int i = 0; i < 3; ++i) {
+    const int64_t t =
+        filtered[i] <= plan.limit ? static_cast<int64_t>(early[i]) : 0;
+    lowest = std::min(lowest, t);
+    highest = std::max(highest, t);
+  }
+  for (int i = 0; i < plan.count; ++i) {
+    const int64_t t = quickresidual(n, plan.fractions[i]);
+    lowest = std::min(lowest, t);
+    highest = std::max(highest, t);
+    if (static_cast<uint64_t>(highest) - static_cast<uint64_t>(lowest) >=
+        half + 2 * plan.margin)
+      return highest <= INT64_MAX - static_cast<int64_t>(plan.margin)
+                 ? false
+                 : consistentquickly(static_cast<int64_t>(n), plan.limit);
+  }
+  return consistentquickly(static_cast<int64_t>(n), plan.limit);
+}
+
 int searchblock(const edosettings &search, int64_t first, int64_t last,
-                edorow *rows, uint64_t *table) {
+                int32_t floor, edorow *rows, uint64_t *table) {
   int count = 0;
   if (search.records == norecords) {
     const int32_t q = std::max(search.consistent, search.distinct);
@@ -60,18 +161,65 @@ int searchblock(const edosettings &search, int64_t first, int64_t last,
     return count;
   }
   const bool distinct = search.records == distinctrecords;
-  const threefilter three = threefilterfor(last);
   const uint64_t step3 = logof(3).high;
-  uint64_t residual3 = static_cast<uint64_t>(first) * step3;
-  int32_t best = 0;
-  for (int64_t n = first; n <= last; ++n, residual3 += step3) {
-    if (best >= 9 && residual3 + three.bias >= three.width) continue;
-    if (firstspread(n, best) <= best) continue;
-    const consistencylimits limits = consistencyof(n, table);
-    const int32_t limit = distinct ? limits.distinct : limits.consistent;
-    if (limit < best) continue;
-    best = limit;
-    rows[count++] = {n, limits};
+  int32_t best = floor;
+  spreadplan plan = planfor(floor, last);
+  jumps ahead = jumpsfor(plan.filter3);
+  const powerfilter *filter3 = &plan.filter3;
+  int64_t n = first;
+  uint64_t residual3 = static_cast<uint64_t>(n) * step3;
+  while (n <= last && !passes(residual3, *filter3)) {
+    ++n;
+    residual3 += step3;
+  }
+  const uint64_t step5 = logof(5).high;
+  const uint64_t step7 = logof(7).high;
+  while (n <= last) {
+    bool replanned = false;
+    const uint64_t un = static_cast<uint64_t>(n);
+    const uint64_t residual5 = un * step5;
+    const uint64_t residual7 = un * step7;
+    if (passes(residual5, plan.filter5) && passes(residual7, plan.filter7) &&
+        survives(n, plan, residual3, residual5, residual7)) {
+      consistencylimits limits = {firstspread(n, maxharmonic) - 2, 0};
+      if (distinct || limits.consistent >= best) {
+        limits.distinct = distinctlimit(n, limits.consistent, table);
+        const int32_t limit = distinct ? limits.distinct : limits.consistent;
+        if (limit >= best) {
+          if (limit > best) {
+            plan = planfor(limit, last);
+            ahead = jumpsfor(plan.filter3);
+            replanned = true;
+          }
+          best = limit;
+          rows[count++] = {n, limits};
+        }
+      }
+    }
+    // On to the next N that passes the filter of 3, which this one need
+    // not pass once the filter is new.
+    if (!replanned) {
+      const uint64_t at = residual3 + filter3->bias;
+      const uint64_t top = filter3->top;
+      // The list is never empty: a filter passes N + k for some k up to
+      // jumplook, and most N at the first or second k of its list.
+      const uint64_t *step = ahead.steps;
+      const uint64_t *const end = ahead.steps + ahead.count;
+      while (at + *step > top && ++step != end) {
+      }
+      if (step != end) {
+        n += ahead.gaps[step - ahead.steps];
+        residual3 += *step;
+        continue;
+      }
+    }
+    const int64_t skipped = replanned ? 1 : jumplook + 1;
+    n += skipped;
+    residual3 += static_cast<uint64_t>(skipped) * step3;
+    while (n <= last && !passes(residual3, *filter3)) {
+      ++n;
+      residual3 += step3;
+    }
   }
   return count;
 }
@@ -112,7 +260,8 @@ bool searchalone(const edosettings &search, ordered &out,
   for (int64_t b = 0; ok && b < blocksof(search); ++b) {
     const int64_t first = search.first + b * blocksize;
     const int64_t last = std::min(search.last, first + blocksize - 1);
-    ok = putblock(out, rows, searchblock(search, first, last, rows, table));
+    ok = putblock(out, rows,
+                  searchblock(search, first, last, out.best, rows, table));
     if (progress) progress(out.context, last);
   }
   std::free(rows);
@@ -138,6 +287,7 @@ struct workshop {
   int64_t next;     // the next block to take
   int64_t written;  // the blocks written
   int64_t blocks;
+  int32_t best;  // the record of the blocks written
   bool stop;
   int slotcount;
   slot *slots;
@@ -156,10 +306,12 @@ void work(workshop &shop) {
     if (shop.stop || shop.next >= shop.blocks) break;
     const int64_t b = shop.next++;
     slot &s = shop.slots[b % shop.slotcount];
+    const int32_t floor = shop.best;
     held.unlock();
     const int64_t first = shop.search->first + b * blocksize;
     const int64_t last = std::min(shop.search->last, first + blocksize - 1);
-    const int count = searchblock(*shop.search, first, last, s.rows, table);
+    const int count =
+        searchblock(*shop.search, first, last, floor, s.rows, table);
     held.lock();
     s.count = count;
     s.block = b;
@@ -176,6 +328,7 @@ bool searchtogether(const edosettings &search, ordered &out,
   shop.next = 0;
   shop.written = 0;
   shop.blocks = blocksof(search);
+  shop.best = 0;
   shop.stop = false;
   shop.slotcount = 2 * search.jobs;
   slot *slots = static_cast<slot *>(std::calloc(shop.slotcount, sizeof(slot)));
@@ -212,6 +365,7 @@ bool searchtogether(const edosettings &search, ordered &out,
     held.lock();
     s.block = -1;
     shop.written = b + 1;
+    shop.best = out.best;
     shop.changed.notify_all();
   }
   {

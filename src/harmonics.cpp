@@ -11,14 +11,11 @@
 #include "harmonicsinternal.h"
 #include "search.h"
 
-namespace {
-
-const harmoniclog harmoniclogs[] = {
+const harmoniclog harmoniclogs[(maxharmonic + 1) / 2] = {
 #include "harmoniclogs.inc"
 };
-static_assert(sizeof harmoniclogs / sizeof harmoniclogs[0] ==
-                  (maxharmonic + 1) / 2,
-              "a logarithm for every odd harmonic up to maxharmonic");
+
+namespace {
 
 // N times the fraction of log2 h: the whole steps it makes, and what is left,
 // in units of 2^-128.
@@ -38,8 +35,6 @@ product timesfraction(uint64_t n, const harmoniclog &log) {
 }
 
 }  // namespace
-
-const harmoniclog &logof(int32_t h) { return harmoniclogs[(h - 1) / 2]; }
 
 signedwide exactresidual(int64_t n, int32_t h) {
   return static_cast<signedwide>(timesfraction(n, logof(h)).fraction);
@@ -69,7 +64,7 @@ int32_t firstspreadexactly(int64_t n, int32_t q) {
   return q + 2;
 }
 
-bool consistentin(int64_t n, int32_t q) { return firstspread(n, q) > q; }
+bool consistentin(int64_t n, int32_t q) { return consistentquickly(n, q); }
 
 namespace {
 
@@ -93,11 +88,12 @@ bool insertkey(uint64_t *table, uint64_t mask, uint64_t key) {
   }
 }
 
-// The largest odd q up to `consistent` in whose q-odd-limit no two
-// different ratios land on the same step modulo N. With consistency there,
-// a/b lands on the nearest step of a less that of b; a new harmonic h
-// brings the ratios h/b and b/h for the odd b below it that share no factor
-// with it, as the others reduce to ratios already there.
+}  // namespace
+
+// With consistency in an odd limit, a/b lands on the nearest step of a less
+// that of b; a new harmonic h brings the ratios h/b and b/h for the odd b
+// below it that share no factor with it, as the others reduce to ratios
+// already there.
 int32_t distinctlimit(int64_t n, int32_t consistent, uint64_t *table) {
   int64_t steps[(maxharmonic + 1) / 2];
   for (int32_t h = 1; h <= consistent; h += 2)
@@ -124,8 +120,6 @@ int32_t distinctlimit(int64_t n, int32_t consistent, uint64_t *table) {
   std::memset(table, 0, size * sizeof table[0]);
   return distinct;
 }
-
-}  // namespace
 
 consistencylimits consistencyof(int64_t n, uint64_t *table) {
   const int32_t consistent = firstspread(n, maxharmonic) - 2;

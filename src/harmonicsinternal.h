@@ -18,8 +18,10 @@ struct harmoniclog {
   uint64_t low;
 };
 
-// For odd h from 1 to maxharmonic.
-const harmoniclog &logof(int32_t h);
+// Those of the odd harmonics from 1 to maxharmonic, in turn.
+extern const harmoniclog harmoniclogs[(maxharmonic + 1) / 2];
+
+inline const harmoniclog &logof(int32_t h) { return harmoniclogs[(h - 1) / 2]; }
 
 // N log2 h less its nearest step, in units of 2^-128: the fraction of N
 // times that of log2 h, read as signed.
@@ -28,6 +30,11 @@ signedwide exactresidual(int64_t n, int32_t h);
 // The first odd harmonic up to q at which those of 1 to it spread by 1/2
 // or more, or q + 2, in 128-bit fixed point.
 int32_t firstspreadexactly(int64_t n, int32_t q);
+
+// The largest odd q up to `consistent`, an odd limit in which N is
+// consistent, in whose q-odd-limit no two different ratios land on the same
+// step modulo N. `table` is as consistencyof has it.
+int32_t distinctlimit(int64_t n, int32_t consistent, uint64_t *table);
 
 // N log2 h less its nearest step in units of 2^-64, from N times the high
 // word of the fraction alone, which wraps to the signed residual.
@@ -73,6 +80,68 @@ inline int32_t firstspread(int64_t n, int32_t q) {
       lowest < INT64_MIN + static_cast<int64_t>(margin))
     return firstspreadexactly(n, q);
   return h;
+}
+
+// The odd harmonics from 3 to maxharmonic, the primes first, each part
+// rising, and the number of the primes.
+struct harmonicorder {
+  int32_t harmonics[(maxharmonic - 1) / 2];
+  int primes;
+};
+
+constexpr harmonicorder primesfirst() {
+  harmonicorder order = {};
+  int count = 0;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int32_t h = 3; h <= maxharmonic; h += 2) {
+      bool prime = true;
+      for (int32_t d = 3; d * d <= h; d += 2)
+        if (h % d == 0) prime = false;
+      if (prime == (pass == 0)) order.harmonics[count++] = h;
+    }
+    if (pass == 0) order.primes = count;
+  }
+  return order;
+}
+
+inline constexpr harmonicorder harmonicsbyprimes = primesfirst();
+
+// Whether N is consistent in the q-odd-limit: whether the residuals of the
+// odd harmonics up to q spread by less than 1/2. The order does not change
+// the spread, so the primes come first: a prime's residual is new, while a
+// composite's is, where N is consistent, the sum of its factors', and most
+// N fail on a prime. Exact as firstspread is.
+inline bool consistentquickly(int64_t n, int32_t q) {
+  const uint64_t half = static_cast<uint64_t>(1) << 63;
+  const uint64_t margin = static_cast<uint64_t>(n);
+  int64_t lowest = 0;
+  int64_t highest = 0;
+  const int32_t *const order = harmonicsbyprimes.harmonics;
+  const int parts[2][2] = {{0, harmonicsbyprimes.primes},
+                           {harmonicsbyprimes.primes, (maxharmonic - 1) / 2}};
+  for (const auto &part : parts) {
+    for (int i = part[0]; i < part[1] && order[i] <= q; ++i) {
+      const int64_t t =
+          quickresidual(static_cast<uint64_t>(n), logof(order[i]).high);
+      lowest = std::min(lowest, t);
+      highest = std::max(highest, t);
+      const uint64_t spread =
+          static_cast<uint64_t>(highest) - static_cast<uint64_t>(lowest);
+      if (spread < half) continue;
+      if (spread - half < 2 * margin ||
+          highest > INT64_MAX - static_cast<int64_t>(margin) ||
+          lowest < INT64_MIN + static_cast<int64_t>(margin))
+        return firstspreadexactly(n, q) > q;
+      return false;
+    }
+  }
+  const uint64_t spread =
+      static_cast<uint64_t>(highest) - static_cast<uint64_t>(lowest);
+  if (half - spread <= 2 * margin ||
+      highest > INT64_MAX - static_cast<int64_t>(margin) ||
+      lowest < INT64_MIN + static_cast<int64_t>(margin))
+    return firstspreadexactly(n, q) > q;
+  return true;
 }
 
 #endif  // EDORATIOS_HARMONICSINTERNAL_H_
