@@ -22,8 +22,11 @@
 namespace {
 
 // N of a range are searched this many at a time: a block's rows are kept
-// until it is its turn to be written.
-const int64_t blocksize = 1 << 14;
+// until it is its turn to be written. A block of records keeps few of its
+// N, so it may be larger, and threads meet less often.
+int64_t blocksizeof(const edosettings &search) {
+  return search.records == norecords ? 1 << 14 : 1 << 20;
+}
 
 // A consistency limit of h^k or more needs |e(h)| < 1/(2k): e(h^j) is j
 // e(h), less a whole step once that passes 1/2, and at the first j where it
@@ -248,11 +251,12 @@ bool putblock(ordered &out, const edorow *rows, int count) {
 }
 
 int64_t blocksof(const edosettings &search) {
-  return (search.last - search.first) / blocksize + 1;
+  return (search.last - search.first) / blocksizeof(search) + 1;
 }
 
 bool searchalone(const edosettings &search, ordered &out,
                  void (*progress)(void *, int64_t)) {
+  const int64_t blocksize = blocksizeof(search);
   edorow *rows = static_cast<edorow *>(std::malloc(sizeof(edorow) * blocksize));
   uint64_t *table =
       static_cast<uint64_t *>(std::calloc(ratiotablesize, sizeof(uint64_t)));
@@ -308,6 +312,7 @@ void work(workshop &shop) {
     slot &s = shop.slots[b % shop.slotcount];
     const int32_t floor = shop.best;
     held.unlock();
+    const int64_t blocksize = blocksizeof(*shop.search);
     const int64_t first = shop.search->first + b * blocksize;
     const int64_t last = std::min(shop.search->last, first + blocksize - 1);
     const int count =
@@ -331,6 +336,7 @@ bool searchtogether(const edosettings &search, ordered &out,
   shop.best = 0;
   shop.stop = false;
   shop.slotcount = 2 * search.jobs;
+  const int64_t blocksize = blocksizeof(search);
   slot *slots = static_cast<slot *>(std::calloc(shop.slotcount, sizeof(slot)));
   bool ok = slots != nullptr;
   for (int i = 0; ok && i < shop.slotcount; ++i) {
