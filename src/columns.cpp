@@ -1,8 +1,7 @@
 #include "columns.h"
 
-#include <cinttypes>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -102,16 +101,23 @@ bool finishcolumns(columnwriter &w) {
 }
 
 void integercell(char *cell, int64_t value) {
-  std::snprintf(cell, cellbytes, "%" PRId64, value);
+  *std::to_chars(cell, cell + cellbytes - 1, value).ptr = '\0';
 }
 
 void decimalcell(char *cell, long double value, int decimals, bool plus) {
-  long double scale = 1;
+  int64_t scale = 1;
   for (int i = 0; i < decimals; ++i) scale *= 10;
-  const long long units = std::llround(std::fabs(value) * scale);
-  const char *sign = units == 0 ? "" : value < 0 ? "-" : plus ? "+" : "";
-  const long long whole = units / static_cast<long long>(scale);
-  const long long fraction = units % static_cast<long long>(scale);
-  std::snprintf(cell, cellbytes, "%s%lld.%0*lld", sign, whole, decimals,
-                fraction);
+  const int64_t units =
+      std::llround(std::fabs(value) * static_cast<long double>(scale));
+  char *at = cell;
+  if (units != 0 && value < 0) *at++ = '-';
+  if (units != 0 && value >= 0 && plus) *at++ = '+';
+  at = std::to_chars(at, cell + cellbytes - 1, units / scale).ptr;
+  *at++ = '.';
+  for (int64_t digit = scale / 10, rest = units % scale; digit > 0;
+       digit /= 10) {
+    *at++ = static_cast<char>('0' + rest / digit);
+    rest %= digit;
+  }
+  *at = '\0';
 }

@@ -83,10 +83,8 @@ int main(int argc, char **argv) {
     return fail("expected a whole number N on standard input");
   const tablesettings &settings = o.table;
   if (o.kind == harmonicstable) {
-    if (nof(settings) <= 0) {
-      std::cerr << "edoratios: the harmonics table needs an N of 1 or more\n";
-      return o.hasn ? 2 : 1;
-    }
+    if (nof(settings) <= 0)
+      return fail("the harmonics table needs an N of 1 or more");
     errno = 0;
     return writeharmonics(settings, o.harmonics, standardoutput())
                ? 0

@@ -314,6 +314,8 @@ bool fitstable(options &o, const bool *given, bool hasval) {
     if (o.edos.jobs == 0) o.edos.jobs = availablecores();
     return true;
   }
+  if (o.hasn && o.n <= 0 && !hasval)
+    return misused(o, "the harmonics table needs an N of 1 or more");
   const searchscope &scope = o.table.scope;
   const int primecount = primecountof(scope);
   harmonicsettings &rows = o.harmonics;
@@ -353,62 +355,62 @@ const optioninfo optiontable[optioncount] = {
      "wikitable: the table as MediaWiki source;\n"
      "markdown: a GitHub-flavoured pipe table;\n"
      "csv, tsv: a header line, then a line a step;\n"
-     "json: one object, with the val and the limits", formatfield, false},
+     "json: one object, with the val and the limits", formatfield, nullptr},
     {"cents", 'c', nullptr,
      "add each step's size in cents and each ratio's\n"
-     "  error: the step's size minus the ratio's", flagfield, false},
+     "  error: the step's size minus the ratio's", flagfield, nullptr},
     {"relative", 'r', nullptr,
-     "add each ratio's error in percent of a step", flagfield, false},
+     "add each ratio's error in percent of a step", flagfield, nullptr},
     {"limits", 'l', "LIST",
      "the prime limits, a rising list drawn from 3, 5,\n"
-     "  7, 11, 13, 17, 19 and 23 (default 5,7,11,13)", primesfield, false},
+     "  7, 11, 13, 17, 19 and 23 (default 5,7,11,13)", primesfield, nullptr},
     {"val", 0, "VAL",
      "map the primes by VAL rather than each to its\n"
      "  closest number of steps: in wart notation\n"
      "  (17c, 12bb; 12p for the closest counts), or\n"
      "  its step counts, 2 first\n"
      "  (17,27,40,48,59,63 or \"<17 27 40 48 59 63]\");\n"
-     "  N is the val's", textfield, false},
+     "  N is the val's", textfield, nullptr},
     {"direct", 'd', nullptr,
      "put each ratio on the step nearest its size,\n"
-     "  not where the val's counts add up to", flagfield, false},
+     "  not where the val's counts add up to", flagfield, nullptr},
     {"count", 'n', "K",
      "up to K ratios a cell, 1 to 16 (default 1),\n"
-     "  the simplest first", numberfield, false},
+     "  the simplest first", numberfield, nullptr},
     {"odd-limit", 0, "L",
      "only ratios whose numerator and denominator\n"
-     "  have odd parts of at most L, 1 to 99999", numberfield, false},
+     "  have odd parts of at most L, 1 to 99999", numberfield, nullptr},
     {"max-term", 0, "K",
      "the largest numerator or denominator, from 1 to\n"
-     "  99999 (the default)", numberfield, false},
+     "  99999 (the default)", numberfield, nullptr},
     {"unison", 'u', nullptr,
      "add a row for step 0: the simplest ratios above\n"
-     "  1/1 on the unison", flagfield, false},
+     "  1/1 on the unison", flagfield, nullptr},
     {"harmonics", 0, nullptr,
      "the harmonics table of N instead: the error of\n"
      "  each odd prime up to the highest limit, or of\n"
      "  each odd harmonic up to --odd-limit, 3 to 999,\n"
      "  on its nearest step (or the val's), and N's\n"
-     "  consistency limits", flagfield, false},
+     "  consistency limits", flagfield, nullptr},
     {"edos", 0, "FIRST..LAST",
      "a table of the equal divisions FIRST to LAST\n"
      "  instead, 1 to 10^12: each N's consistency\n"
-     "  limits and the relative error of each prime", textfield, false},
+     "  limits and the relative error of each prime", textfield, nullptr},
     {"consistent", 0, "Q",
      "with --edos, only N consistent in the Q-odd-limit,\n"
-     "  1 to 999", numberfield, false},
+     "  1 to 999", numberfield, nullptr},
     {"distinct", 0, "Q",
      "with --edos, only N distinctly consistent in the\n"
-     "  Q-odd-limit, 1 to 999", numberfield, false},
+     "  Q-odd-limit, 1 to 999", numberfield, nullptr},
     {"records", 0, "KIND",
      "with --edos, only N whose consistency limit (or\n"
      "  with KIND distinct, distinct limit) is at least\n"
-     "  that of every smaller N of the range", textfield, true},
+     "  that of every smaller N of the range", textfield, "consistency,distinct"},
     {"jobs", 'j', "K",
      "with --edos, search on K threads (default: every\n"
-     "  core the process may use)", noformfield, false},
-    {"help", 'h', nullptr, "show this help and exit", noformfield, false},
-    {"version", 'V', nullptr, "show the version and exit", noformfield, false},
+     "  core the process may use)", noformfield, nullptr},
+    {"help", 'h', nullptr, "show this help and exit", noformfield, nullptr},
+    {"version", 'V', nullptr, "show the version and exit", noformfield, nullptr},
 };
 // clang-format on
 
@@ -433,9 +435,14 @@ char programname[] = "edoratios";
 
 void writeusage(std::ostream &out) {
   out << "Usage: edoratios [OPTION]... [N]\n"
+         "  or:  edoratios --harmonics [OPTION]... [N]\n"
+         "  or:  edoratios --edos=FIRST..LAST [OPTION]...\n"
          "Write the simplest just ratio that each step of the division of "
          "the\n"
-         "octave into N equal steps stands for, in each prime limit.\n"
+         "octave into N equal steps stands for, in each prime limit; or how "
+         "well\n"
+         "N approximates the harmonics; or the consistency of every N of a "
+         "range.\n"
          "With no N and no --val, read N from standard input.\n"
          "\n";
   for (const optioninfo &info : optiontable) {
@@ -443,11 +450,11 @@ void writeusage(std::ostream &out) {
     std::snprintf(first, sizeof first, "  %c%c%c --%s%s%s",
                   info.letter ? '-' : ' ', info.letter ? info.letter : ' ',
                   info.letter ? ',' : ' ', info.name,
-                  !info.argument  ? ""
-                  : info.optional ? "[="
-                                  : "=",
+                  !info.argument ? ""
+                  : info.choices ? "[="
+                                 : "=",
                   info.argument ? info.argument : "");
-    if (info.optional) std::strcat(first, "]");
+    if (info.choices) std::strcat(first, "]");
     out << first;
     // The help begins in the 24th column, each later line too, and a line
     // that begins with two spaces hangs under the first.
@@ -478,6 +485,24 @@ void writeusage(std::ostream &out) {
          "12\n"
          "  edoratios -u -n 5 -l 5 12      the simplest commas that 12 "
          "tempers out\n"
+         "  edoratios --harmonics 12       the error of each prime harmonic "
+         "of 12\n"
+         "  edoratios --edos=1..1000 --records\n"
+         "                                 the N to 1000 at least as "
+         "consistent as\n"
+         "                                 every smaller one\n"
+         "\n"
+         "A harmonic's error is its nearest step less N log2 of it. N is "
+         "consistent\n"
+         "in the q-odd-limit when the errors of the odd harmonics up to q "
+         "spread\n"
+         "by less than half a step, so that their nearest steps give the "
+         "nearest\n"
+         "step of every ratio between them; distinctly so when, besides, no "
+         "two\n"
+         "different such ratios land on the same step modulo N. Its "
+         "consistency\n"
+         "limits are the largest such q, looked for up to 999.\n"
          "\n"
          "Exit status: 0 if the table was written, also when N is 0 or less "
          "or\n"
@@ -519,9 +544,9 @@ options parseoptions(int argc, char **argv) {
   char *letters = shortoptions;
   for (int i = 0; i < optioncount; ++i) {
     const optioninfo &info = optiontable[i];
-    const int argument = !info.argument  ? no_argument
-                         : info.optional ? optional_argument
-                                         : required_argument;
+    const int argument = !info.argument ? no_argument
+                         : info.choices ? optional_argument
+                                        : required_argument;
     longoptions[i] = {info.name, argument, nullptr, idof(i)};
     if (info.letter == 0) continue;
     *letters++ = info.letter;

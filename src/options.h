@@ -46,14 +46,15 @@ enum formfield {
 // getopt_long, the help and the page's form. Each has its long name, its
 // letter or 0, the name of what it takes or null, its lines of help, a
 // later line that hangs under the first starting with two spaces, its
-// field in the form, and whether what it takes may be left out.
+// field in the form, and, where what it takes may be left out, the words
+// it may be, separated by commas.
 struct optioninfo {
   const char *name;
   char letter;
   const char *argument;
   const char *help;
   formfield field;
-  bool optional;
+  const char *choices;
 };
 
 enum optionid {

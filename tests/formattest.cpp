@@ -55,6 +55,27 @@ TEST(Format, SmallTablesAsTheGoldenFiles) {
   }
 }
 
+// The harmonics of 12 and the equal divisions 1 to 12, whose numbers the
+// consistency tests check against the plain reference, in every format;
+// the records to 100; the harmonics of a val with warts, up to 15.
+TEST(Format, HarmonicsAndEqualDivisionsAsTheGoldenFiles) {
+  const std::string golden = std::string(EDORATIOS_GOLDEN) + "/";
+  for (const char *format : formats) {
+    const std::string harmonics = golden + format + "-harmonics-12.txt";
+    const outcome table = command({"--harmonics", "-f", format, "12"});
+    EXPECT_EQ(table.status, 0) << harmonics;
+    EXPECT_EQ(table.out, readfile(harmonics)) << harmonics;
+    const std::string edos = golden + format + "-edos-12.txt";
+    EXPECT_EQ(command({"--edos=1..12", "-f", format}).out, readfile(edos))
+        << edos;
+  }
+  EXPECT_EQ(command({"--edos=1..100", "--records", "-f", "csv"}).out,
+            readfile(golden + "csv-records-100.txt"));
+  EXPECT_EQ(
+      command({"--harmonics", "--val=12bb", "--odd-limit=15", "-f", "csv"}).out,
+      readfile(golden + "csv-harmonics-12bb.txt"));
+}
+
 std::vector<std::string> split(const std::string &text,
                                const std::string &separator) {
   std::vector<std::string> parts;

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "edos.h"
 #include "format.h"
+#include "harmonics.h"
 #include "options.h"
 #include "search.h"
 
@@ -48,6 +50,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::istringstream in(input);
   if (!completesettings(o, in)) return 0;
   const tablesettings &settings = o.table;
+  const std::string foot = settings.form->head.preamble && o.kind != steptable
+                               ? std::string("\n]}\n")
+                               : std::string(settings.form->foot);
+  const auto endswithfoot = [&foot](const written &w) {
+    return w.last.size() >= foot.size() &&
+           w.last.compare(w.last.size() - foot.size(), foot.size(), foot) == 0;
+  };
+  if (o.kind == harmonicstable) {
+    if (nof(settings) <= 0) return 0;
+    written w = {0, ""};
+    if (!writeharmonics(settings, o.harmonics, sink{keep, &w, nullptr}) ||
+        !endswithfoot(w))
+      std::abort();
+    return 0;
+  }
+  if (o.kind == edostable) {
+    if (o.edos.last - o.edos.first > 3000) return 0;
+    written w = {0, ""};
+    if (!writeedos(settings, o.edos, sink{keep, &w, nullptr}) ||
+        !endswithfoot(w))
+      std::abort();
+    return 0;
+  }
   if (nof(settings) > 3000) return 0;
   const tablespace space = spacefor(settings);
   std::vector<candidate> candidates(space.candidates);
@@ -57,9 +82,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (!writetable(settings, candidates.data(), tables.data(), buffer.data(),
                   sink{keep, &w, nullptr}))
     std::abort();
-  const std::string foot = settings.form->foot;
-  if (w.last.size() < foot.size() ||
-      w.last.compare(w.last.size() - foot.size(), foot.size(), foot) != 0)
-    std::abort();
+  if (!endswithfoot(w)) std::abort();
   return 0;
 }

@@ -80,7 +80,7 @@ least = margin()
 # Each residual is off by less than N units of 2^-128, a difference of two
 # by less than 2N.
 error = 2 * nmax / 2 ** 128
-print(f"2N log2(a/b) keeps {least:.3e} of a step from every odd half for "
+print(f"N log2(a/b) keeps {least:.3e} of a step from every half for "
       f"N <= 10^12; the fixed point is off by less than {error:.3e}")
 if error >= least:
     sys.exit("the fixed point's error is not below the margin")

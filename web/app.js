@@ -137,6 +137,17 @@ function buildform() {
           `<option value="${f}">${f}</option>`).join('');
       wrapper.innerHTML = `<label for="${idof(option)}"><code>${title}` +
           `</code></label><select id="${idof(option)}">${choices}</select>`;
+    } else if (option.choices) {
+      // An option whose word may be left out: off, on, or on with a word.
+      const words = option.choices.split(',');
+      const choices = ['<option value="">off</option>',
+          `<option value="${words[0]}">on</option>`,
+          ...words.slice(1).map((w) => `<option value="${w}">${w}</option>`)]
+          .join('');
+      wrapper.innerHTML = `<label for="${idof(option)}"><code>${flag}--` +
+          `${option.name}[=${option.argument}]</code> ` +
+          `<small>${helptext(option)}</small></label>` +
+          `<select id="${idof(option)}">${choices}</select>`;
     } else {
       const numeric = option.field === 'number' ? ' inputmode="numeric"' : '';
       wrapper.innerHTML = `<label for="${idof(option)}"><code>${title}=` +
@@ -163,6 +174,8 @@ function readform() {
       value = ticked.join(',') === defaultlimits ? null : ticked.join(',');
     } else if (option.field === 'format') {
       value = $(idof(option)).value === 'code' ? null : $(idof(option)).value;
+    } else if (option.choices) {
+      value = $(idof(option)).value || null;
     } else {
       value = $(idof(option)).value.trim() || null;
     }
@@ -185,6 +198,10 @@ function writeform(settings) {
         box.checked = list.includes(box.value);
     } else if (option.field === 'format') {
       $(idof(option)).value = value ?? 'code';
+    } else if (option.choices) {
+      const words = option.choices.split(',');
+      $(idof(option)).value = value === true ? words[0]
+          : words.includes(value) ? value : '';
     } else {
       $(idof(option)).value = value ?? '';
     }
@@ -198,12 +215,14 @@ function argsof(settings, format) {
     let value = settings.values[option.name];
     if (option.field === 'format' && format !== undefined) value = format;
     if (value === undefined || value === null) continue;
-    if (value === true) args.push(option.letter ? `-${option.letter}`
-                                                : `--${option.name}`);
+    if (value === true || (option.choices &&
+                           value === option.choices.split(',')[0]))
+      args.push(option.letter ? `-${option.letter}` : `--${option.name}`);
     else if (option.letter) args.push(`-${option.letter}`, value);
     else args.push(`--${option.name}=${value}`);
   }
-  if (settings.n !== '') {
+  // A table of equal divisions takes its N from its range.
+  if (settings.n !== '' && !settings.values.edos) {
     if (settings.n.startsWith('-')) args.push('--');
     args.push(settings.n);
   }
@@ -229,11 +248,14 @@ function toquery(settings) {
 
 function fromquery(search) {
   const query = new URLSearchParams(search);
-  const settings = { n: query.get('n') ?? '12', values: {} };
+  const settings = {
+    n: query.get('n') ?? (query.has('edos') ? '' : '12'), values: {} };
   for (const option of description.options) {
     if (!option.field || !query.has(keyof(option))) continue;
-    settings.values[option.name] =
-        option.field === 'flag' ? true : query.get(keyof(option));
+    const value = query.get(keyof(option));
+    settings.values[option.name] = option.field === 'flag' ? true
+        : option.choices && value === '' ? option.choices.split(',')[0]
+        : value;
   }
   return settings;
 }
@@ -245,7 +267,7 @@ function setstate(state) {
 }
 
 // The progress bar, for any run that takes more than a moment.
-function progressfor(label, n) {
+function progressfor(label, n, before = 0) {
   let shown = false;
   const timer = setTimeout(() => {
     shown = true;
@@ -255,7 +277,8 @@ function progressfor(label, n) {
   }, 150);
   return {
     onprogress: (step) => {
-      if (n > 0) $('progress').value = Math.min(1, step / n);
+      if (n > before)
+        $('progress').value = Math.min(1, (step - before) / (n - before));
     },
     stop: () => {
       clearTimeout(timer);
@@ -305,6 +328,110 @@ function rendertable(head, steps) {
       `</tr></thead><tbody>${rows}</tbody></table>`;
 }
 
+// The tables of plain columns: a row of JSON a row of the table, each cell
+// as the text formats write it, and a chart beside.
+const columnnames = {
+  harmonic: 'Harmonic', steps: 'Steps', reduced: 'Reduced', cents: 'Cents',
+  error: 'Error (¢)', relerror: 'Error (%)', n: 'N',
+  consistency: 'Consistency limit', distinct: 'Distinct consistency limit',
+};
+
+function columnname(key) {
+  const prime = /^relerror(\d+)$/.exec(key);
+  return prime ? `Error of ${prime[1]} (%)` : columnnames[key] ?? key;
+}
+
+function signedtext(value, digits) {
+  const text = Math.abs(value).toFixed(digits);
+  return /[1-9]/.test(text) ? (value < 0 ? '-' : '+') + text : text;
+}
+
+function celltext(key, value, head) {
+  if (key === 'cents') return value.toFixed(3);
+  if (key === 'error') return signedtext(value, 3);
+  if (key.startsWith('relerror')) return signedtext(value, 1);
+  if ((key === 'consistency' || key === 'distinct') && value >= head.lookedto)
+    return `at least ${value}`;
+  return String(value);
+}
+
+function rendercolumns(head, rows) {
+  const keys = rows.length > 0 ? Object.keys(rows[0]) : [];
+  $('tablebox').innerHTML = `<table><thead><tr>` +
+      keys.map((k) => `<th class="number">${escape(columnname(k))}</th>`)
+          .join('') + `</tr></thead><tbody>` +
+      rows.map((row) => '<tr>' + keys.map((k) =>
+          `<td class="number">${escape(celltext(k, row[k], head))}</td>`)
+          .join('') + '</tr>').join('') + '</tbody></table>';
+}
+
+// Inline SVG, no library: a bar for each harmonic's relative error.
+function harmonicschart(head, rows) {
+  const width = 640;
+  const height = 220;
+  const middle = height / 2;
+  const slot = (width - 40) / Math.max(1, rows.length);
+  const bars = rows.map((row, i) => {
+    const size = Math.min(1, Math.abs(row.relerror) / 50) * (middle - 24);
+    const x = 30 + i * slot + slot * 0.15;
+    const y = row.relerror < 0 ? middle : middle - size;
+    const label = rows.length <= 60
+        ? `<text x="${x + slot * 0.35}" y="${height - 4}" ` +
+          `text-anchor="middle">${row.harmonic}</text>` : '';
+    return `<rect x="${x.toFixed(1)}" y="${y.toFixed(1)}" ` +
+        `width="${(slot * 0.7).toFixed(1)}" height="${size.toFixed(1)}" ` +
+        `class="${row.relerror < 0 ? 'flat' : 'sharp'}"><title>` +
+        `${row.harmonic}: ${signedtext(row.relerror, 1)}%</title></rect>` +
+        label;
+  }).join('');
+  return `<svg viewBox="0 0 ${width} ${height}" role="img" ` +
+      `aria-label="The relative error of each harmonic of ${head.n} steps">` +
+      `<text x="4" y="14">+50%</text><text x="4" y="${height - 18}">-50%` +
+      `</text><line x1="28" x2="${width}" y1="${middle}" y2="${middle}"/>` +
+      `${bars}</svg>`;
+}
+
+// The consistency limit against N, a point for each row.
+function edoschart(rows) {
+  const width = 640;
+  const height = 220;
+  if (rows.length === 0) return '';
+  const first = rows[0].n;
+  const last = rows[rows.length - 1].n;
+  const top = Math.max(...rows.map((row) => row.consistency), 1);
+  const x = (n) => 40 + (last > first ? (n - first) / (last - first) : 0.5) *
+      (width - 50);
+  const y = (q) => height - 20 - (q / top) * (height - 40);
+  const points = rows.map((row) =>
+      `<circle cx="${x(row.n).toFixed(1)}" cy="${y(row.consistency).toFixed(1)}"` +
+      ` r="2"><title>${row.n}: ${row.consistency}</title></circle>`).join('');
+  return `<svg viewBox="0 0 ${width} ${height}" role="img" ` +
+      `aria-label="The consistency limit against N">` +
+      `<text x="2" y="${y(top) + 4}">${top}</text>` +
+      `<text x="2" y="${height - 16}">0</text>` +
+      `<text x="40" y="${height - 2}">${first}</text>` +
+      `<text x="${width - 4}" y="${height - 2}" text-anchor="end">${last}` +
+      `</text><line x1="38" x2="${width}" y1="${height - 20}" ` +
+      `y2="${height - 20}"/>${points}</svg>`;
+}
+
+function renderany(head, rows) {
+  if (head && head.harmonics) {
+    rendercolumns(head, rows);
+    const limit = (q) => (q >= head.lookedto ? `at least ${q}` : q);
+    $('tablenote').textContent = `${head.n} steps: consistency limit ` +
+        `${limit(head.consistency)}, distinct consistency limit ` +
+        `${limit(head.distinct)}.`;
+    $('chartbox').innerHTML = harmonicschart(head, rows);
+  } else if (head && head.edos) {
+    rendercolumns(head, rows);
+    $('chartbox').innerHTML = edoschart(rows);
+  } else {
+    rendertable(head ?? { limits: [] }, rows);
+    $('chartbox').innerHTML = '';
+  }
+}
+
 // Reads the JSON table's lines as they come: the head, then a step a line.
 function jsonreader(onhead, onstep) {
   const decoder = new TextDecoder();
@@ -319,7 +446,7 @@ function jsonreader(onhead, onstep) {
       if (head === null) {
         head = JSON.parse(line + ']}');
         onhead(head);
-      } else if (line.startsWith('{"step":')) {
+      } else if (line.startsWith('{"')) {
         if (line.endsWith(',')) line = line.slice(0, -1);
         onstep(JSON.parse(line));
       }
@@ -336,6 +463,7 @@ let showing = 0;  // counts the tables asked for, so that a late one is dropped
 function showerror(messages) {
   showmessages(messages);
   $('tablebox').innerHTML = '';
+  $('chartbox').innerHTML = '';
   $('text').textContent = '';
   $('tablenote').textContent = $('textnote').textContent = '';
   setstate('error');
@@ -354,7 +482,11 @@ async function show(settings) {
   $('formatname').textContent = format;
   $('commandline').textContent =
       ['edoratios', ...argsof(settings)].map(shellquote).join(' ');
-  const progress = progressfor('Working out the table', Number(settings.n));
+  const range = /^(\d+)\.\.(\d+)$/.exec(settings.values.edos ?? '');
+  const progress = range
+      ? progressfor('Searching the equal divisions', Number(range[2]),
+                    Number(range[1]) - 1)
+      : progressfor('Working out the table', Number(settings.n));
   try {
     await showruns(settings, mine, progress);
   } finally {
@@ -385,11 +517,11 @@ async function showruns(settings, mine, progress) {
     return;
   }
   shownn = head ? head.n : 0;
-  rendertable(head ?? { limits: [] }, steps);
-  $('tablenote').textContent = steps.length >= shownrows && head.n >= shownrows
-      ? `The first ${shownrows.toLocaleString('en')} of ` +
-        `${head.n.toLocaleString('en')} rows; Download gives them all.`
+  $('tablenote').textContent = steps.length >= shownrows
+      ? `The first ${shownrows.toLocaleString('en')} rows; Download gives ` +
+        `them all.`
       : '';
+  renderany(head, steps);
   let text = '';
   const decoder = new TextDecoder();
   let bytes = 0;

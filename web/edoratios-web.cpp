@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "edos.h"
 #include "format.h"
+#include "harmonics.h"
 #include "options.h"
 #include "search.h"
 
@@ -102,14 +104,28 @@ EMSCRIPTEN_KEEPALIVE int edoratiosrun(char *args, int count,
     return 1;
   }
   const tablesettings &settings = o.table;
+  staged.clear();
+  const sink page = {toblock, nullptr, toprogress};
+  if (o.kind == harmonicstable) {
+    if (nof(settings) <= 0) {
+      sendmessage("edoratios: the harmonics table needs an N of 1 or more");
+      return 1;
+    }
+    writeharmonics(settings, o.harmonics, page);
+    return 0;
+  }
+  if (o.kind == edostable) {
+    // The page has one thread.
+    o.edos.jobs = 1;
+    writeedos(settings, o.edos, page);
+    return 0;
+  }
   const tablespace space = spacefor(settings);
   std::vector<candidate> candidates(space.candidates);
   std::vector<tableentry> tables(space.entries);
   std::vector<char> buffer(space.bytes);
-  staged.clear();
   staged.reserve(pageblock + buffer.size());
-  writetable(settings, candidates.data(), tables.data(), buffer.data(),
-             sink{toblock, nullptr, toprogress});
+  writetable(settings, candidates.data(), tables.data(), buffer.data(), page);
   return 0;
 }
 
@@ -128,7 +144,8 @@ EMSCRIPTEN_KEEPALIVE const char *edoratiosoptions() {
             ",\"letter\":" + quoted(letter) +
             ",\"argument\":" + quoted(info.argument ? info.argument : "") +
             ",\"help\":" + quoted(info.help) +
-            ",\"field\":" + quoted(fields[info.field]) + "}";
+            ",\"field\":" + quoted(fields[info.field]) +
+            ",\"choices\":" + quoted(info.choices ? info.choices : "") + "}";
   }
   json += "],\"formats\":[";
   for (int i = 0; i < formatcount; ++i)

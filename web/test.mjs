@@ -113,6 +113,11 @@ try {
     ['?n=4097', ['4097']],
     ['?n=4097&max-term=1000', ['--max-term=1000', '4097']],
     ['?n=12&d&count=3&odd-limit=15&u&r&f=markdown', ['-f', 'markdown', '-d', '-n', '3', '--odd-limit=15', '-u', '-r', '12']],
+    ['?n=12&harmonics', ['--harmonics', '12']],
+    ['?n=31&harmonics&odd-limit=15&f=markdown', ['-f', 'markdown', '--odd-limit=15', '--harmonics', '31']],
+    ['?edos=1..100&records', ['--edos=1..100', '--records']],
+    ['?edos=1..300&records=distinct&f=csv', ['-f', 'csv', '--edos=1..300', '--records=distinct']],
+    ['?edos=1..50&consistent=9&f=json', ['-f', 'json', '--edos=1..50', '--consistent=9']],
   ];
   for (const [query, argv] of cases) {
     await open(query);
@@ -123,6 +128,18 @@ try {
     const line = await page.$eval('#commandline', (c) => c.textContent);
     check(line.startsWith('edoratios'), `${query} shows its command line: ${line}`);
   }
+  // The charts: a bar for each harmonic, a point for each division.
+  await open('?n=12&harmonics');
+  check(await page.$$eval('#chartbox svg rect', (bars) => bars.length) === 5 &&
+        await page.$$eval('#tablebox tbody tr', (rows) => rows.length) === 5,
+        'the harmonics of 12 come with a bar each');
+  await open('?edos=1..100&records');
+  check(await page.$$eval('#chartbox svg circle', (points) => points.length) === 15,
+        'the records to 100 come with a point each');
+  await open('?n=12');
+  check(await page.$$eval('#chartbox svg', (charts) => charts.length) === 0,
+        'the table of steps has no chart');
+
   await open('?n=100000');
   check((await page.$eval('#tablenote', (p) => p.textContent)).includes('10,000'),
         'N = 100000 shows 10,000 rows and says so');
@@ -303,6 +320,6 @@ try {
 }
 const size = ['index.html', 'style.css', 'app.js', 'worker.js', 'edoratios.js',
               'edoratios.wasm'].reduce((sum, f) => sum + statSync(join(webdir, f)).size, 0);
-check(size < 300000, `the page with its wasm takes ${size} bytes`);
+check(size < 350000, `the page with its wasm takes ${size} bytes`);
 console.log(failures === 0 ? 'all passed' : `${failures} failed`);
 process.exit(failures === 0 ? 0 : 1);
