@@ -121,3 +121,25 @@ void decimalcell(char *cell, long double value, int decimals, bool plus) {
   }
   *at = '\0';
 }
+
+char *addtext(char *at, const char *text) {
+  const size_t length = std::strlen(text);
+  std::memcpy(at, text, length + 1);
+  return at + length;
+}
+
+char *addinteger(char *at, int64_t value) {
+  at = std::to_chars(at, at + 20, value).ptr;
+  *at = '\0';
+  return at;
+}
+
+void thousandthscell(char *cell, int64_t thousandths) {
+  char *at = addinteger(cell, thousandths / 1000);
+  const int64_t fraction = thousandths % 1000;
+  at[0] = '.';
+  at[1] = static_cast<char>('0' + fraction / 100);
+  at[2] = static_cast<char>('0' + fraction / 10 % 10);
+  at[3] = static_cast<char>('0' + fraction % 10);
+  at[4] = '\0';
+}

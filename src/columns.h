@@ -52,6 +52,14 @@ bool finishcolumns(columnwriter &w);
 // A cell of a whole number.
 void integercell(char *cell, int64_t value);
 
+// Text put together in a buffer with room for it: each adds at `at`, ends
+// the text with a NUL and returns where the NUL is.
+char *addtext(char *at, const char *text);
+char *addinteger(char *at, int64_t value);
+
+// A cell of thousandths, written with three decimals: 100000 is 100.000.
+void thousandthscell(char *cell, int64_t thousandths);
+
 // A cell of a value rounded to `decimals` places, halves away from zero,
 // with its sign: none where it rounds to zero, and a plus only with `plus`,
 // as the errors of the step tables are written.

@@ -181,20 +181,18 @@ bool writeharmonics(const tablesettings &table, const harmonicsettings &rows,
   char limittext[2][cellbytes];
   for (int i = 0; i < 2; ++i) {
     const int32_t limit = i == 0 ? limits.consistent : limits.distinct;
-    if (limit >= maxharmonic)
-      std::snprintf(limittext[i], cellbytes, "at least %d", maxharmonic);
-    else
-      std::snprintf(limittext[i], cellbytes, "%d", limit);
+    addinteger(addtext(limittext[i], limit >= maxharmonic ? "at least " : ""),
+               limit);
   }
   char caption[256];
-  std::snprintf(caption, sizeof caption,
-                "Harmonics of %d steps: consistency limit %s, distinct "
-                "consistency limit %s",
-                n, limittext[0], limittext[1]);
+  char *at = addinteger(addtext(caption, "Harmonics of "), n);
+  at = addtext(addtext(at, " steps: consistency limit "), limittext[0]);
+  addtext(addtext(at, ", distinct consistency limit "), limittext[1]);
   char fields[128];
-  std::snprintf(fields, sizeof fields,
-                "\"n\":%d,\"consistency\":%d,\"distinct\":%d,\"lookedto\":%d,",
-                n, limits.consistent, limits.distinct, maxharmonic);
+  at = addinteger(addtext(fields, "\"n\":"), n);
+  at = addinteger(addtext(at, ",\"consistency\":"), limits.consistent);
+  at = addinteger(addtext(at, ",\"distinct\":"), limits.distinct);
+  addtext(addinteger(addtext(at, ",\"lookedto\":"), maxharmonic), ",");
   const bool plus = f.errors.plus;
   char cells[maxcolumns][cellbytes];
   bool ok = true;
@@ -210,10 +208,9 @@ bool writeharmonics(const tablesettings &table, const harmonicsettings &rows,
     }
     startcolumns(*writer, f, to, caption, across, 1 + shown, "", "");
     for (int kind = 0; kind < 3 && ok; ++kind) {
-      std::snprintf(cells[0], cellbytes, "%s",
-                    kind == 0   ? "Error (¢)"
-                    : kind == 1 ? "Error (%)"
-                                : "Steps (reduced)");
+      addtext(cells[0], kind == 0   ? "Error (¢)"
+                        : kind == 1 ? "Error (%)"
+                                    : "Steps (reduced)");
       for (int i = 0; i < shown; ++i) {
         const harmonicrow r = rowof(table, rows, rows.harmonics[i]);
         if (kind == 0)
@@ -221,9 +218,9 @@ bool writeharmonics(const tablesettings &table, const harmonicsettings &rows,
         else if (kind == 1)
           decimalcell(cells[1 + i], 100 * r.error, 1, plus);
         else
-          std::snprintf(cells[1 + i], cellbytes, "%lld (%lld)",
-                        static_cast<long long>(r.steps),
-                        static_cast<long long>(r.reduced));
+          addtext(addinteger(addtext(addinteger(cells[1 + i], r.steps), " ("),
+                             r.reduced),
+                  ")");
       }
       ok = putcolumns(*writer, cells);
     }
@@ -246,9 +243,7 @@ bool writeharmonics(const tablesettings &table, const harmonicsettings &rows,
       integercell(cells[0], r.harmonic);
       integercell(cells[1], r.steps);
       integercell(cells[2], r.reduced);
-      std::snprintf(cells[3], cellbytes, "%lld.%03lld",
-                    static_cast<long long>(r.thousandths / 1000),
-                    static_cast<long long>(r.thousandths % 1000));
+      thousandthscell(cells[3], r.thousandths);
       decimalcell(cells[4], 1200 * r.error / n, 3, plus);
       decimalcell(cells[5], 100 * r.error, 1, plus);
       std::memcpy(cells[6], limittext[0], cellbytes);
