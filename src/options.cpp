@@ -245,7 +245,7 @@ bool applyval(const valtext &v, options &o) {
   mapping &val = o.table.val;
   val = mapping{};
   for (int p = 0; p <= highest; ++p)
-    val.steps[p] = v.haswarts ? stepsof(v.n, p, v.warts[p]) : v.steps[p];
+    val.steps[p] = v.haswarts ? wartedsteps(v.n, p, v.warts[p]) : v.steps[p];
   o.n = v.n;
   o.hasn = true;
   o.hasval = true;

@@ -7,17 +7,13 @@
 const int32_t primes[maxprimes] = {2, 3, 5, 7, 11, 13, 17, 19, 23};
 
 // Taken as written rather than computed with a logarithm, so that every
-// build maps every N alike: those of 3 to 13 as the tool has always had them,
-// those of 17, 19 and 23 the doubles nearest to their logarithms.
-const double mapconstants[maxprimes] = {1.0,
-                                        1.584962500721156,
-                                        2.321928094887361,
-                                        2.807354922057603,
-                                        3.459431618637297,
-                                        3.700439718141091,
-                                        4.087462841250339,
-                                        4.247927513443585,
-                                        4.523561956057013};
+// build maps every N alike, as the tool has always had them.
+const double mapconstants[constantprimes] = {1.0,
+                                             1.584962500721156,
+                                             2.321928094887361,
+                                             2.807354922057603,
+                                             3.459431618637297,
+                                             3.700439718141091};
 
 namespace {
 
@@ -375,21 +371,27 @@ int primeindex(int32_t p) {
   return -1;
 }
 
-int64_t stepsof(int32_t n, int index, int wart) {
-  const double product = static_cast<double>(n) * mapconstants[index];
-  const int64_t closest = static_cast<int64_t>(std::floor(product + 0.5));
+int64_t wartedsteps(int32_t n, int index, int wart) {
+  const fixed scaled = static_cast<fixed>(n) * fixedlogs[index];
+  const int64_t closest = roundedsteps(n, fixedlogs[index]);
   if (wart == 0) return closest;
-  // Further out, the counts lie by turns on the far side of the product
-  // from the closest and beyond the closest; where the product is a whole
-  // number, the higher side first.
-  const int64_t away = closest > product ? -1 : 1;
+  // Further out, the counts lie by turns on the far side of N log2 p from
+  // the closest and beyond the closest; N log2 p is never a whole number or
+  // a half, and roundedsteps's argument puts it on the same side of the
+  // closest in fixed point as in truth.
+  const bool above = (static_cast<fixed>(closest) << fractionbits) > scaled;
+  const int64_t away = above ? -1 : 1;
   const int64_t distance = (wart + 1) / 2;
   return wart % 2 == 1 ? closest + away * distance : closest - away * distance;
 }
 
 mapping mappingof(int32_t n) {
   mapping map = {};
-  for (int p = 0; p < maxprimes; ++p) map.steps[p] = stepsof(n, p, 0);
+  const double x = static_cast<double>(n);
+  for (int p = 0; p < constantprimes; ++p)
+    map.steps[p] = static_cast<int64_t>(std::floor(x * mapconstants[p] + 0.5));
+  for (int p = constantprimes; p < maxprimes; ++p)
+    map.steps[p] = wartedsteps(n, p, 0);
   return map;
 }
 

@@ -24,8 +24,12 @@ const int maxprimes = 9;
 const int maxlimits = maxprimes - 1;
 extern const int32_t primes[maxprimes];
 
-// Close to the base-2 logarithms of the primes; 1 for 2, which maps to N.
-extern const double mapconstants[maxprimes];
+// The primes whose default counts come from constants of their own, 2 to
+// 13, as the tool has always mapped them.
+const int constantprimes = 6;
+
+// Close to the base-2 logarithms of those primes; 1 for 2, which maps to N.
+extern const double mapconstants[constantprimes];
 
 // The step counts of the primes, 2 first: a val. They are 64-bit so that no
 // step sum can overflow for any N an int can hold.
@@ -64,12 +68,14 @@ inline int primecountof(const searchscope &scope) {
   return primeindex(scope.limits[scope.limitcount - 1]) + 1;
 }
 
-// The closest whole number of steps to N times the mapping constant of the
-// prime at `index` (N itself for 2), or with wart > 0 the (wart + 1)-th
-// closest; of two equally close, the higher first.
-int64_t stepsof(int32_t n, int index, int wart);
+// The (wart + 1)-th closest whole number of steps to N log2 p for the
+// prime at `index`, exactly: N itself for 2 with no wart. A val in wart
+// notation maps each prime so.
+int64_t wartedsteps(int32_t n, int index, int wart);
 
-// Every prime of the basis mapped to its closest number of steps.
+// The default mapping: 2 to 13 each to the closest whole number of steps to
+// N times its constant, in double precision, as the tool has always mapped
+// them; 17, 19 and 23 each to the closest count to N log2 p, exactly.
 mapping mappingof(int32_t n);
 
 // The step nearest to the size of n/d in an N-step division, round(N *

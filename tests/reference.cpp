@@ -9,15 +9,12 @@ namespace {
 // The reference keeps its own copy of the primes and the constants, so that
 // the tests do not take them from the code they check.
 const int primes[9] = {2, 3, 5, 7, 11, 13, 17, 19, 23};
-const double constants[9] = {1.0,
+const double constants[6] = {1.0,
                              1.584962500721156,
                              2.321928094887361,
                              2.807354922057603,
                              3.459431618637297,
-                             3.700439718141091,
-                             4.087462841250339,
-                             4.247927513443585,
-                             4.523561956057013};
+                             3.700439718141091};
 
 int64_t power(int64_t base, int exponent) {
   int64_t result = 1;
@@ -34,6 +31,7 @@ int indexof(int prime) {
 // every N an int holds, far nearer than any value comes to a half.
 extern "C" __float128 log2q(__float128);
 extern "C" __float128 floorq(__float128);
+extern "C" __float128 fabsq(__float128);
 
 __float128 log2of(int64_t numerator, int64_t denominator) {
   return log2q(static_cast<__float128>(numerator)) -
@@ -134,6 +132,10 @@ std::vector<int64_t> referencemapping(int32_t n, int upto) {
   std::vector<int64_t> steps;
   const double x = n;
   for (int p = 0; p <= indexof(upto); ++p) {
+    if (primes[p] > 13) {
+      steps.push_back(referencewarted(n, primes[p], 0));
+      continue;
+    }
     const double product = x * constants[p];
     steps.push_back(static_cast<int64_t>(std::floor(product + 0.5)));
   }
@@ -141,17 +143,17 @@ std::vector<int64_t> referencemapping(int32_t n, int upto) {
 }
 
 int64_t referencewarted(int32_t n, int prime, int wart) {
-  const double x = static_cast<double>(n) * constants[indexof(prime)];
-  const int64_t below = static_cast<int64_t>(std::floor(x));
+  const __float128 x =
+      static_cast<__float128>(n) * log2q(static_cast<__float128>(prime));
+  const int64_t below = static_cast<int64_t>(floorq(x));
   std::vector<int64_t> near;
   for (int64_t i = below - wart - 1; i <= below + wart + 2; ++i)
     near.push_back(i);
-  // Nearest first; of two counts equally near, the higher, as the closest
-  // count rounds a half up.
+  // Nearest first: no two are equally near, N log2 p being irrational.
   std::sort(near.begin(), near.end(), [x](int64_t a, int64_t b) {
-    const double da = std::fabs(static_cast<double>(a) - x);
-    const double db = std::fabs(static_cast<double>(b) - x);
-    return da != db ? da < db : a > b;
+    const __float128 da = fabsq(static_cast<__float128>(a) - x);
+    const __float128 db = fabsq(static_cast<__float128>(b) - x);
+    return da < db;
   });
   return near[wart];
 }

@@ -45,11 +45,11 @@ int64_t referencenearest(int64_t n, int64_t numerator, int64_t denominator);
 
 // The primes 2, 3, 5, 7, 11 and 13 each at its closest number of steps
 // to N times its mapping constant, as the tool has always mapped them; with
-// `upto` 23, also 17, 19 and 23.
+// `upto` 23, also 17, 19 and 23, each at its closest count to N log2 p.
 std::vector<int64_t> referencemapping(int32_t n, int upto = 13);
 
-// The (wart + 1)-th closest number of steps to N times the mapping constant
-// of `prime`.
+// The (wart + 1)-th closest number of steps to N log2 p, in quadruple
+// precision.
 int64_t referencewarted(int32_t n, int prime, int wart);
 
 // The 5-, 7-, 11- and 13-limit of the mapping of N within 99999.

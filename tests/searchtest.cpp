@@ -181,46 +181,35 @@ TEST(Mapping, WartsTakeTheNextClosestCounts) {
       {12, 3, 3, 21}, {12, 3, 4, 17}, {22, 7, 1, 61}, {31, 13, 1, 114},
   };
   for (const known &k : cases)
-    EXPECT_EQ(stepsof(k.n, primeindex(k.prime), k.wart), k.steps)
+    EXPECT_EQ(wartedsteps(k.n, primeindex(k.prime), k.wart), k.steps)
         << k.n << " with " << k.wart << " warts on " << k.prime;
   // The same, against the plain way of sorting counts by their distance.
   for (int32_t n : {1, 2, 5, 12, 17, 31, 72, 99, 311, 2147483647, 53715833,
                     102041029, 44816891, 31700811})
     for (int p = 1; p < maxprimes; ++p)
       for (int wart = 0; wart < 6; ++wart)
-        EXPECT_EQ(stepsof(n, p, wart), referencewarted(n, primes[p], wart))
+        EXPECT_EQ(wartedsteps(n, p, wart), referencewarted(n, primes[p], wart))
             << n << " with " << wart << " warts on " << primes[p];
 }
 
-// Where N times the constant is a whole number or a half, two counts are
-// equally close, and the higher comes first, as the closest count rounds a
-// half up. The products below are exact in double precision.
-TEST(Mapping, EquallyCloseCountsTakeTheHigherFirst) {
-  struct known {
-    int32_t n;
-    int prime;
-    int64_t counts[4];  // with no wart, then one, two and three
-  };
-  const known cases[] = {
-      // 53715833 * c(3) = 85137581
-      {53715833, 3, {85137581, 85137582, 85137580, 85137583}},
-      // 102041029 * c(3) = 161731204.5
-      {102041029, 3, {161731205, 161731204, 161731206, 161731203}},
-      // 56728567 * c(5) = 131719653.5
-      {56728567, 5, {131719654, 131719653, 131719655, 131719652}},
-      // 31700811 * c(17) = 129575887
-      {31700811, 17, {129575887, 129575888, 129575886, 129575889}},
-      // 38486915 * c(23) = 174097944.5
-      {38486915, 23, {174097945, 174097944, 174097946, 174097943}},
-  };
-  for (const known &k : cases)
-    for (int wart = 0; wart < 4; ++wart) {
-      EXPECT_EQ(stepsof(k.n, primeindex(k.prime), wart), k.counts[wart])
-          << k.n << " with " << wart << " warts on " << k.prime;
-      EXPECT_EQ(referencewarted(k.n, k.prime, wart), k.counts[wart])
-          << "reference: " << k.n << " with " << wart << " warts on "
-          << k.prime;
-    }
+// A val with warts counts from the true closest count, and so does the
+// default mapping of 17, 19 and 23, while that of 3 to 13 keeps its
+// constants: where N times a constant and N log2 p round apart, they part.
+TEST(Mapping, WartsAndTheHigherPrimesCountFromTheTrueClosest) {
+  // 14424176 log2 5 = 33491899.50000001, which the constant of 5 puts below
+  // the half.
+  EXPECT_EQ(wartedsteps(14424176, primeindex(5), 0), 33491900);
+  EXPECT_EQ(mappingof(14424176).steps[primeindex(5)], 33491899);
+  // 35658829 log2 17 = 145754138.4999999990, which the double constant of
+  // 17 put above the half; and the first such N for 23.
+  EXPECT_EQ(mappingof(35658829).steps[primeindex(17)], 145754138);
+  EXPECT_EQ(mappingof(38486915).steps[primeindex(23)],
+            referencewarted(38486915, 23, 0));
+  for (int32_t n : {14424176, 35658829, 38486915, 53715833, 102041029})
+    for (int p = 1; p < maxprimes; ++p)
+      for (int wart = 0; wart < 4; ++wart)
+        EXPECT_EQ(wartedsteps(n, p, wart), referencewarted(n, primes[p], wart))
+            << n << " with " << wart << " warts on " << primes[p];
 }
 
 // The nearest step of a ratio, in the tool's fixed point, against the plain
@@ -275,30 +264,6 @@ TEST(Mapping, NearestStepAtTheClosestApproachesToAHalf) {
     EXPECT_EQ(neareststep(c.n, c.value),
               referencenearest(c.n, c.value.numerator, c.value.denominator))
         << c.value.numerator << "/" << c.value.denominator << " at N = " << c.n;
-}
-
-// The constants of 17, 19 and 23 are the doubles nearest to the logarithms,
-// whose digits here come from long arithmetic: each is nearer to its
-// constant than half a unit in the last place, by a margin that long double
-// resolves.
-TEST(Mapping, ConstantsOfSeventeenNineteenAndTwentyThreeAreTheNearest) {
-  struct known {
-    int32_t prime;
-    long double exact;
-  };
-  const known cases[] = {
-      {17, 4.08746284125033940825406601081040435L},
-      {19, 4.24792751344358549379351942290683442L},
-      {23, 4.52356195605701287229414824416266884L},
-  };
-  for (const known &k : cases) {
-    const double constant = mapconstants[primeindex(k.prime)];
-    const long double ulp =
-        std::nextafter(constant, 10.0) - static_cast<long double>(constant);
-    const long double distance =
-        std::fabs(static_cast<long double>(constant) - k.exact) / ulp;
-    EXPECT_LT(distance, 0.45L) << k.prime;
-  }
 }
 
 TEST(Search, KnownRows) {
@@ -511,14 +476,20 @@ TEST_P(SameAsPlainSearchWithOptions, EveryStep) {
   for (std::string item; std::getline(list, item, ',');) {
     b.limits[b.limitcount++] = std::stoi(item);
   }
-  mapping val = {};
-  std::vector<int64_t> plainval;
+  // With neither warts nor counts, the default mapping.
+  mapping val =
+      c.warts.empty() && c.counts.empty() ? mappingof(c.n) : mapping{};
+  std::vector<int64_t> plainval = referencemapping(c.n, 23);
+  plainval.resize(primecountof(b));
   for (int p = 0; p < primecountof(b); ++p) {
     const int wart =
         static_cast<int>(std::count(c.warts.begin(), c.warts.end(), 'a' + p));
-    val.steps[p] = c.counts.empty() ? stepsof(c.n, p, wart) : c.counts[p];
-    plainval.push_back(c.counts.empty() ? referencewarted(c.n, primes[p], wart)
-                                        : c.counts[p]);
+    if (!c.counts.empty()) {
+      val.steps[p] = plainval[p] = c.counts[p];
+    } else if (!c.warts.empty()) {
+      val.steps[p] = wartedsteps(c.n, p, wart);
+      plainval[p] = referencewarted(c.n, primes[p], wart);
+    }
   }
   const int64_t from = c.unison ? 0 : c.from;
   expectsameasreference<int64_t>(b, val, plainval, c.n, from,
