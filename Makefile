@@ -24,9 +24,14 @@ run:
 	@cmake --build $(BUILD) --target edoratios -j $(JOBS) >/dev/null
 	@echo '$(N)' | $(BUILD)/edoratios && echo
 
-# Shows each failing test in full, and of the passing ones only the count.
-test: all
-	cd $(BUILD) && { ctest --output-on-failure --no-tests=error -j $(JOBS) \
+# Shows each failing test in full, and of the passing ones only the count;
+# the build says nothing unless it fails.
+test:
+	@mkdir -p $(BUILD)
+	@{ cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKEFLAGS) && \
+	  cmake --build $(BUILD) -j $(JOBS); } >$(BUILD)/build.log 2>&1 || \
+	  { cat $(BUILD)/build.log; exit 1; }
+	@cd $(BUILD) && { ctest --output-on-failure --no-tests=error -j $(JOBS) \
 	  >ctest.log 2>&1; status=$$?; \
 	  grep -vE '^ *(Start +[0-9]+: |[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed)' \
 	  ctest.log; exit $$status; }

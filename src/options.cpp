@@ -352,7 +352,8 @@ const optioninfo optiontable[optioncount] = {
     {"format", 'f', "FORMAT",
      "code (the default): one line of MediaWiki table\n"
      "  source inside <code>, which shows as code;\n"
-     "wikitable: the table as MediaWiki source;\n"
+     "wikitable: the table as MediaWiki source, a line\n"
+     "  a table line, header cells as ! (code has | |);\n"
      "markdown: a GitHub-flavoured pipe table;\n"
      "csv, tsv: a header line, then a line a step;\n"
      "json: one object, with the val and the limits", formatfield, nullptr},
@@ -508,8 +509,9 @@ void writeusage(std::ostream &out) {
          "or\n"
          "standard input starts with no number, which reads as 0; 1 if "
          "standard\n"
-         "input held nothing but white space, or memory or writing failed; 2 "
-         "for\n"
+         "input held nothing but white space, was closed or could not be "
+         "read,\n"
+         "or memory or writing failed; 2 for\n"
          "a bad command line.\n";
 }
 
