@@ -594,16 +594,21 @@ char *puthead(char *at, const tablesettings &s) {
   return puttext(at, f.delimiter.end);
 }
 
-// Writes the step's size and moves it on to the next step's.
-[[gnu::always_inline]] inline char *putcents(output &out, char *at) {
-  at = putthousandths(put(at, out.pieces.centsstart),
-                      static_cast<int32_t>(out.cents.quotient));
+// Moves the step's size on to the next step's.
+[[gnu::always_inline]] inline void nextcents(output &out) {
   out.cents.quotient += out.cents.step;
   out.cents.remainder += out.cents.stepremainder;
   if (out.cents.remainder >= out.cents.twon) {
     out.cents.remainder -= out.cents.twon;
     ++out.cents.quotient;
   }
+}
+
+// Writes the step's size and moves it on to the next step's.
+[[gnu::always_inline]] inline char *putcents(output &out, char *at) {
+  at = putthousandths(put(at, out.pieces.centsstart),
+                      static_cast<int32_t>(out.cents.quotient));
+  nextcents(out);
   return at;
 }
 
@@ -635,6 +640,26 @@ void layrow(output &out, const char *digits, int count) {
   std::memcpy(next + (grown ? 1 : 0), digits, out.row.digitcount);
   out.row.firstrow = false;
   layrow(out, next, out.row.digitcount + (grown ? 1 : 0));
+}
+
+// Moves the row on to the next step while no row has been written and the
+// first starts apart from the rest, so that the first row written still
+// starts as a first row.
+[[gnu::noinline]] void skipfirstrow(output &out) {
+  char digits[16];
+  std::memcpy(digits, out.row.text + out.row.headlength - out.row.digitcount,
+              out.row.digitcount);
+  int i = out.row.digitcount - 1;
+  while (i >= 0 && digits[i] == '9') digits[i--] = '0';
+  if (i >= 0) {
+    ++digits[i];
+    layrow(out, digits, out.row.digitcount);
+    return;
+  }
+  char grown[16];
+  grown[0] = '1';
+  std::memcpy(grown + 1, digits, out.row.digitcount);
+  layrow(out, grown, out.row.digitcount + 1);
 }
 
 // Moves the row on to the next step when the last digit carries over, or
@@ -739,7 +764,9 @@ void startoutput(output &out, const tablesettings &settings, char *buffer,
 // `stride` entries before.
 // With `single`, the steps have one place each and the tables are those of
 // a window, and the compiler knows both.
-template <bool cents, bool single>
+// With `skip`, a step where no table holds a ratio is passed over: its
+// size and its digits move on, and nothing is written.
+template <bool cents, bool single, bool skip>
 [[gnu::noinline]] bool putrowsof(output &out, const tableentry *top, int count,
                                  ptrdiff_t tablestride, int64_t firststep) {
   const int places = single ? 1 : out.layout.places;
@@ -759,23 +786,35 @@ template <bool cents, bool single>
       if (!writeout(out)) return false;
       at = out.buffer.at;
     }
-    [[maybe_unused]] const char *const rowstart = at;
-    if (!cents && isempty(*entry)) {
-      at = copyrow(at, out.row.text, rowlength);
-    } else {
-      std::memcpy(at, out.row.text, headcopy);
-      at += headlength;
-      if (cents) at = putcents(out, at);
-      if (isempty(*entry)) {
-        at = copyrow(at, out.layout.emptytail, taillength);
-      } else {
-        out.step = firststep + (entry - top) / places;
-        at = putcells<single>(at, out, entry, stride);
+    if (skip && isempty(*entry)) {
+      if (cents) nextcents(out);
+      if (out.row.firstrow && out.row.firstdiffers) {
+        skipfirstrow(out);
+        lastdigit = out.row.text + out.row.headlength - 1;
+        rowlength = out.row.length;
+        headlength = out.row.headlength;
+        left = out.row.left;
+        continue;
       }
+    } else {
+      [[maybe_unused]] const char *const rowstart = at;
+      if (!cents && isempty(*entry)) {
+        at = copyrow(at, out.row.text, rowlength);
+      } else {
+        std::memcpy(at, out.row.text, headcopy);
+        at += headlength;
+        if (cents) at = putcents(out, at);
+        if (isempty(*entry)) {
+          at = copyrow(at, out.layout.emptytail, taillength);
+        } else {
+          out.step = firststep + (entry - top) / places;
+          at = putcells<single>(at, out, entry, stride);
+        }
+      }
+      // The copies of a row write at most 2 * rowcopy bytes past its end.
+      assert(at + 2 * rowcopy - rowstart <= out.buffer.maxrow &&
+             "a row stays within the room kept for it");
     }
-    // The copies of a row write at most 2 * rowcopy bytes past its end.
-    assert(at + 2 * rowcopy - rowstart <= out.buffer.maxrow &&
-           "a row stays within the room kept for it");
     if (--left != 0) {
       ++*lastdigit;
     } else {
@@ -794,9 +833,16 @@ template <bool cents, bool single>
 template <bool single>
 bool putrowsof(output &out, const tableentry *top, int count, ptrdiff_t stride,
                int64_t firststep) {
-  return out.settings->cents
-             ? putrowsof<true, single>(out, top, count, stride, firststep)
-             : putrowsof<false, single>(out, top, count, stride, firststep);
+  const tablesettings &s = *out.settings;
+  if (s.skipempty)
+    return s.cents ? putrowsof<true, single, true>(out, top, count, stride,
+                                                   firststep)
+                   : putrowsof<false, single, true>(out, top, count, stride,
+                                                    firststep);
+  return s.cents ? putrowsof<true, single, false>(out, top, count, stride,
+                                                  firststep)
+                 : putrowsof<false, single, false>(out, top, count, stride,
+                                                   firststep);
 }
 
 // The rows of the window, whose tables are filled; false if writing failed.

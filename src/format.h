@@ -116,11 +116,13 @@ struct sink {
 };
 
 // What the table shows and how: with `cents`, each step's size and each
-// ratio's error in cents; with `relative`, each error in percent of a step.
+// ratio's error in cents; with `relative`, each error in percent of a step;
+// with `skipempty`, only the steps where some table holds a ratio.
 struct tablesettings {
   const format *form;
   bool cents;
   bool relative;
+  bool skipempty;
   searchscope scope;
   mapping val;
 };

@@ -387,6 +387,8 @@ const optioninfo optiontable[optioncount] = {
     {"unison", 'u', nullptr,
      "add a row for step 0: the simplest ratios above\n"
      "  1/1 on the unison", flagfield, nullptr},
+    {"skip-empty", 0, nullptr,
+     "only the steps where some table holds a ratio", flagfield, nullptr},
     {"harmonics", 0, nullptr,
      "the harmonics table of N instead: the error of\n"
      "  each odd prime up to the highest limit, or of\n"
@@ -604,6 +606,9 @@ options parseoptions(int argc, char **argv) {
         break;
       case unisonoption:
         scope.unison = true;
+        break;
+      case skipemptyoption:
+        o.table.skipempty = true;
         break;
       case harmonicsoption:
         o.kind = harmonicstable;

@@ -68,6 +68,7 @@ enum optionid {
   oddlimitoption,
   maxtermoption,
   unisonoption,
+  skipemptyoption,
   harmonicsoption,
   edosoption,
   consistentoption,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -52,6 +53,49 @@ TEST(Format, SmallTablesAsTheGoldenFiles) {
         std::string(EDORATIOS_GOLDEN) + "/" + format + "-lists-6.txt";
     EXPECT_EQ(command({"-f", format, "-n", "2", "6"}).out, readfile(lists))
         << lists;
+  }
+}
+
+// Only the steps where some table holds a ratio: the full table's lines but
+// for those with none, whatever the options, and the same rows in every
+// format; the first row written starts as a first row does.
+TEST(Format, SkipEmptyLeavesOutTheRowsWithNoRatio) {
+  const std::vector<std::vector<std::string>> optionsets = {
+      {},
+      {"-c"},
+      {"-u", "-n", "2"},
+      {"-c", "-r", "-l", "3,5,7,11,13,17,19,23"},
+      {"-d", "-c", "-u"},
+      {"--max-term=12", "-c"}};
+  for (const char *n : {"1", "6", "92", "100", "4097", "9000"}) {
+    for (const std::vector<std::string> &options : optionsets) {
+      std::vector<std::string> args = options;
+      args.insert(args.end(), {"-f", "csv", n});
+      const std::string full = command(args).out;
+      args.insert(args.begin(), "--skip-empty");
+      const outcome skipped = command(args);
+      ASSERT_EQ(skipped.status, 0);
+      // A line with no ratio has no '/': its cells and errors are empty.
+      std::string expected;
+      std::istringstream lines(full);
+      bool head = true;
+      for (std::string line; std::getline(lines, line); head = false)
+        if (head || line.find('/') != std::string::npos)
+          expected += line + "\n";
+      EXPECT_EQ(skipped.out, expected)
+          << n << " " << testing::PrintToString(options);
+    }
+  }
+  // Step 1 of 92 holds no ratio, so step 2 is JSON's first row.
+  EXPECT_NE(command({"--skip-empty", "-f", "json", "92"})
+                .out.find("\"steps\":[\n{\"step\":2,"),
+            std::string::npos);
+  for (const char *format : formats) {
+    const std::string golden =
+        std::string(EDORATIOS_GOLDEN) + "/" + format + "-skipempty-92.txt";
+    EXPECT_EQ(command({"--skip-empty", "-c", "-u", "-f", format, "92"}).out,
+              readfile(golden))
+        << golden;
   }
 }
 
