@@ -740,8 +740,14 @@ void startoutput(output &out, const tablesettings &settings, char *buffer,
   layfields(out);
   out.row.firstrow = true;
   out.row.firstdiffers = std::strcmp(f.row.first, f.row.later) != 0;
-  const int firststep = settings.scope.unison ? 0 : 1;
-  layrow(out, firststep == 0 ? "0" : "1", 1);
+  const searchscope &scope = settings.scope;
+  const int64_t firststep = scope.unison && scope.fromstep == 0
+                                ? 0
+                                : std::max<int64_t>(1, scope.fromstep);
+  char digits[24];
+  const int count = static_cast<int>(
+      std::to_chars(digits, digits + 24, firststep).ptr - digits);
+  layrow(out, digits, count);
   out.cents.twon = 2 * static_cast<int64_t>(nof(settings));
   if (out.cents.twon > 0) {
     const int64_t start = 2400000 * firststep + out.cents.twon / 2;
@@ -846,13 +852,19 @@ bool putrowsof(output &out, const tableentry *top, int count, ptrdiff_t stride,
 }
 
 // The rows of the window, whose tables are filled; false if writing failed.
+// Of the window, only the steps wanted.
 bool putrows(output &out, const searchcursor &cursor) {
-  const tableentry *const top = placesof(cursor, cursor.limitcount - 1, 0);
+  const int64_t first = std::max(cursor.firststep, cursor.fromstep);
+  const int64_t last =
+      std::min(cursor.firststep + cursor.count - 1, cursor.tostep);
+  if (last < first) return true;
+  const tableentry *const top =
+      placesof(cursor, cursor.limitcount - 1,
+               static_cast<int>(first - cursor.firststep));
+  const int count = static_cast<int>(last - first + 1);
   const ptrdiff_t stride = static_cast<ptrdiff_t>(windowsteps) * cursor.places;
-  return cursor.places == 1
-             ? putrowsof<true>(out, top, cursor.count, stride, cursor.firststep)
-             : putrowsof<false>(out, top, cursor.count, stride,
-                                cursor.firststep);
+  return cursor.places == 1 ? putrowsof<true>(out, top, count, stride, first)
+                            : putrowsof<false>(out, top, count, stride, first);
 }
 
 // The row of the unison, whose tables the search has filled: one step whose
@@ -893,7 +905,8 @@ bool writetable(const tablesettings &settings, candidate *candidates,
               candidates);
   output out;
   startoutput(out, settings, buffer, to);
-  if (settings.scope.unison && nof(settings) > 0 && !putunison(out, cursor))
+  if (settings.scope.unison && settings.scope.fromstep == 0 &&
+      nof(settings) > 0 && !putunison(out, cursor))
     return false;
   while (nextwindow(cursor)) {
     if (!putrows(out, cursor)) return false;

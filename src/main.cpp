@@ -81,6 +81,11 @@ int main(int argc, char **argv) {
   }
   if (!completesettings(o, std::cin))
     return fail("expected a whole number N on standard input");
+  if (!stepsofn(o)) {
+    std::cerr << "edoratios: " << o.message << '\n'
+              << "Try 'edoratios --help' for more information.\n";
+    return 2;
+  }
   const tablesettings &settings = o.table;
   if (o.kind == harmonicstable) {
     if (nof(settings) <= 0)

@@ -252,6 +252,26 @@ bool applyval(const valtext &v, options &o) {
   return true;
 }
 
+// FIRST..LAST of --steps, from 0 to the largest N; that they are steps of
+// N is checked once N is known. Step 0 is the unison's.
+bool parsesteps(const char *text, options &o) {
+  const char *dots = std::strstr(text, "..");
+  int64_t first = 0;
+  int64_t last = 0;
+  if (dots == nullptr ||
+      parseinteger(text, dots, 0, INT32_MAX, first) != numberok ||
+      parseinteger(dots + 2, 0, INT32_MAX, last) != numberok || first > last)
+    return misused(o,
+                   "invalid --steps '%s': FIRST..LAST, whole numbers with 0 "
+                   "<= FIRST <= LAST <= N, as in 1..10",
+                   text);
+  searchscope &scope = o.table.scope;
+  scope.fromstep = first;
+  scope.tostep = last;
+  if (first == 0) scope.unison = true;
+  return true;
+}
+
 // FIRST..LAST of --edos, 1 <= FIRST <= LAST <= maxedo.
 bool parserange(const char *text, options &o) {
   const char *dots = std::strstr(text, "..");
@@ -389,6 +409,9 @@ const optioninfo optiontable[optioncount] = {
      "  1/1 on the unison", flagfield, nullptr},
     {"skip-empty", 0, nullptr,
      "only the steps where some table holds a ratio", flagfield, nullptr},
+    {"steps", 0, "FIRST..LAST",
+     "only the steps FIRST to LAST, 0 <= FIRST <= LAST\n"
+     "  <= N; step 0 is the unison row", textfield, nullptr},
     {"harmonics", 0, nullptr,
      "the harmonics table of N instead: the error of\n"
      "  each odd prime up to the highest limit, or of\n"
@@ -526,6 +549,15 @@ bool readn(std::istream &in, int32_t &n) {
   return true;
 }
 
+bool stepsofn(options &o) {
+  const searchscope &scope = o.table.scope;
+  if (o.kind != steptable || scope.tostep == INT64_MAX ||
+      scope.tostep <= nof(o.table))
+    return true;
+  return misused(o, "--steps goes to step %lld, past N, %d",
+                 static_cast<long long>(scope.tostep), nof(o.table));
+}
+
 bool completesettings(options &o, std::istream &in) {
   if (o.kind == edostable) return true;
   if (!o.hasn && !readn(in, o.n)) return false;
@@ -609,6 +641,9 @@ options parseoptions(int argc, char **argv) {
         break;
       case skipemptyoption:
         o.table.skipempty = true;
+        break;
+      case stepsoption:
+        ok = parsesteps(optarg, o);
         break;
       case harmonicsoption:
         o.kind = harmonicstable;

@@ -69,6 +69,7 @@ enum optionid {
   maxtermoption,
   unisonoption,
   skipemptyoption,
+  stepsoption,
   harmonicsoption,
   edosoption,
   consistentoption,
@@ -94,5 +95,9 @@ bool readn(std::istream &in, int32_t &n);
 // command line gave it, and each prime at its closest count unless the
 // command line gave a val. False when `in` holds no number.
 bool completesettings(options &o, std::istream &in);
+
+// Whether the steps asked for with --steps are steps of N, once N is known;
+// where not, the options are misuse and say why.
+bool stepsofn(options &o);
 
 #endif  // EDORATIOS_OPTIONS_H_

@@ -362,7 +362,8 @@ inline void offer(filling &f, int64_t index, const candidate &c) {
 }  // namespace
 
 searchscope defaultscope() {
-  return searchscope{4, {5, 7, 11, 13}, maxterm, maxterm, 1, false, false};
+  return searchscope{4,     {5, 7, 11, 13}, maxterm, maxterm,  1,
+                     false, false,          0,       INT64_MAX};
 }
 
 int primeindex(int32_t p) {
@@ -451,6 +452,8 @@ struct placingrule {
   int twobound;
   bool direct;
   bool unison;
+  int64_t fromstep;
+  int64_t tostep;
 };
 
 // Where a walk places its odd parts: the tables of the first window and of
@@ -500,9 +503,10 @@ template <bool single>
   ratio value;
   if (!withtwo(part, exponent2, rule.twobound, rule.largestterm, value)) return;
   const candidate c = {static_cast<int32_t>(step), value, part.table};
-  if (c.step > windowsteps)
-    later.candidates[later.found++] = c;
-  else
+  if (c.step > windowsteps) {
+    if (c.step >= rule.fromstep && c.step <= rule.tostep)
+      later.candidates[later.found++] = c;
+  } else
     offer<true, single>(to.firstwindow, c.step - 1, c);
 }
 
@@ -516,9 +520,13 @@ void searchwith(searchcursor &cursor, const searchscope &scope,
                 candidate *candidates) {
   const int count = std::min(n, windowsteps);
   clearwindow(tables, scope.limitcount, scope.places, count);
-  const placingrule rule = {n, scope.largestterm,
-                            boundwithin(0, scope.largestterm), scope.direct,
-                            scope.unison};
+  const placingrule rule = {n,
+                            scope.largestterm,
+                            boundwithin(0, scope.largestterm),
+                            scope.direct,
+                            scope.unison,
+                            scope.fromstep,
+                            scope.tostep};
   placed to = {
       fillingof(tables, windowstride(scope.places), scope.limitcount,
                 scope.places, count, 1, n, n <= windowsteps && !scope.unison),
@@ -563,7 +571,9 @@ bool nextwindowof(searchcursor &cursor) {
         std::fill(at, at + places, emptyentry);
     }
   }
-  const int64_t first = cursor.firststep + windowsteps;
+  // The next window, or the first that holds a step wanted.
+  const int64_t wanted = (cursor.fromstep - 1) / windowsteps * windowsteps + 1;
+  const int64_t first = std::max(cursor.firststep + windowsteps, wanted);
   cursor.firststep = first;
   cursor.count =
       static_cast<int>(std::min<int64_t>(windowsteps, cursor.n - first + 1));
@@ -597,6 +607,8 @@ void startsearch(searchcursor &cursor, const searchscope &scope,
   cursor.firststep = 1;
   cursor.count = 0;
   cursor.visited = 0;
+  cursor.fromstep = std::max<int64_t>(1, scope.fromstep);
+  cursor.tostep = std::min<int64_t>(n, scope.tostep);
   if (scope.unison)
     std::fill(cursor.unison, cursor.unison + scope.limitcount * scope.places,
               emptyentry);
@@ -608,12 +620,13 @@ void startsearch(searchcursor &cursor, const searchscope &scope,
 }
 
 bool nextwindow(searchcursor &cursor) {
-  if (cursor.n <= 0) return false;
+  if (cursor.n <= 0 || cursor.fromstep > cursor.tostep) return false;
   if (cursor.count == 0) {
     cursor.count = std::min(cursor.n, windowsteps);
-    return true;
+    if (cursor.fromstep <= windowsteps) return true;
+  } else if (cursor.firststep + windowsteps > cursor.tostep) {
+    return false;
   }
-  if (cursor.n - cursor.firststep < windowsteps) return false;
   return cursor.places == 1 ? nextwindowof<true>(cursor)
                             : nextwindowof<false>(cursor);
 }

@@ -41,8 +41,10 @@ struct mapping {
 // primes; the largest numerator or denominator, from 1 to maxterm, and the
 // largest odd part of either; the places of a table for each step, from 1
 // to maxplaces, the simplest ratios first; whether each ratio lands on its
-// nearest step rather than where the val puts it; and whether step 0, the
-// unison, has tables too. It uses the primes up to its highest limit.
+// nearest step rather than where the val puts it; whether step 0, the
+// unison, has tables too; and the steps wanted, from 0 (the unison, if it
+// has tables, then 1) up: no window past them is filled, nor any before
+// them but the first. It uses the primes up to its highest limit.
 struct searchscope {
   int limitcount;
   int32_t limits[maxlimits];
@@ -51,6 +53,8 @@ struct searchscope {
   int places;
   bool direct;
   bool unison;
+  int64_t fromstep;
+  int64_t tostep;
 };
 
 // The most places a step may have.
@@ -139,7 +143,9 @@ struct searchcursor {
   const candidate *touched;  // the candidates the current window holds
   int64_t firststep;         // the current window's first step
   int count;                 // and its number of steps; 0 before the first
-  int visited;               // odd parts the walk looked at, for the bench
+  int64_t fromstep;          // the steps wanted
+  int64_t tostep;
+  int visited;  // odd parts the walk looked at, for the bench
   // The places of step 0 in each table, when the scope has the unison.
   tableentry unison[maxlimits * maxplaces];
 };

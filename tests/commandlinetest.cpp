@@ -138,6 +138,11 @@ TEST(CommandLine, MisuseIsStatusTwoWithAMessage) {
       {{"--odd-limit=100000"}, "invalid --odd-limit '100000'"},
       {{"--odd-limit=-15"}, "invalid --odd-limit '-15'"},
       {{"-d", "--val=12"}, "--direct puts each ratio on its nearest step"},
+      {{"--steps=5..20", "12"}, "--steps goes to step 20, past N, 12"},
+      {{"--steps=3..2", "12"}, "invalid --steps '3..2'"},
+      {{"--steps=-1..2", "12"}, "invalid --steps '-1..2'"},
+      {{"--steps=1", "12"}, "invalid --steps '1'"},
+      {{"--harmonics", "--steps=1..2", "12"}, "--steps means nothing"},
       // The harmonics table and the table of equal divisions.
       {{"--edos=100..1"}, "invalid --edos '100..1': FIRST is above LAST"},
       {{"--edos=0..10"}, "invalid --edos '0..10': FIRST and LAST are from 1"},

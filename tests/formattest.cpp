@@ -99,6 +99,51 @@ TEST(Format, SkipEmptyLeavesOutTheRowsWithNoRatio) {
   }
 }
 
+// Only the steps FIRST to LAST: the full table's lines of those steps,
+// whatever the window they fall in and the options, and step 0 the unison's.
+TEST(Format, StepsAreTheLinesOfTheFullTable) {
+  const std::vector<std::vector<std::string>> optionsets = {
+      {}, {"-c"}, {"-n", "2", "-d", "-r"}};
+  struct range {
+    int64_t n;
+    int64_t first;
+    int64_t last;
+  };
+  const range ranges[] = {{12, 1, 1},         {12, 0, 12},
+                          {12, 5, 12},        {5000, 4095, 4098},
+                          {9000, 4096, 8193}, {9000, 8193, 9000},
+                          {100000, 0, 3},     {100000, 77777, 90000}};
+  for (const range &r : ranges) {
+    for (const std::vector<std::string> &options : optionsets) {
+      std::vector<std::string> args = options;
+      args.insert(args.end(), {"-f", "csv"});
+      if (r.first == 0) args.push_back("-u");
+      args.push_back(std::to_string(r.n));
+      const std::string full = command(args).out;
+      args.insert(args.begin(), "--steps=" + std::to_string(r.first) + ".." +
+                                    std::to_string(r.last));
+      const outcome part = command(args);
+      ASSERT_EQ(part.status, 0);
+      std::string expected;
+      std::istringstream lines(full);
+      bool head = true;
+      for (std::string line; std::getline(lines, line); head = false) {
+        const int64_t step = head ? -1 : std::stoll(line);
+        if (head || (step >= r.first && step <= r.last))
+          expected += line + "\n";
+      }
+      EXPECT_EQ(part.out, expected) << r.n << " " << r.first << ".." << r.last
+                                    << " " << testing::PrintToString(options);
+    }
+  }
+  // The last steps of the largest N, without the rest.
+  EXPECT_EQ(
+      command({"--steps=2147483646..2147483647", "-f", "csv", "2147483647"})
+          .out,
+      "step,limit5,limit7,limit11,limit13\n2147483646,,,,\n"
+      "2147483647,2/1,2/1,2/1,2/1\n");
+}
+
 // The harmonics of 12 and the equal divisions 1 to 12, whose numbers the
 // consistency tests check against the plain reference, in every format;
 // the records to 100; the harmonics of a val with warts, up to 15.

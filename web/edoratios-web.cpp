@@ -103,6 +103,11 @@ EMSCRIPTEN_KEEPALIVE int edoratiosrun(char *args, int count,
     sendmessage("edoratios: expected a whole number N on standard input");
     return 1;
   }
+  if (!stepsofn(o)) {
+    sendmessage((std::string("edoratios: ") + o.message).c_str());
+    sendmessage("Try 'edoratios --help' for more information.");
+    return 2;
+  }
   const tablesettings &settings = o.table;
   staged.clear();
   const sink page = {toblock, nullptr, toprogress};

@@ -114,6 +114,7 @@ try {
     ['?n=4097&max-term=1000', ['--max-term=1000', '4097']],
     ['?n=12&d&count=3&odd-limit=15&u&r&f=markdown', ['-f', 'markdown', '-d', '-n', '3', '--odd-limit=15', '-u', '-r', '12']],
     ['?n=92&skip-empty&c&f=json', ['-f', 'json', '-c', '--skip-empty', '92']],
+    ['?n=2147483647&steps=2147483640..2147483647&f=csv', ['-f', 'csv', '--steps=2147483640..2147483647', '2147483647']],
     ['?n=12&harmonics', ['--harmonics', '12']],
     ['?n=31&harmonics&odd-limit=15&f=markdown', ['-f', 'markdown', '--odd-limit=15', '--harmonics', '31']],
     ['?edos=1..100&records', ['--edos=1..100', '--records']],
