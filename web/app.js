@@ -517,10 +517,16 @@ async function showruns(settings, mine, progress) {
     return;
   }
   shownn = head ? head.n : 0;
-  $('tablenote').textContent = steps.length >= shownrows
+  // At a large N most steps hold no ratio: say how to see fewer rows.
+  const large = head && head.steps && head.n >= shownrows &&
+      !settings.values['skip-empty'] && !settings.values.steps;
+  $('tablenote').textContent = (steps.length >= shownrows
       ? `The first ${shownrows.toLocaleString('en')} rows; Download gives ` +
         `them all.`
-      : '';
+      : '') + (large
+      ? ' At this N most steps hold no ratio: --skip-empty leaves those out, ' +
+        'and --steps=FIRST..LAST shows only the steps you want.'
+      : '');
   renderany(head, steps);
   let text = '';
   const decoder = new TextDecoder();

@@ -147,6 +147,8 @@ try {
         'N = 100000 shows 10,000 rows and says so');
   check(await page.$$eval('#tablebox tbody tr', (rows) => rows.length) === 10000,
         'the HTML table has 10,000 rows');
+  check((await page.$eval('#tablenote', (p) => p.textContent)).includes('--skip-empty'),
+        'N = 100000 suggests --skip-empty and --steps');
   await page.click('#download');
   const big = await downloaded();
   check(sha256(big) === sha256(tool(['100000']).out), 'Download of N = 100000 is the command line\'s');
