@@ -134,12 +134,15 @@ char *addinteger(char *at, int64_t value) {
   return at;
 }
 
-void thousandthscell(char *cell, int64_t thousandths) {
-  char *at = addinteger(cell, thousandths / 1000);
-  const int64_t fraction = thousandths % 1000;
-  at[0] = '.';
-  at[1] = static_cast<char>('0' + fraction / 100);
-  at[2] = static_cast<char>('0' + fraction / 10 % 10);
-  at[3] = static_cast<char>('0' + fraction % 10);
-  at[4] = '\0';
+void decimalscell(char *cell, int64_t units, int decimals) {
+  int64_t scale = 1;
+  for (int i = 0; i < decimals; ++i) scale *= 10;
+  char *at = addinteger(cell, units / scale);
+  *at++ = '.';
+  for (int64_t digit = scale / 10, rest = units % scale; digit > 0;
+       digit /= 10) {
+    *at++ = static_cast<char>('0' + rest / digit);
+    rest %= digit;
+  }
+  *at = '\0';
 }

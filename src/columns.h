@@ -57,8 +57,9 @@ void integercell(char *cell, int64_t value);
 char *addtext(char *at, const char *text);
 char *addinteger(char *at, int64_t value);
 
-// A cell of thousandths, written with three decimals: 100000 is 100.000.
-void thousandthscell(char *cell, int64_t thousandths);
+// A cell of a value in units of 10^-decimals, written with its decimals:
+// 100000 with 3 is 100.000.
+void decimalscell(char *cell, int64_t units, int decimals);
 
 // A cell of a value rounded to `decimals` places, halves away from zero,
 // with its sign: none where it rounds to zero, and a plus only with `plus`,

@@ -213,6 +213,8 @@ struct emptyrow {
 // rounded, as quotient and remainder of (2400000 * step + N) / 2N, and what
 // a step adds to them.
 struct centscounter {
+  int decimals;
+  int64_t scale;  // 10 to the decimals
   int64_t twon;
   int64_t quotient;
   int64_t remainder;
@@ -294,7 +296,7 @@ static_assert(sizeof(fieldlayout::emptytail) % piecebytes == 0 &&
 // cents, whose size is below 99999 cents as both terms are within maxterm;
 // a relative error, which N can make as large as that times 2^31 / 12.
 const int termchars = 5;
-const int errorchars = 1 + 5 + 1 + 3;
+const int errorchars = 1 + 5 + 1 + maxdecimals;
 const int relerrorchars = 1 + 19 + 1 + 1;
 static_assert(maxterm < 100000, "a term has at most five digits");
 
@@ -386,6 +388,19 @@ char *putthousandths(char *at, int32_t value) {
   return at + 4;
 }
 
+// A value in units of 10^-decimals (scale is 10 to the decimals), from 0 to
+// 99999 whole ones, with its decimals.
+char *putdecimals(char *at, int64_t value, int64_t scale) {
+  at = putterm(at, static_cast<int32_t>(value / scale));
+  *at++ = '.';
+  int64_t rest = value % scale;
+  for (int64_t digit = scale / 10; digit > 0; digit /= 10) {
+    *at++ = static_cast<char>('0' + rest / digit);
+    rest %= digit;
+  }
+  return at;
+}
+
 // The step's size minus the ratio's, in cents.
 double errorof(const output &out, const ratio &r) {
   const double size = 1200.0 * static_cast<double>(out.step) /
@@ -407,6 +422,19 @@ char *putsign(char *at, const output &out, double value, int64_t rounded) {
 // The error rounded to the nearest thousandth and written with its sign; a
 // value that rounds to zero is 0.000, with no sign.
 char *puterror(char *at, const output &out, const ratio &r) {
+  if (out.cents.decimals != defaultdecimals) {
+    // More decimals than a double holds of an error: in long double, whose
+    // 64 bits hold nine decimals of any error within 99999 cents.
+    const long double size = 1200.0L * static_cast<long double>(out.step) /
+                             static_cast<long double>(nof(*out.settings));
+    const long double error =
+        size - 1200.0L * std::log2(static_cast<long double>(r.numerator) /
+                                   static_cast<long double>(r.denominator));
+    const int64_t units = std::llround(
+        std::fabs(error) * static_cast<long double>(out.cents.scale));
+    return putdecimals(putsign(at, out, static_cast<double>(error), units),
+                       units, out.cents.scale);
+  }
   const double error = errorof(out, r);
   const int32_t thousandths =
       static_cast<int32_t>(std::llround(std::fabs(error) * 1000.0));
@@ -604,10 +632,15 @@ char *puthead(char *at, const tablesettings &s) {
   }
 }
 
-// Writes the step's size and moves it on to the next step's.
+// Writes the step's size and moves it on to the next step's: in
+// thousandths, the default, or with the decimals asked for.
+template <int cents>
 [[gnu::always_inline]] inline char *putcents(output &out, char *at) {
-  at = putthousandths(put(at, out.pieces.centsstart),
-                      static_cast<int32_t>(out.cents.quotient));
+  at = put(at, out.pieces.centsstart);
+  if (cents == defaultdecimals)
+    at = putthousandths(at, static_cast<int32_t>(out.cents.quotient));
+  else
+    at = putdecimals(at, out.cents.quotient, out.cents.scale);
   nextcents(out);
   return at;
 }
@@ -748,13 +781,20 @@ void startoutput(output &out, const tablesettings &settings, char *buffer,
   const int count = static_cast<int>(
       std::to_chars(digits, digits + 24, firststep).ptr - digits);
   layrow(out, digits, count);
+  out.cents.decimals = settings.decimals;
+  out.cents.scale = 1;
+  for (int i = 0; i < settings.decimals; ++i) out.cents.scale *= 10;
   out.cents.twon = 2 * static_cast<int64_t>(nof(settings));
   if (out.cents.twon > 0) {
-    const int64_t start = 2400000 * firststep + out.cents.twon / 2;
-    out.cents.quotient = start / out.cents.twon;
-    out.cents.remainder = start % out.cents.twon;
-    out.cents.step = 2400000 / out.cents.twon;
-    out.cents.stepremainder = 2400000 % out.cents.twon;
+    // Twice 1200 cents in units of the decimals, 2.4e12 at the most: a
+    // size's quotient and remainder stay within 64 bits for any step.
+    const int64_t octaves = 2400 * out.cents.scale;
+    __extension__ const __int128 start =
+        static_cast<__int128>(octaves) * firststep + out.cents.twon / 2;
+    out.cents.quotient = static_cast<int64_t>(start / out.cents.twon);
+    out.cents.remainder = static_cast<int64_t>(start % out.cents.twon);
+    out.cents.step = octaves / out.cents.twon;
+    out.cents.stepremainder = octaves % out.cents.twon;
   }
   out.buffer.at = puthead(buffer, settings);
 }
@@ -772,7 +812,9 @@ void startoutput(output &out, const tablesettings &settings, char *buffer,
 // a window, and the compiler knows both.
 // With `skip`, a step where no table holds a ratio is passed over: its
 // size and its digits move on, and nothing is written.
-template <bool cents, bool single, bool skip>
+// `cents` is 0 for none, defaultdecimals for thousandths, or -1 for the
+// decimals of the settings.
+template <int cents, bool single, bool skip>
 [[gnu::noinline]] bool putrowsof(output &out, const tableentry *top, int count,
                                  ptrdiff_t tablestride, int64_t firststep) {
   const int places = single ? 1 : out.layout.places;
@@ -809,7 +851,7 @@ template <bool cents, bool single, bool skip>
       } else {
         std::memcpy(at, out.row.text, headcopy);
         at += headlength;
-        if (cents) at = putcents(out, at);
+        if (cents) at = putcents<cents>(out, at);
         if (isempty(*entry)) {
           at = copyrow(at, out.layout.emptytail, taillength);
         } else {
@@ -839,16 +881,23 @@ template <bool cents, bool single, bool skip>
 template <bool single>
 bool putrowsof(output &out, const tableentry *top, int count, ptrdiff_t stride,
                int64_t firststep) {
+  // The cents loop is made for each, so that thousandths keep their speed.
   const tablesettings &s = *out.settings;
-  if (s.skipempty)
-    return s.cents ? putrowsof<true, single, true>(out, top, count, stride,
-                                                   firststep)
-                   : putrowsof<false, single, true>(out, top, count, stride,
-                                                    firststep);
-  return s.cents ? putrowsof<true, single, false>(out, top, count, stride,
-                                                  firststep)
-                 : putrowsof<false, single, false>(out, top, count, stride,
-                                                   firststep);
+  const int cents = !s.cents ? 0 : s.decimals;
+  if (s.skipempty) {
+    if (cents == 0)
+      return putrowsof<0, single, true>(out, top, count, stride, firststep);
+    if (cents == defaultdecimals)
+      return putrowsof<defaultdecimals, single, true>(out, top, count, stride,
+                                                      firststep);
+    return putrowsof<-1, single, true>(out, top, count, stride, firststep);
+  }
+  if (cents == 0)
+    return putrowsof<0, single, false>(out, top, count, stride, firststep);
+  if (cents == defaultdecimals)
+    return putrowsof<defaultdecimals, single, false>(out, top, count, stride,
+                                                     firststep);
+  return putrowsof<-1, single, false>(out, top, count, stride, firststep);
 }
 
 // The rows of the window, whose tables are filled; false if writing failed.

@@ -117,15 +117,20 @@ struct sink {
 
 // What the table shows and how: with `cents`, each step's size and each
 // ratio's error in cents; with `relative`, each error in percent of a step;
-// with `skipempty`, only the steps where some table holds a ratio.
+// with `skipempty`, only the steps where some table holds a ratio; the
+// decimals of cents, 1 to maxdecimals.
 struct tablesettings {
   const format *form;
   bool cents;
   bool relative;
   bool skipempty;
+  int decimals;
   searchscope scope;
   mapping val;
 };
+
+const int defaultdecimals = 3;
+const int maxdecimals = 9;
 
 // N, the val's count of 2.
 inline int32_t nof(const tablesettings &settings) {

@@ -140,8 +140,8 @@ int64_t valsteps(const mapping &val, int32_t h) {
 }
 
 // A harmonic as the table shows it: its steps, those reduced into the
-// octave, the size of those in thousandths of a cent, and its error in
-// steps.
+// octave, the size of those in units of the decimals of a cent, and its error
+// in steps.
 struct harmonicrow {
   int32_t harmonic;
   int64_t steps;
@@ -156,7 +156,10 @@ harmonicrow rowof(const tablesettings &table, const harmonicsettings &rows,
   const harmonicstep nearest = nearestharmonic(n, h);
   const int64_t steps = rows.byval ? valsteps(table.val, h) : nearest.steps;
   const int64_t reduced = ((steps % n) + n) % n;
-  const int64_t thousandths = (2400000 * reduced + n) / (2 * int64_t{n});
+  int64_t scale = 1;
+  for (int i = 0; i < table.decimals; ++i) scale *= 10;
+  __extension__ const int64_t thousandths = static_cast<int64_t>(
+      (static_cast<__int128>(2400 * scale) * reduced + n) / (2 * int64_t{n}));
   return {h, steps, reduced, thousandths,
           static_cast<long double>(steps - nearest.steps) - nearest.offset};
 }
@@ -214,7 +217,7 @@ bool writeharmonics(const tablesettings &table, const harmonicsettings &rows,
       for (int i = 0; i < shown; ++i) {
         const harmonicrow r = rowof(table, rows, rows.harmonics[i]);
         if (kind == 0)
-          decimalcell(cells[1 + i], 1200 * r.error / n, 3, plus);
+          decimalcell(cells[1 + i], 1200 * r.error / n, table.decimals, plus);
         else if (kind == 1)
           decimalcell(cells[1 + i], 100 * r.error, 1, plus);
         else
@@ -243,8 +246,8 @@ bool writeharmonics(const tablesettings &table, const harmonicsettings &rows,
       integercell(cells[0], r.harmonic);
       integercell(cells[1], r.steps);
       integercell(cells[2], r.reduced);
-      thousandthscell(cells[3], r.thousandths);
-      decimalcell(cells[4], 1200 * r.error / n, 3, plus);
+      decimalscell(cells[3], r.thousandths, table.decimals);
+      decimalcell(cells[4], 1200 * r.error / n, table.decimals, plus);
       decimalcell(cells[5], 100 * r.error, 1, plus);
       std::memcpy(cells[6], limittext[0], cellbytes);
       std::memcpy(cells[7], limittext[1], cellbytes);

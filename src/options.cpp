@@ -318,8 +318,8 @@ bool fitstable(options &o, const bool *given, bool hasval) {
   const bool harmonics = o.kind == harmonicstable;
   for (int id = 0; id < optioncount; ++id) {
     if (!given[id] || id == formatoption || id == limitsoption) continue;
-    if (harmonics &&
-        (id == harmonicsoption || id == valoption || id == oddlimitoption))
+    if (harmonics && (id == harmonicsoption || id == valoption ||
+                      id == oddlimitoption || id == precisionoption))
       continue;
     if (!harmonics &&
         (id == edosoption || id == consistentoption || id == distinctoption ||
@@ -412,6 +412,9 @@ const optioninfo optiontable[optioncount] = {
     {"steps", 0, "FIRST..LAST",
      "only the steps FIRST to LAST, 0 <= FIRST <= LAST\n"
      "  <= N; step 0 is the unison row", textfield, nullptr},
+    {"precision", 0, "D",
+     "D decimals of cents, 1 to 9 (default 3), for\n"
+     "  the steps' sizes and the errors", numberfield, nullptr},
     {"harmonics", 0, nullptr,
      "the harmonics table of N instead: the error of\n"
      "  each odd prime up to the highest limit, or of\n"
@@ -571,6 +574,7 @@ options parseoptions(int argc, char **argv) {
   options o = {};
   o.act = runtable;
   o.table.form = &formats[0];
+  o.table.decimals = defaultdecimals;
   o.table.scope = defaultscope();
   // getopt names the program after argv[0] in its messages: let that be
   // the tool's name, whatever path it was started by.
@@ -644,6 +648,10 @@ options parseoptions(int argc, char **argv) {
         break;
       case stepsoption:
         ok = parsesteps(optarg, o);
+        break;
+      case precisionoption:
+        ok =
+            parsebounded(optarg, o, "precision", maxdecimals, o.table.decimals);
         break;
       case harmonicsoption:
         o.kind = harmonicstable;

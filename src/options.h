@@ -70,6 +70,7 @@ enum optionid {
   unisonoption,
   skipemptyoption,
   stepsoption,
+  precisionoption,
   harmonicsoption,
   edosoption,
   consistentoption,

@@ -484,6 +484,64 @@ TEST(Format, CentsAgreeWithLongDoubleArithmetic) {
   EXPECT_GT(checked, 5000);
 }
 
+// With --precision=D, sizes and errors to D decimals, against long double
+// arithmetic, skipping values within a thousandth of a unit of a rounding
+// boundary; the default of 3 is the table without the option.
+TEST(Format, DecimalsOfCentsAgreeWithLongDoubleArithmetic) {
+  const auto text = [](long double cents, bool sign, int decimals) {
+    long double scale = 1;
+    for (int i = 0; i < decimals; ++i) scale *= 10;
+    const long double units = std::fabs(cents) * scale;
+    if (std::fabs(units - std::floor(units) - 0.5L) < 1e-3L)
+      return std::string();
+    const long long rounded = std::llround(units);
+    const long long whole = rounded / static_cast<long long>(scale);
+    std::string fraction =
+        std::to_string(rounded % static_cast<long long>(scale));
+    fraction.insert(0, decimals - fraction.size(), '0');
+    return std::string(rounded == 0 || !sign ? ""
+                       : cents < 0           ? "-"
+                                             : "+") +
+           std::to_string(whole) + "." + fraction;
+  };
+  int checked = 0;
+  for (int decimals : {1, 2, 5, 9}) {
+    for (int32_t n : {12, 31, 311}) {
+      const std::vector<std::string> lines =
+          split(command({"-f", "csv", "-c", "-l", "3,5,7,11,13,17,19,23",
+                         "--precision=" + std::to_string(decimals),
+                         std::to_string(n)})
+                    .out,
+                "\n");
+      ASSERT_EQ(lines.size(), static_cast<size_t>(n) + 2);
+      for (int32_t step = 1; step <= n; ++step) {
+        const std::vector<std::string> fields = split(lines[step], ",");
+        const long double size = 1200.0L * step / n;
+        const std::string sizetext = text(size, false, decimals);
+        if (!sizetext.empty()) {
+          EXPECT_EQ(fields[1], sizetext);
+        }
+        for (size_t f = 2; f + 1 < fields.size(); f += 2) {
+          const size_t slash = fields[f].find('/');
+          if (slash == std::string::npos) continue;
+          const long double ratio = std::stold(fields[f].substr(0, slash)) /
+                                    std::stold(fields[f].substr(slash + 1));
+          const std::string error =
+              text(size - 1200.0L * std::log2(ratio), true, decimals);
+          if (error.empty()) continue;
+          EXPECT_EQ(fields[f + 1], error)
+              << n << ", step " << step << ", " << fields[f] << ", " << decimals
+              << " decimals";
+          ++checked;
+        }
+      }
+    }
+  }
+  EXPECT_GT(checked, 5000);
+  EXPECT_EQ(command({"-c", "-f", "json", "--precision=3", "1000"}).out,
+            command({"-c", "-f", "json", "1000"}).out);
+}
+
 // Errors in percent of a step, the error in cents times N / 12 to a tenth,
 // of whole tables with several ratios a cell, against long double
 // arithmetic, skipping values within 1e-7 of a rounding boundary.

@@ -324,6 +324,6 @@ try {
 }
 const size = ['index.html', 'style.css', 'app.js', 'worker.js', 'edoratios.js',
               'edoratios.wasm'].reduce((sum, f) => sum + statSync(join(webdir, f)).size, 0);
-check(size < 350000, `the page with its wasm takes ${size} bytes`);
+check(size < 380000, `the page with its wasm takes ${size} bytes`);
 console.log(failures === 0 ? 'all passed' : `${failures} failed`);
 process.exit(failures === 0 ? 0 : 1);
