@@ -105,21 +105,12 @@ void integercell(char *cell, int64_t value) {
 }
 
 void decimalcell(char *cell, long double value, int decimals, bool plus) {
-  int64_t scale = 1;
-  for (int i = 0; i < decimals; ++i) scale *= 10;
-  const int64_t units =
-      std::llround(std::fabs(value) * static_cast<long double>(scale));
+  const int64_t units = std::llround(
+      std::fabs(value) * static_cast<long double>(decimalscale(decimals)));
   char *at = cell;
   if (units != 0 && value < 0) *at++ = '-';
   if (units != 0 && value >= 0 && plus) *at++ = '+';
-  at = std::to_chars(at, cell + cellbytes - 1, units / scale).ptr;
-  *at++ = '.';
-  for (int64_t digit = scale / 10, rest = units % scale; digit > 0;
-       digit /= 10) {
-    *at++ = static_cast<char>('0' + rest / digit);
-    rest %= digit;
-  }
-  *at = '\0';
+  decimalscell(at, units, decimals);
 }
 
 char *addtext(char *at, const char *text) {
@@ -135,8 +126,7 @@ char *addinteger(char *at, int64_t value) {
 }
 
 void decimalscell(char *cell, int64_t units, int decimals) {
-  int64_t scale = 1;
-  for (int i = 0; i < decimals; ++i) scale *= 10;
+  const int64_t scale = decimalscale(decimals);
   char *at = addinteger(cell, units / scale);
   *at++ = '.';
   for (int64_t digit = scale / 10, rest = units % scale; digit > 0;

@@ -429,15 +429,6 @@ struct edotable {
   bool json;
 };
 
-// A limit as its cell: one that reaches the end of the look is at least
-// that, in words, or bare in JSON, whose head says where the look stops.
-void limitcell(char *cell, int32_t limit, bool json) {
-  if (limit >= maxharmonic && !json)
-    std::snprintf(cell, cellbytes, "at least %d", maxharmonic);
-  else
-    integercell(cell, limit);
-}
-
 bool putedo(void *context, const edorow &row) {
   const edotable &t = *static_cast<const edotable *>(context);
   char cells[maxcolumns][cellbytes];

@@ -782,8 +782,7 @@ void startoutput(output &out, const tablesettings &settings, char *buffer,
       std::to_chars(digits, digits + 24, firststep).ptr - digits);
   layrow(out, digits, count);
   out.cents.decimals = settings.decimals;
-  out.cents.scale = 1;
-  for (int i = 0; i < settings.decimals; ++i) out.cents.scale *= 10;
+  out.cents.scale = decimalscale(settings.decimals);
   out.cents.twon = 2 * static_cast<int64_t>(nof(settings));
   if (out.cents.twon > 0) {
     // Twice 1200 cents in units of the decimals, 2.4e12 at the most: a

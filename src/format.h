@@ -132,6 +132,14 @@ struct tablesettings {
 const int defaultdecimals = 3;
 const int maxdecimals = 9;
 
+// 10 to the decimals: a value in units of the decimals is this many times
+// its size in cents.
+inline int64_t decimalscale(int decimals) {
+  int64_t scale = 1;
+  for (int i = 0; i < decimals; ++i) scale *= 10;
+  return scale;
+}
+
 // N, the val's count of 2.
 inline int32_t nof(const tablesettings &settings) {
   return static_cast<int32_t>(settings.val.steps[0]);

@@ -66,6 +66,11 @@ int32_t firstspreadexactly(int64_t n, int32_t q) {
 
 bool consistentin(int64_t n, int32_t q) { return consistentquickly(n, q); }
 
+void limitcell(char *cell, int32_t limit, bool json) {
+  addinteger(addtext(cell, limit >= maxharmonic && !json ? "at least " : ""),
+             limit);
+}
+
 namespace {
 
 // The steps of an octave-reduced ratio modulo N, as a key of the table: 0
@@ -146,7 +151,7 @@ struct harmonicrow {
   int32_t harmonic;
   int64_t steps;
   int64_t reduced;
-  int64_t thousandths;
+  int64_t size;
   long double error;
 };
 
@@ -156,11 +161,10 @@ harmonicrow rowof(const tablesettings &table, const harmonicsettings &rows,
   const harmonicstep nearest = nearestharmonic(n, h);
   const int64_t steps = rows.byval ? valsteps(table.val, h) : nearest.steps;
   const int64_t reduced = ((steps % n) + n) % n;
-  int64_t scale = 1;
-  for (int i = 0; i < table.decimals; ++i) scale *= 10;
-  __extension__ const int64_t thousandths = static_cast<int64_t>(
+  const int64_t scale = decimalscale(table.decimals);
+  __extension__ const int64_t size = static_cast<int64_t>(
       (static_cast<__int128>(2400 * scale) * reduced + n) / (2 * int64_t{n}));
-  return {h, steps, reduced, thousandths,
+  return {h, steps, reduced, size,
           static_cast<long double>(steps - nearest.steps) - nearest.offset};
 }
 
@@ -184,8 +188,7 @@ bool writeharmonics(const tablesettings &table, const harmonicsettings &rows,
   char limittext[2][cellbytes];
   for (int i = 0; i < 2; ++i) {
     const int32_t limit = i == 0 ? limits.consistent : limits.distinct;
-    addinteger(addtext(limittext[i], limit >= maxharmonic ? "at least " : ""),
-               limit);
+    limitcell(limittext[i], limit, false);
   }
   char caption[256];
   char *at = addinteger(addtext(caption, "Harmonics of "), n);
@@ -210,12 +213,15 @@ bool writeharmonics(const tablesettings &table, const harmonicsettings &rows,
       across[1 + i] = {names[i], names[i], true};
     }
     startcolumns(*writer, f, to, caption, across, 1 + shown, "", "");
+    harmonicrow shownrows[maxcolumns];
+    for (int i = 0; i < shown; ++i)
+      shownrows[i] = rowof(table, rows, rows.harmonics[i]);
     for (int kind = 0; kind < 3 && ok; ++kind) {
       addtext(cells[0], kind == 0   ? "Error (¢)"
                         : kind == 1 ? "Error (%)"
                                     : "Steps (reduced)");
       for (int i = 0; i < shown; ++i) {
-        const harmonicrow r = rowof(table, rows, rows.harmonics[i]);
+        const harmonicrow &r = shownrows[i];
         if (kind == 0)
           decimalcell(cells[1 + i], 1200 * r.error / n, table.decimals, plus);
         else if (kind == 1)
@@ -246,7 +252,7 @@ bool writeharmonics(const tablesettings &table, const harmonicsettings &rows,
       integercell(cells[0], r.harmonic);
       integercell(cells[1], r.steps);
       integercell(cells[2], r.reduced);
-      decimalscell(cells[3], r.thousandths, table.decimals);
+      decimalscell(cells[3], r.size, table.decimals);
       decimalcell(cells[4], 1200 * r.error / n, table.decimals, plus);
       decimalcell(cells[5], 100 * r.error, 1, plus);
       std::memcpy(cells[6], limittext[0], cellbytes);

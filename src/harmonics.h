@@ -16,6 +16,10 @@ const int32_t maxharmonic = 999;
 // The largest N of a search over N.
 const int64_t maxedo = 1000000000000;
 
+// A limit as a cell: one that reaches the end of the look is at least that,
+// in words, or a bare number in JSON, whose head says where the look stops.
+void limitcell(char *cell, int32_t limit, bool json);
+
 // The nearest step of a harmonic, round(N log2 h), exactly, and N log2 h
 // less that step, in steps, from -1/2 to 1/2.
 struct harmonicstep {

@@ -42,6 +42,14 @@ inline int64_t quickresidual(uint64_t n, uint64_t fraction) {
   return static_cast<int64_t>(n * fraction);
 }
 
+// Whether a residual as high as `highest`, or as low as `lowest`, might
+// have wrapped round from the other end, being as much as `margin` units
+// below its value.
+inline bool nearwrap(int64_t highest, int64_t lowest, uint64_t margin) {
+  return highest > INT64_MAX - static_cast<int64_t>(margin) ||
+         lowest < INT64_MIN + static_cast<int64_t>(margin);
+}
+
 // The first odd harmonic up to q at which the residuals of 1 to it spread
 // by 1/2 or more, or q + 2: where that harmonic is, N is consistent in the
 // odd limits below it and in none from it on.
@@ -75,9 +83,7 @@ inline int32_t firstspread(int64_t n, int32_t q) {
     }
     before = spread;
   }
-  if (half - before <= 2 * margin ||
-      highest > INT64_MAX - static_cast<int64_t>(margin) ||
-      lowest < INT64_MIN + static_cast<int64_t>(margin))
+  if (half - before <= 2 * margin || nearwrap(highest, lowest, margin))
     return firstspreadexactly(n, q);
   return h;
 }
@@ -128,18 +134,14 @@ inline bool consistentquickly(int64_t n, int32_t q) {
       const uint64_t spread =
           static_cast<uint64_t>(highest) - static_cast<uint64_t>(lowest);
       if (spread < half) continue;
-      if (spread - half < 2 * margin ||
-          highest > INT64_MAX - static_cast<int64_t>(margin) ||
-          lowest < INT64_MIN + static_cast<int64_t>(margin))
+      if (spread - half < 2 * margin || nearwrap(highest, lowest, margin))
         return firstspreadexactly(n, q) > q;
       return false;
     }
   }
   const uint64_t spread =
       static_cast<uint64_t>(highest) - static_cast<uint64_t>(lowest);
-  if (half - spread <= 2 * margin ||
-      highest > INT64_MAX - static_cast<int64_t>(margin) ||
-      lowest < INT64_MIN + static_cast<int64_t>(margin))
+  if (half - spread <= 2 * margin || nearwrap(highest, lowest, margin))
     return firstspreadexactly(n, q) > q;
   return true;
 }

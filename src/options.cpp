@@ -254,13 +254,22 @@ bool applyval(const valtext &v, options &o) {
 
 // FIRST..LAST of --steps, from 0 to the largest N; that they are steps of
 // N is checked once N is known. Step 0 is the unison's.
-bool parsesteps(const char *text, options &o) {
+// FIRST..LAST, each a whole number from low to high: notanumber where
+// either is none, else outofrange where either is out of range.
+numberstatus readrange(const char *text, int64_t low, int64_t high,
+                       int64_t &first, int64_t &last) {
   const char *dots = std::strstr(text, "..");
+  if (dots == nullptr) return notanumber;
+  const numberstatus a = parseinteger(text, dots, low, high, first);
+  const numberstatus b = parseinteger(dots + 2, low, high, last);
+  if (a == notanumber || b == notanumber) return notanumber;
+  return a == outofrange ? a : b;
+}
+
+bool parsesteps(const char *text, options &o) {
   int64_t first = 0;
   int64_t last = 0;
-  if (dots == nullptr ||
-      parseinteger(text, dots, 0, INT32_MAX, first) != numberok ||
-      parseinteger(dots + 2, 0, INT32_MAX, last) != numberok || first > last)
+  if (readrange(text, 0, INT32_MAX, first, last) != numberok || first > last)
     return misused(o,
                    "invalid --steps '%s': FIRST..LAST, whole numbers with 0 "
                    "<= FIRST <= LAST <= N, as in 1..10",
@@ -274,19 +283,15 @@ bool parsesteps(const char *text, options &o) {
 
 // FIRST..LAST of --edos, 1 <= FIRST <= LAST <= maxedo.
 bool parserange(const char *text, options &o) {
-  const char *dots = std::strstr(text, "..");
   int64_t first = 0;
   int64_t last = 0;
-  const numberstatus a =
-      dots ? parseinteger(text, dots, 1, maxedo, first) : notanumber;
-  const numberstatus b =
-      dots ? parseinteger(dots + 2, 1, maxedo, last) : notanumber;
-  if (a == notanumber || b == notanumber)
+  const numberstatus status = readrange(text, 1, maxedo, first, last);
+  if (status == notanumber)
     return misused(o,
                    "invalid --edos '%s': FIRST..LAST, two whole numbers, as "
                    "in 1..100",
                    text);
-  if (a == outofrange || b == outofrange)
+  if (status == outofrange)
     return misused(o,
                    "invalid --edos '%s': FIRST and LAST are from 1 to "
                    "1000000000000",
