@@ -292,7 +292,7 @@ function escape(text) {
 }
 
 // A cell of the HTML table from a step of the JSON table.
-function cellof(step, t) {
+function cellof(step, t, decimals) {
   // Several places a cell make each cell a list.
   const many = Array.isArray(step.ratios[t]);
   const ratios = many ? step.ratios[t] : [step.ratios[t]];
@@ -308,19 +308,19 @@ function cellof(step, t) {
   };
   return ratios.map((ratio, i) => {
     const notes = [];
-    if (step.errors) notes.push(signed(errors[i], 3));
+    if (step.errors) notes.push(signed(errors[i], decimals));
     if (step.relerrors) notes.push(signed(relerrors[i], 1) + '%');
     return notes.length ? `${ratio} (${notes.join(', ')})` : ratio;
   }).join(', ');
 }
 
-function rendertable(head, steps) {
+function rendertable(head, steps, decimals) {
   const names = head.limits.map((limit) => `${limit}-limit`);
   const cents = steps.length > 0 && steps[0].cents !== undefined;
   const rows = steps.map((step) =>
       `<tr><td class="number">${step.step}</td>` +
-      (cents ? `<td class="number">${step.cents.toFixed(3)}</td>` : '') +
-      head.limits.map((_, t) => `<td>${escape(cellof(step, t))}</td>`)
+      (cents ? `<td class="number">${step.cents.toFixed(decimals)}</td>` : '') +
+      head.limits.map((_, t) => `<td>${escape(cellof(step, t, decimals))}</td>`)
           .join('') + '</tr>').join('');
   $('tablebox').innerHTML = `<table><thead><tr><th class="number">Step</th>` +
       (cents ? '<th class="number">Cents</th>' : '') +
@@ -346,22 +346,22 @@ function signedtext(value, digits) {
   return /[1-9]/.test(text) ? (value < 0 ? '-' : '+') + text : text;
 }
 
-function celltext(key, value, head) {
-  if (key === 'cents') return value.toFixed(3);
-  if (key === 'error') return signedtext(value, 3);
+function celltext(key, value, head, decimals) {
+  if (key === 'cents') return value.toFixed(decimals);
+  if (key === 'error') return signedtext(value, decimals);
   if (key.startsWith('relerror')) return signedtext(value, 1);
   if ((key === 'consistency' || key === 'distinct') && value >= head.lookedto)
     return `at least ${value}`;
   return String(value);
 }
 
-function rendercolumns(head, rows) {
+function rendercolumns(head, rows, decimals) {
   const keys = rows.length > 0 ? Object.keys(rows[0]) : [];
   $('tablebox').innerHTML = `<table><thead><tr>` +
       keys.map((k) => `<th class="number">${escape(columnname(k))}</th>`)
           .join('') + `</tr></thead><tbody>` +
       rows.map((row) => '<tr>' + keys.map((k) =>
-          `<td class="number">${escape(celltext(k, row[k], head))}</td>`)
+          `<td class="number">${escape(celltext(k, row[k], head, decimals))}</td>`)
           .join('') + '</tr>').join('') + '</tbody></table>';
 }
 
@@ -415,19 +415,21 @@ function edoschart(rows) {
       `y2="${height - 20}"/>${points}</svg>`;
 }
 
-function renderany(head, rows) {
+// `decimals` of cents, as --precision asks; the JSON's numbers do not keep
+// their trailing zeros.
+function renderany(head, rows, decimals) {
   if (head && head.harmonics) {
-    rendercolumns(head, rows);
+    rendercolumns(head, rows, decimals);
     const limit = (q) => (q >= head.lookedto ? `at least ${q}` : q);
     $('tablenote').textContent = `${head.n} steps: consistency limit ` +
         `${limit(head.consistency)}, distinct consistency limit ` +
         `${limit(head.distinct)}.`;
     $('chartbox').innerHTML = harmonicschart(head, rows);
   } else if (head && head.edos) {
-    rendercolumns(head, rows);
+    rendercolumns(head, rows, decimals);
     $('chartbox').innerHTML = edoschart(rows);
   } else {
-    rendertable(head ?? { limits: [] }, rows);
+    rendertable(head ?? { limits: [] }, rows, decimals);
     $('chartbox').innerHTML = '';
   }
 }
@@ -527,7 +529,7 @@ async function showruns(settings, mine, progress) {
       ? ' At this N most steps hold no ratio: --skip-empty leaves those out, ' +
         'and --steps=FIRST..LAST shows only the steps you want.'
       : '');
-  renderany(head, steps);
+  renderany(head, steps, Number(settings.values.precision ?? 3));
   let text = '';
   const decoder = new TextDecoder();
   let bytes = 0;

@@ -141,6 +141,14 @@ try {
   await open('?n=12');
   check(await page.$$eval('#chartbox svg', (charts) => charts.length) === 0,
         'the table of steps has no chart');
+  // The HTML table shows the decimals asked for, as the text does.
+  await open('?n=12&c&precision=5');
+  check(await page.$eval('#tablebox tbody td:nth-child(2)', (td) => td.textContent) === '100.00000' &&
+        (await page.$eval('#tablebox tbody td:nth-child(3)', (td) => td.textContent)).includes('(-11.73129)'),
+        'the table of ?n=12&c&precision=5 has five decimals');
+  await open('?n=12&harmonics&precision=5');
+  check(await page.$eval('#tablebox tbody td:nth-child(4)', (td) => td.textContent) === '700.00000',
+        'the harmonics of ?n=12&precision=5 have five decimals');
 
   await open('?n=100000');
   check((await page.$eval('#tablenote', (p) => p.textContent)).includes('10,000'),
