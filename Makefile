@@ -18,11 +18,12 @@ configure:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKEFLAGS)
 
 # Builds the tool alone, without the build's chatter (errors still show),
-# and prints its table.
+# prints its table and says how to read it as plain columns.
 run:
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKEFLAGS) >/dev/null
 	@cmake --build $(BUILD) --target edoratios -j $(JOBS) >/dev/null
-	@echo '$(N)' | $(BUILD)/edoratios && echo
+	@echo '$(N)' | $(BUILD)/edoratios && echo && echo && \
+	  echo "To read it in a terminal: $(BUILD)/edoratios -f text -c $(N)"
 
 # Shows each failing test in full, and of the passing ones only the count;
 # the build says nothing unless it fails.
@@ -51,6 +52,7 @@ web:
 	NODE_PATH=/usr/share/nodejs em++ -std=c++20 -O2 -ffp-contract=off \
 	  -Wall -Wextra -Isrc -DEDORATIOS_VERSION='"$(VERSION)"' \
 	  src/search.cpp src/format.cpp src/options.cpp src/columns.cpp \
+	  src/aligned.cpp \
 	  src/harmonics.cpp src/edos.cpp web/edoratios-web.cpp \
 	  -o $(WEB)/edoratios.js -sENVIRONMENT=worker -sALLOW_MEMORY_GROWTH=1 \
 	  -sFILESYSTEM=0 -sEXPORTED_RUNTIME_METHODS=UTF8ToString \

@@ -30,9 +30,15 @@ void startcolumns(columnwriter &w, const format &f, sink to,
                   const char *caption, const column *columns, int count,
                   const char *jsonfields, const char *jsonrows) {
   w.form = &f;
-  w.to = to;
   w.count = count < maxcolumns ? count : maxcolumns;
   std::memcpy(w.columns, columns, sizeof(column) * w.count);
+  w.to = to;
+  if (f.aligned) {
+    aligncolumn widths[maxcolumns];
+    for (int i = 0; i < w.count; ++i)
+      widths[i] = {w.columns[i].width, w.columns[i].number};
+    w.to = alignedsink(w.text, to, widths, w.count);
+  }
   w.firstrow = true;
   w.failed = false;
   w.used = 0;

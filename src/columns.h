@@ -7,15 +7,18 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "aligned.h"
 #include "format.h"
 
 // A column: its name in the formats with long names and in those with short
-// ones, and whether its cells are numbers (aligned right in Markdown,
-// bare in JSON) or words (quoted in JSON).
+// ones; whether its cells are numbers (aligned right in Markdown and in
+// text, bare in JSON) or words (quoted in JSON); and in text, the most
+// characters of its cells, where the widest is known before the first row.
 struct column {
   const char *longname;
   const char *shortname;
   bool number;
+  int width;
 };
 
 const int maxcolumns = 16;
@@ -35,6 +38,7 @@ struct columnwriter {
   bool failed;
   size_t used;
   char buffer[1 << 16];
+  aligner text;
 };
 
 // Writes the head: the caption, where the format has a place for one, and

@@ -455,15 +455,19 @@ bool writeedos(const tablesettings &table, const edosettings &search, sink to) {
   const int primecount = primecountof(table.scope);
   char longnames[maxprimes][32];
   char shortnames[maxprimes][32];
+  // A limit's cell is at most "at least 999", a relative error "-50.0".
+  char last[24];
+  integercell(last, search.last);
+  const int limitwidth = 9 + 3;
   column columns[maxcolumns] = {
-      {"N", "n", true},
-      {"Consistency limit", "consistency", true},
-      {"Distinct consistency limit", "distinct", true}};
+      {"N", "n", true, static_cast<int>(std::strlen(last))},
+      {"Consistency limit", "consistency", true, limitwidth},
+      {"Distinct consistency limit", "distinct", true, limitwidth}};
   for (int p = 1; p < primecount; ++p) {
     std::snprintf(longnames[p], sizeof longnames[p], "Error of %d (%%)",
                   primes[p]);
     std::snprintf(shortnames[p], sizeof shortnames[p], "relerror%d", primes[p]);
-    columns[2 + p] = {longnames[p], shortnames[p], true};
+    columns[2 + p] = {longnames[p], shortnames[p], true, 5};
   }
   char caption[160];
   std::snprintf(caption, sizeof caption,

@@ -8,6 +8,8 @@
 #include <limits>
 #include <string>
 
+#include "aligned.h"
+
 // CSV and TSV: a line a step, fields separated by `separator`, and the
 // errors in fields of their own.
 constexpr format separatedvalues(const char *name, const char *separator) {
@@ -41,7 +43,8 @@ constexpr format separatedvalues(const char *name, const char *separator) {
                      .group = "",
                      .relgroup = "",
                      .plus = true},
-          .foot = ""};
+          .foot = "",
+          .aligned = false};
 }
 
 // Code, wikitable and markdown: each ratio's errors in its cell, after it.
@@ -70,7 +73,7 @@ constexpr format formats[] = {
               .close = "", .none = "?", .listsep = ", ", .listopen = "",
               .listclose = "", .nolist = "?"},
      .errors = cellerrors,
-     .foot = "|}</code>"},
+     .foot = "|}</code>", .aligned = false},
     {.name = "wikitable",
      .table = {.open = "{| class=\"wikitable\"\n", .captionopen = "|+ ",
                .captionclose = "\n", .names = "|-\n"},
@@ -84,7 +87,7 @@ constexpr format formats[] = {
               .none = "?", .listsep = ", ", .listopen = "", .listclose = "",
               .nolist = "?"},
      .errors = cellerrors,
-     .foot = "|}\n"},
+     .foot = "|}\n", .aligned = false},
     {.name = "markdown",
      .table = {.open = "", .captionopen = "", .captionclose = "\n\n",
                .names = ""},
@@ -97,7 +100,7 @@ constexpr format formats[] = {
               .none = "?", .listsep = ", ", .listopen = "", .listclose = "",
               .nolist = "?"},
      .errors = cellerrors,
-     .foot = ""},
+     .foot = "", .aligned = false},
     separatedvalues("csv", ","),
     separatedvalues("tsv", "\t"),
     {.name = "json",
@@ -114,7 +117,20 @@ constexpr format formats[] = {
      .errors = {.place = errorgroups, .open = "", .sep = "", .percent = "",
                 .close = "", .group = "],\"errors\":[",
                 .relgroup = "],\"relerrors\":[", .plus = false},
-     .foot = "\n]}\n"},
+     .foot = "\n]}\n", .aligned = false},
+    {.name = "text",
+     .table = {.open = "", .captionopen = "", .captionclose = "\n\n",
+               .names = ""},
+     .head = {.start = "", .firstname = "", .namesep = "\t", .end = "\n",
+              .shortnames = false, .preamble = false},
+     .delimiter = {.start = "", .number = "", .ratio = "", .end = ""},
+     .row = {.first = "", .later = "", .cents = "\t", .end = "\n"},
+     .cell = {.first = "\t", .later = "\t", .open = "", .close = "",
+              .none = "?", .listsep = ", ", .listopen = "", .listclose = "",
+              .nolist = "?"},
+     .errors = cellerrors,
+     .foot = "",
+     .aligned = true},
 };
 // clang-format on
 const int formatcount = sizeof(formats) / sizeof(formats[0]);
@@ -930,6 +946,63 @@ bool finishoutput(output &out) {
          out.buffer.to.write(out.buffer.to.context, out.buffer.data, 0);
 }
 
+int digitsof(int64_t value) {
+  int digits = 1;
+  for (; value >= 10; value /= 10) ++digits;
+  return digits;
+}
+
+// The most steps by which a ratio of the table can miss its step. A ratio's
+// error is the sum, over its primes, of the exponent times the val's error
+// for the prime, v(p) - N log2 p, none for 2. The exponents weighted by
+// log2 p add up to log2 of numerator times denominator, at most twice log2
+// of the largest term; with --direct a ratio is on its nearest step. And
+// whatever the val, a step is at most N and a ratio within the largest term.
+double mosterror(const tablesettings &s) {
+  const int32_t n = nof(s);
+  if (n <= 0) return 0;
+  if (s.scope.direct) return 0.5;
+  const double terms = std::log2(static_cast<double>(s.scope.largestterm));
+  double worst = 0;
+  for (int p = 1; p < primecountof(s.scope); ++p) {
+    const double size = std::log2(static_cast<double>(primes[p]));
+    const double miss =
+        std::fabs(static_cast<double>(s.val.steps[p]) - n * size);
+    worst = std::max(worst, miss / size);
+  }
+  return std::min(2 * terms * worst, n * (1 + terms));
+}
+
+// The columns of the aligned table and their widths: the step, to N; the
+// size in cents, to 1200; and each table's cell, its ratios with terms up
+// to the largest and their errors within mosterror.
+int aligncolumnsof(const tablesettings &s, aligncolumn *columns) {
+  const searchscope &scope = s.scope;
+  int count = 0;
+  columns[count++] = {digitsof(std::max(nof(s), 1)), true};
+  if (s.cents) columns[count++] = {4 + 1 + s.decimals, true};
+  const double steps = mosterror(s);
+  const int32_t n = std::max(nof(s), 1);
+  // A digit more than the bound's, as its rounding may carry.
+  const int cents =
+      1 + digitsof(static_cast<int64_t>(steps * 1200 / n) + 1) + 1 + s.decimals;
+  const int relative = 1 + digitsof(static_cast<int64_t>(steps * 100) + 1) + 2;
+  int item = 2 * digitsof(scope.largestterm) + 1;
+  if (s.cents || s.relative) item += 3;  // " (" and ")"
+  if (s.cents) item += cents;
+  if (s.cents && s.relative) item += 2;  // ", "
+  if (s.relative) item += relative + 1;  // and "%"
+  const int cell = scope.places * item + (scope.places - 1) * 2;
+  for (int t = 0; t < scope.limitcount; ++t) columns[count++] = {cell, false};
+  return count;
+}
+
+// Where an aligned table keeps its aligner: past its output buffer.
+size_t alignerat(const tablesettings &settings) {
+  const size_t align = alignof(aligner);
+  return (outputsize(settings) + align - 1) / align * align;
+}
+
 }  // namespace
 
 int formatindex(const char *name) {
@@ -941,13 +1014,20 @@ int formatindex(const char *name) {
 tablespace spacefor(const tablesettings &settings) {
   return {
       1 + static_cast<size_t>(candidatespace(settings.scope, nof(settings))),
-      static_cast<size_t>(tableentries(settings.scope)), outputsize(settings)};
+      static_cast<size_t>(tableentries(settings.scope)),
+      settings.form->aligned ? alignerat(settings) + sizeof(aligner)
+                             : outputsize(settings)};
 }
 
 sink standardoutput() { return sink{tostandardoutput, nullptr, nullptr}; }
 
 bool writetable(const tablesettings &settings, candidate *candidates,
                 tableentry *tables, char *buffer, sink to) {
+  if (settings.form->aligned) {
+    aligner *a = reinterpret_cast<aligner *>(buffer + alignerat(settings));
+    aligncolumn columns[maxaligned];
+    to = alignedsink(*a, to, columns, aligncolumnsof(settings, columns));
+  }
   searchcursor cursor;
   startsearch(cursor, settings.scope, settings.val, nof(settings), tables,
               candidates);

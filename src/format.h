@@ -89,6 +89,8 @@ struct tablepieces {
   const char *names;
 };
 
+// With `aligned`, the fields are separated by tabs as they are written,
+// and the tabs become the spaces that line them up in columns (aligned.h).
 struct format {
   const char *name;
   tablepieces table;
@@ -98,6 +100,7 @@ struct format {
   cellpieces cell;
   errorpieces errors;
   const char *foot;
+  bool aligned;
 };
 
 extern const format formats[];

@@ -206,11 +206,11 @@ bool writeharmonics(const tablesettings &table, const harmonicsettings &rows,
   if (f.table.captionopen != nullptr && *f.table.captionopen == '|') {
     column across[maxcolumns];
     char names[maxcolumns][cellbytes];
-    across[0] = {"Harmonic", "harmonic", false};
+    across[0] = {"Harmonic", "harmonic", false, 0};
     const int shown = std::min(rows.count, maxcolumns - 1);
     for (int i = 0; i < shown; ++i) {
       integercell(names[i], rows.harmonics[i]);
-      across[1 + i] = {names[i], names[i], true};
+      across[1 + i] = {names[i], names[i], true, 0};
     }
     startcolumns(*writer, f, to, caption, across, 1 + shown, "", "");
     harmonicrow shownrows[maxcolumns];
@@ -237,17 +237,16 @@ bool writeharmonics(const tablesettings &table, const harmonicsettings &rows,
     // Where the format has no caption, the limits are columns of their own.
     const bool limitcolumns =
         f.table.captionopen == nullptr && !f.head.preamble;
-    const column down[] = {{"Harmonic", "harmonic", true},
-                           {"Steps", "steps", true},
-                           {"Reduced", "reduced", true},
-                           {"Cents", "cents", true},
-                           {"Error (¢)", "error", true},
-                           {"Error (%)", "relerror", true},
-                           {"Consistency limit", "consistency", false},
-                           {"Distinct consistency limit", "distinct", false}};
-    startcolumns(*writer, f, to, caption, down, limitcolumns ? 8 : 6, fields,
-                 "harmonics");
-    for (int i = 0; i < rows.count && ok; ++i) {
+    column down[] = {{"Harmonic", "harmonic", true, 0},
+                     {"Steps", "steps", true, 0},
+                     {"Reduced", "reduced", true, 0},
+                     {"Cents", "cents", true, 0},
+                     {"Error (¢)", "error", true, 0},
+                     {"Error (%)", "relerror", true, 0},
+                     {"Consistency limit", "consistency", false, 0},
+                     {"Distinct consistency limit", "distinct", false, 0}};
+    const int count = limitcolumns ? 8 : 6;
+    const auto fill = [&](int i) {
       const harmonicrow r = rowof(table, rows, rows.harmonics[i]);
       integercell(cells[0], r.harmonic);
       integercell(cells[1], r.steps);
@@ -257,6 +256,17 @@ bool writeharmonics(const tablesettings &table, const harmonicsettings &rows,
       decimalcell(cells[5], 100 * r.error, 1, plus);
       std::memcpy(cells[6], limittext[0], cellbytes);
       std::memcpy(cells[7], limittext[1], cellbytes);
+    };
+    // The rows are few and quickly found, so text measures them first.
+    for (int i = 0; f.aligned && i < rows.count; ++i) {
+      fill(i);
+      for (int c = 0; c < count; ++c)
+        down[c].width = std::max(
+            down[c].width, textwidth(cells[c], std::strlen(cells[c])));
+    }
+    startcolumns(*writer, f, to, caption, down, count, fields, "harmonics");
+    for (int i = 0; i < rows.count && ok; ++i) {
+      fill(i);
       ok = putcolumns(*writer, cells);
     }
   }

@@ -381,7 +381,8 @@ const optioninfo optiontable[optioncount] = {
      "  a table line, header cells as ! (code has | |);\n"
      "markdown: a GitHub-flavoured pipe table;\n"
      "csv, tsv: a header line, then a line a step;\n"
-     "json: one object, with the val and the limits", formatfield, nullptr},
+     "json: one object, with the val and the limits;\n"
+     "text: plain columns to read in a terminal", formatfield, nullptr},
     {"cents", 'c', nullptr,
      "add each step's size in cents and each ratio's\n"
      "  error: the step's size minus the ratio's", flagfield, nullptr},
@@ -508,6 +509,8 @@ void writeusage(std::ostream &out) {
          "rows; write -- before a negative N, as in: edoratios -- -3\n"
          "\n"
          "Examples:\n"
+         "  edoratios -f text -c 12        the table of 12 steps to read, "
+         "with errors\n"
          "  edoratios -f wikitable 12      a table of 12 steps that renders "
          "on a wiki\n"
          "  edoratios --val=17c            the 17c val: 5 maps to 40 steps, "
@@ -615,7 +618,7 @@ options parseoptions(int argc, char **argv) {
         if (index < 0)
           ok = misused(o,
                        "invalid format '%s' (code, wikitable, markdown, csv, "
-                       "tsv or json)",
+                       "tsv, json or text)",
                        optarg);
         else
           o.table.form = &formats[index];

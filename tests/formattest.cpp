@@ -15,8 +15,8 @@
 
 namespace {
 
-const char *const formats[] = {"code", "wikitable", "markdown",
-                               "csv",  "tsv",       "json"};
+const char *const formats[] = {"code", "wikitable", "markdown", "csv",
+                               "tsv",  "json",      "text"};
 
 // Checked by hand once against the rules of each format.
 TEST(Format, SmallTablesAsTheGoldenFiles) {
@@ -222,6 +222,49 @@ std::string listed(const std::string &cell) {
   return text;
 }
 
+// The fields of a line of text, parted by two spaces or more, and where
+// each begins and ends.
+struct textfield {
+  std::string text;
+  size_t begin;
+  size_t end;
+};
+
+std::vector<textfield> textfields(const std::string &line) {
+  std::vector<textfield> fields;
+  size_t at = line.find_first_not_of(' ');
+  while (at != std::string::npos) {
+    size_t end = line.find("  ", at);
+    if (end == std::string::npos) end = line.size();
+    fields.push_back({line.substr(at, end - at), at, end});
+    at = line.find_first_not_of(' ', end);
+  }
+  return fields;
+}
+
+// The rows of a text table, if each lines up under the head: the step and
+// the cents end where their names end, and each table's cell begins where
+// its name begins.
+std::vector<readrow> readtext(const std::vector<std::string> &lines) {
+  std::vector<readrow> rows;
+  const std::vector<textfield> head = textfields(lines[0]);
+  const bool cents = head.size() > 1 && head[1].text == "Cents";
+  for (size_t i = 1; i < lines.size(); ++i) {
+    const std::vector<textfield> fields = textfields(lines[i]);
+    if (fields.size() != head.size() || lines[i].back() == ' ') return {};
+    readrow row;
+    for (size_t c = 0; c < fields.size(); ++c) {
+      const bool number = c == 0 || (cents && c == 1);
+      if (number ? fields[c].end != head[c].end
+                 : fields[c].begin != head[c].begin)
+        return {};
+      if (!(cents && c == 1)) row.push_back(listed(fields[c].text));
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
 // Reads the rows of a table back, undoing each format's own way of
 // writing them; an empty list if the table does not have the shape of
 // its format.
@@ -272,6 +315,8 @@ std::vector<readrow> readback(const std::string &format,
         if (cell.empty()) cell = "?";
       rows.push_back(row);
     }
+  } else if (format == "text") {
+    return readtext(lines);
   } else if (format == "json") {
     if (lines.back() != "]}") return {};
     for (size_t i = 1; i + 1 < lines.size(); ++i) {
@@ -367,6 +412,30 @@ TEST(Format, EveryFormatCarriesTheIntervalTableOfThePlainSearch) {
   expectcellsofplainsearch({"-n", "16", "-u"}, b, 12, 0);
 }
 
+// The widths of text come from the settings before the first row, and
+// every row still lines up: with errors that only a far-off val gives,
+// many ratios a cell, the largest N and every limit.
+TEST(Format, TextLinesUpWhateverTheErrors) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"-c", "-r", "12"},
+      {"-c", "-r", "--val=12,100,-28,34,42,44"},
+      {"-c", "-r", "--val=31,-2147483648,72,87,107,115"},
+      {"-c", "-r", "-n", "16", "-u", "-d", "31"},
+      {"-c", "--precision=9", "-l", "3,5,7,11,13,17,19,23", "200"},
+      {"-r", "--steps=2147483000..2147483647", "2147483647"},
+      {"-c", "-r", "--skip-empty", "--max-term=9", "100000"}};
+  for (const std::vector<std::string> &options : cases) {
+    std::vector<std::string> args = {"-f", "text"};
+    args.insert(args.end(), options.begin(), options.end());
+    const outcome result = command(args);
+    ASSERT_EQ(result.status, 0) << testing::PrintToString(options);
+    const size_t lines =
+        std::count(result.out.begin(), result.out.end(), '\n');
+    EXPECT_EQ(readback("text", result.out).size(), lines - 1)
+        << testing::PrintToString(options);
+  }
+}
+
 // The column names of every limit.
 TEST(Format, HeadNamesEveryLimit) {
   EXPECT_EQ(command({"-f", "markdown", "-l", "3,5,7,11,13,17,19,23", "0"}).out,
@@ -400,7 +469,8 @@ TEST(Format, EveryFormatStreamsTheLargestN) {
             ? "{\"n\":2147483647,\"val\":[2147483647,3403681051,4986302613,"
               "6028748786,7429072829,7946633781],\"limits\":[5,7,11,13],"
               "\"steps\":[\n{\"step\":1,"
-            : command({"-f", format, "0"}).out.substr(0, 30);
+            : command({"-f", format, "--steps=1..1", "2147483647"})
+                  .out.substr(0, 30);
     const outcome result = firstbytes({"-f", format, "2147483647"}, "", 300000);
     EXPECT_EQ(result.status, 128 + SIGPIPE) << format;
     ASSERT_GE(result.out.size(), 300000u) << format;
