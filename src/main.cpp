@@ -15,6 +15,7 @@
 #include "format.h"
 #include "harmonics.h"
 #include "options.h"
+#include "ratios.h"
 #include "search.h"
 
 namespace {
@@ -92,6 +93,14 @@ int main(int argc, char **argv) {
       return fail("the harmonics table needs an N of 1 or more");
     errno = 0;
     return writeharmonics(settings, o.harmonics, standardoutput())
+               ? 0
+               : fail("cannot write to standard output", errno);
+  }
+  if (o.kind == ratiotable) {
+    if (nof(settings) <= 0)
+      return fail("the table of --ratio needs an N of 1 or more");
+    errno = 0;
+    return writeratios(settings, o.ratios, standardoutput())
                ? 0
                : fail("cannot write to standard output", errno);
   }

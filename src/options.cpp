@@ -9,6 +9,8 @@
 #include <istream>
 #include <ostream>
 
+#include "ratios.h"
+
 namespace {
 
 // The integer that the characters from `text` to `end` spell: an optional
@@ -281,6 +283,59 @@ bool parsesteps(const char *text, options &o) {
   return true;
 }
 
+// The ratios of --ratio, each named where it is at fault.
+bool parseratios(const char *text, options &o) {
+  const char *begin = nullptr;
+  const char *end = nullptr;
+  for (const char *at = text; nextratio(at, begin, end);) {
+    givenratio r;
+    int64_t prime = 0;
+    const int length = static_cast<int>(end - begin);
+    switch (readratio(begin, end, r, prime)) {
+      case ratiook:
+        continue;
+      case notaratio:
+        return misused(o,
+                       "invalid --ratio '%.*s': a ratio is A/B, A:B or A, "
+                       "whole numbers, as in 5/4,3:2,7",
+                       length, begin);
+      case zeroterm:
+        return misused(o, "the ratio '%.*s' has a zero term", length, begin);
+      case notabove1:
+        return misused(o, "the ratio '%.*s' is not above 1/1", length, begin);
+      case termpast:
+        return misused(o,
+                       "the ratio '%.*s' has a term past 2^31 (2147483648)",
+                       length, begin);
+      case primepast:
+        return misused(o, "the ratio '%.*s' has the prime %lld, above 23",
+                       length, begin, static_cast<long long>(prime));
+    }
+  }
+  o.kind = ratiotable;
+  o.ratios = text;
+  return true;
+}
+
+// Under a val, the ratios may have only the primes it maps.
+bool valmapsratios(options &o) {
+  const int highest = primecountof(o.table.scope) - 1;
+  const char *begin = nullptr;
+  const char *end = nullptr;
+  for (const char *at = o.ratios; nextratio(at, begin, end);) {
+    givenratio r;
+    int64_t prime = 0;
+    readratio(begin, end, r, prime);
+    for (int p = highest + 1; p < maxprimes; ++p)
+      if (r.exponents[p] != 0)
+        return misused(o,
+                       "the val maps the primes up to %d, so it puts no "
+                       "ratio %.*s; raise --limits",
+                       primes[highest], static_cast<int>(end - begin), begin);
+  }
+  return true;
+}
+
 // FIRST..LAST of --edos, 1 <= FIRST <= LAST <= maxedo.
 bool parserange(const char *text, options &o) {
   int64_t first = 0;
@@ -308,10 +363,15 @@ bool parserange(const char *text, options &o) {
 // format, the limits, and for the harmonics the val and the odd limit, for
 // the table of equal divisions its own.
 bool fitstable(options &o, const bool *given, bool hasval) {
-  if (given[harmonicsoption] && given[edosoption])
-    return misused(o,
-                   "--harmonics and --edos are two tables; ask for one at a "
-                   "time");
+  const int tableoptions[] = {harmonicsoption, edosoption, ratiooption};
+  int asked = -1;
+  for (int id : tableoptions) {
+    if (!given[id]) continue;
+    if (asked >= 0)
+      return misused(o, "--%s and --%s are two tables; ask for one at a time",
+                     optiontable[asked].name, optiontable[id].name);
+    asked = id;
+  }
   const int edosonly[] = {consistentoption, distinctoption, recordsoption,
                           jobsoption};
   if (o.kind != edostable) {
@@ -321,17 +381,29 @@ bool fitstable(options &o, const bool *given, bool hasval) {
     if (o.kind == steptable) return true;
   }
   const bool harmonics = o.kind == harmonicstable;
+  const bool ratios = o.kind == ratiotable;
   for (int id = 0; id < optioncount; ++id) {
     if (!given[id] || id == formatoption || id == limitsoption) continue;
     if (harmonics && (id == harmonicsoption || id == valoption ||
                       id == oddlimitoption || id == precisionoption))
       continue;
+    if (ratios &&
+        (id == ratiooption || id == valoption || id == precisionoption))
+      continue;
+    if (ratios)
+      return misused(o, "--%s means nothing to the table of --ratio",
+                     optiontable[id].name);
     if (!harmonics &&
         (id == edosoption || id == consistentoption || id == distinctoption ||
          id == recordsoption || id == jobsoption))
       continue;
     return misused(o, "--%s means nothing to the %s", optiontable[id].name,
                    harmonics ? "harmonics table" : "table of --edos");
+  }
+  if (ratios) {
+    if (o.hasn && o.n <= 0 && !hasval)
+      return misused(o, "the table of --ratio needs an N of 1 or more");
+    return !hasval || valmapsratios(o);
   }
   if (!harmonics) {
     if (o.hasn)
@@ -427,6 +499,11 @@ const optioninfo optiontable[optioncount] = {
      "  each odd harmonic up to --odd-limit, 3 to 999,\n"
      "  on its nearest step (or the val's), and N's\n"
      "  consistency limits", flagfield, nullptr},
+    {"ratio", 0, "R[,R...]",
+     "a table of the ratios R instead (5/4, 3:2, 7 or\n"
+     "  9/4, terms to 2^31, primes to 23): each one's\n"
+     "  size, its step under the val and its nearest\n"
+     "  step, their errors, and its limits", textfield, nullptr},
     {"edos", 0, "FIRST..LAST",
      "a table of the equal divisions FIRST to LAST\n"
      "  instead, 1 to 10^12: each N's consistency\n"
@@ -472,6 +549,7 @@ void writeusage(std::ostream &out) {
   out << "Usage: edoratios [OPTION]... [N]\n"
          "  or:  edoratios --harmonics [OPTION]... [N]\n"
          "  or:  edoratios --edos=FIRST..LAST [OPTION]...\n"
+         "  or:  edoratios --ratio=R[,R...] [OPTION]... [N]\n"
          "Write the simplest just ratio that each step of the division of "
          "the\n"
          "octave into N equal steps stands for, in each prime limit; or how "
@@ -524,6 +602,9 @@ void writeusage(std::ostream &out) {
          "tempers out\n"
          "  edoratios --harmonics 12       the error of each prime harmonic "
          "of 12\n"
+         "  edoratios --ratio=5/4,3/2,7/4 31\n"
+         "                                 where 31 puts three ratios, and "
+         "how far off\n"
          "  edoratios --edos=1..1000 --records\n"
          "                                 the N to 1000 at least as "
          "consistent as\n"
@@ -663,6 +744,9 @@ options parseoptions(int argc, char **argv) {
         break;
       case harmonicsoption:
         o.kind = harmonicstable;
+        break;
+      case ratiooption:
+        ok = parseratios(optarg, o);
         break;
       case edosoption:
         ok = parserange(optarg, o);

@@ -10,9 +10,9 @@
 
 enum action { runtable, showhelp, showversion, misuse };
 
-// The table to write: the ratios of the steps, the harmonics of N, or a
-// table of equal divisions.
-enum tablekind { steptable, harmonicstable, edostable };
+// The table to write: the ratios of the steps, the harmonics of N, a
+// table of equal divisions, or one of the ratios asked for.
+enum tablekind { steptable, harmonicstable, edostable, ratiotable };
 
 struct options {
   action act;
@@ -20,6 +20,7 @@ struct options {
   tablesettings table;  // val is set only with hasval
   harmonicsettings harmonics;
   edosettings edos;
+  const char *ratios;  // the list of --ratio, each read without fault
   int32_t n;          // N, set only with hasn
   bool hasn;          // N came from the command line
   bool hasval;        // so did the val
@@ -72,6 +73,7 @@ enum optionid {
   stepsoption,
   precisionoption,
   harmonicsoption,
+  ratiooption,
   edosoption,
   consistentoption,
   distinctoption,

@@ -37,6 +37,15 @@ long double referenceoffset(int64_t n, int h) {
   return static_cast<long double>(x - static_cast<__float128>(nearest(x)));
 }
 
+referenceratio referenceratioof(int64_t n, int64_t a, int64_t b) {
+  const __float128 size = log2q(static_cast<__float128>(a)) -
+                          log2q(static_cast<__float128>(b));
+  const __float128 x = static_cast<__float128>(n) * size;
+  const int64_t steps = nearest(x);
+  return {steps, static_cast<long double>(x - static_cast<__float128>(steps)),
+          static_cast<long double>(1200 * size)};
+}
+
 referencelimits referenceconsistency(int64_t n, int largest) {
   const std::vector<__float128> &l = logs();
   const __float128 steps = static_cast<__float128>(n);

@@ -24,4 +24,13 @@ int64_t referenceharmonic(int64_t n, int h);
 // N log2 h less round(N log2 h), in steps.
 long double referenceoffset(int64_t n, int h);
 
+// A ratio a/b in N steps, in quadruple precision: round(N log2(a/b)), N
+// log2(a/b) less that, and the ratio's size in cents, 1200 log2(a/b).
+struct referenceratio {
+  int64_t nearest;
+  long double offset;
+  long double cents;
+};
+referenceratio referenceratioof(int64_t n, int64_t a, int64_t b);
+
 #endif  // EDORATIOS_HARMONICSREFERENCE_H_
