@@ -261,8 +261,8 @@ bool writeharmonics(const tablesettings &table, const harmonicsettings &rows,
     for (int i = 0; f.aligned && i < rows.count; ++i) {
       fill(i);
       for (int c = 0; c < count; ++c)
-        down[c].width = std::max(
-            down[c].width, textwidth(cells[c], std::strlen(cells[c])));
+        down[c].width =
+            std::max(down[c].width, textwidth(cells[c], std::strlen(cells[c])));
     }
     startcolumns(*writer, f, to, caption, down, count, fields, "harmonics");
     for (int i = 0; i < rows.count && ok; ++i) {

@@ -304,8 +304,7 @@ bool parseratios(const char *text, options &o) {
       case notabove1:
         return misused(o, "the ratio '%.*s' is not above 1/1", length, begin);
       case termpast:
-        return misused(o,
-                       "the ratio '%.*s' has a term past 2^31 (2147483648)",
+        return misused(o, "the ratio '%.*s' has a term past 2^31 (2147483648)",
                        length, begin);
       case primepast:
         return misused(o, "the ratio '%.*s' has the prime %lld, above 23",

@@ -21,11 +21,11 @@ struct options {
   harmonicsettings harmonics;
   edosettings edos;
   const char *ratios;  // the list of --ratio, each read without fault
-  int32_t n;          // N, set only with hasn
-  bool hasn;          // N came from the command line
-  bool hasval;        // so did the val
-  char message[512];  // what is wrong, for misuse; empty when getopt
-                      // has said it already
+  int32_t n;           // N, set only with hasn
+  bool hasn;           // N came from the command line
+  bool hasval;         // so did the val
+  char message[512];   // what is wrong, for misuse; empty when getopt
+                       // has said it already
 };
 
 // Reads the command line. Anything but a table to write, help or the

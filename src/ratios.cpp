@@ -143,8 +143,7 @@ ratiostatus readratio(const char *text, const char *end, givenratio &r,
   int64_t a = 0;
   int64_t b = 1;
   const ratiostatus first = readterm(text, bar, a);
-  const ratiostatus second =
-      bar == end ? ratiook : readterm(bar + 1, end, b);
+  const ratiostatus second = bar == end ? ratiook : readterm(bar + 1, end, b);
   if (first == notaratio || second == notaratio) return notaratio;
   if (a == 0 || b == 0) return zeroterm;
   if (first == termpast || second == termpast) return termpast;
@@ -197,8 +196,7 @@ bool writeratios(const tablesettings &table, const char *list, sink to) {
   char fields[512];
   char *field = addtext(addinteger(addtext(fields, "\"n\":"), n), ",\"val\":[");
   const int primecount = primecountof(table.scope);
-  for (int p = 0; p < maxprimes && (p < primecount || table.val.steps[p]);
-       ++p)
+  for (int p = 0; p < maxprimes && (p < primecount || table.val.steps[p]); ++p)
     field = addinteger(addtext(field, p == 0 ? "" : ","), table.val.steps[p]);
   addtext(field, "],");
   startcolumns(*writer, f, to, caption, columns, ratiocolumncount, fields,

@@ -429,8 +429,7 @@ TEST(Format, TextLinesUpWhateverTheErrors) {
     args.insert(args.end(), options.begin(), options.end());
     const outcome result = command(args);
     ASSERT_EQ(result.status, 0) << testing::PrintToString(options);
-    const size_t lines =
-        std::count(result.out.begin(), result.out.end(), '\n');
+    const size_t lines = std::count(result.out.begin(), result.out.end(), '\n');
     EXPECT_EQ(readback("text", result.out).size(), lines - 1)
         << testing::PrintToString(options);
   }

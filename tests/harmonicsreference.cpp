@@ -38,8 +38,8 @@ long double referenceoffset(int64_t n, int h) {
 }
 
 referenceratio referenceratioof(int64_t n, int64_t a, int64_t b) {
-  const __float128 size = log2q(static_cast<__float128>(a)) -
-                          log2q(static_cast<__float128>(b));
+  const __float128 size =
+      log2q(static_cast<__float128>(a)) - log2q(static_cast<__float128>(b));
   const __float128 x = static_cast<__float128>(n) * size;
   const int64_t steps = nearest(x);
   return {steps, static_cast<long double>(x - static_cast<__float128>(steps)),

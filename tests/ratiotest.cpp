@@ -54,11 +54,17 @@ struct testratio {
 // Ratios of primes up to 23 with terms up to 2^31: random exponents, kept
 // while both terms fit, with the largest powers and nearest neighbours.
 std::vector<testratio> someratios(std::mt19937_64 &random, int count) {
-  std::vector<testratio> ratios = {
-      {2, 1},        {3, 2},         {5, 4},
-      {81, 80},      {2147483648, 1}, {1162261467, 1073741824},
-      {2147483648, 1977326743},      {1220703125, 1162261467},
-      {4375, 4374},  {2401, 2400},   {1977326743, 1220703125}};
+  std::vector<testratio> ratios = {{2, 1},
+                                   {3, 2},
+                                   {5, 4},
+                                   {81, 80},
+                                   {2147483648, 1},
+                                   {1162261467, 1073741824},
+                                   {2147483648, 1977326743},
+                                   {1220703125, 1162261467},
+                                   {4375, 4374},
+                                   {2401, 2400},
+                                   {1977326743, 1220703125}};
   while (static_cast<int>(ratios.size()) < count) {
     int64_t a = 1;
     int64_t b = 1;
@@ -119,9 +125,9 @@ std::vector<std::string> expectedrow(int32_t n, const testratio &r,
 
 TEST(Ratios, SameAsTheReferenceForManyRatiosAndN) {
   std::mt19937_64 random(17);
-  const int32_t ns[] = {1,   2,       5,        12,       31,      53,
-                        72,  311,     1000000,  14424176, 35658829, 38486915,
-                        1 << 30, 2147483646, 2147483647};
+  const int32_t ns[] = {1,        2,        5,       12,         31,
+                        53,       72,       311,     1000000,    14424176,
+                        35658829, 38486915, 1 << 30, 2147483646, 2147483647};
   for (int32_t n : ns) {
     const std::vector<testratio> ratios = someratios(random, 60);
     std::string list;
@@ -132,9 +138,8 @@ TEST(Ratios, SameAsTheReferenceForManyRatiosAndN) {
         command({"--ratio=" + list, "-f", "csv", std::to_string(n)});
     ASSERT_EQ(result.status, 0) << n << " " << result.err;
     std::vector<std::string> lines;
-    for (size_t from = 0, at; (at = result.out.find('\n', from)) !=
-                              std::string::npos;
-         from = at + 1)
+    for (size_t from = 0, at;
+         (at = result.out.find('\n', from)) != std::string::npos; from = at + 1)
       lines.push_back(result.out.substr(from, at - from));
     ASSERT_EQ(lines.size(), ratios.size() + 1) << n;
     EXPECT_EQ(lines[0],
@@ -142,8 +147,7 @@ TEST(Ratios, SameAsTheReferenceForManyRatiosAndN) {
               "nearestrelerror,primelimit,oddlimit");
     const std::vector<int64_t> val = referencemapping(n, 23);
     for (size_t i = 0; i < ratios.size(); ++i) {
-      const std::vector<std::string> expected =
-          expectedrow(n, ratios[i], val);
+      const std::vector<std::string> expected = expectedrow(n, ratios[i], val);
       const std::vector<std::string> got = fields(lines[i + 1]);
       ASSERT_EQ(got.size(), expected.size()) << lines[i + 1];
       for (size_t c = 0; c < got.size(); ++c) {
@@ -158,8 +162,8 @@ TEST(Ratios, SameAsTheReferenceForManyRatiosAndN) {
 // Under a val the ratio's step is the sum of its exponents times the val's
 // counts: 17c maps 5 to 40, so 5/4 is on 6 of 17, not its nearest, 5.
 TEST(Ratios, StepUnderTheValAndNearestStepDiffer) {
-  const outcome result = command({"--ratio=5:4,10/8,7", "--val=17c", "-f",
-                                  "csv", "-l", "7"});
+  const outcome result =
+      command({"--ratio=5:4,10/8,7", "--val=17c", "-f", "csv", "-l", "7"});
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out,
             "ratio,cents,steps,error,relerror,nearest,nearesterror,"
@@ -216,8 +220,9 @@ TEST(Ratios, EveryFaultOfARatioIsNamed) {
   // N from standard input, as for the other tables.
   const outcome piped = command({"--ratio=3/2", "-f", "csv"}, "0\n");
   EXPECT_EQ(piped.status, 1);
-  EXPECT_EQ(piped.err, "edoratios: the table of --ratio needs an N of 1 or "
-                       "more\n");
+  EXPECT_EQ(piped.err,
+            "edoratios: the table of --ratio needs an N of 1 or "
+            "more\n");
 }
 
 }  // namespace
