@@ -58,6 +58,7 @@ web:
 	  -sFILESYSTEM=0 -sEXPORTED_RUNTIME_METHODS=UTF8ToString \
 	  -sEXPORTED_FUNCTIONS=_edoratiosrun,_edoratiosoptions,_malloc,_free
 	cp web/index.html web/style.css web/app.js web/worker.js $(WEB)/
+	mandoc -Thtml -Ostyle=style.css doc/edoratios.1 >$(WEB)/manual.html
 
 # Serves the page at http://127.0.0.1:8000/.
 serve: web

@@ -12,7 +12,8 @@
 
 // CSV and TSV: a line a step, fields separated by `separator`, and the
 // errors in fields of their own.
-constexpr format separatedvalues(const char *name, const char *separator) {
+constexpr format separatedvalues(const char *name, const char *separator,
+                                 const char *purpose) {
   return {.name = name,
           .table = {.open = "",
                     .captionopen = nullptr,
@@ -44,7 +45,8 @@ constexpr format separatedvalues(const char *name, const char *separator) {
                      .relgroup = "",
                      .plus = true},
           .foot = "",
-          .aligned = false};
+          .aligned = false,
+          .purpose = purpose};
 }
 
 // Code, wikitable and markdown: each ratio's errors in its cell, after it.
@@ -73,7 +75,9 @@ constexpr format formats[] = {
               .close = "", .none = "?", .listsep = ", ", .listopen = "",
               .listclose = "", .nolist = "?"},
      .errors = cellerrors,
-     .foot = "|}</code>", .aligned = false},
+     .foot = "|}</code>", .aligned = false,
+     .purpose = "MediaWiki source in one line, to paste where the wiki "
+                "shows it as code"},
     {.name = "wikitable",
      .table = {.open = "{| class=\"wikitable\"\n", .captionopen = "|+ ",
                .captionclose = "\n", .names = "|-\n"},
@@ -87,7 +91,8 @@ constexpr format formats[] = {
               .none = "?", .listsep = ", ", .listopen = "", .listclose = "",
               .nolist = "?"},
      .errors = cellerrors,
-     .foot = "|}\n", .aligned = false},
+     .foot = "|}\n", .aligned = false,
+     .purpose = "MediaWiki source that renders as a table on a wiki page"},
     {.name = "markdown",
      .table = {.open = "", .captionopen = "", .captionclose = "\n\n",
                .names = ""},
@@ -100,9 +105,11 @@ constexpr format formats[] = {
               .none = "?", .listsep = ", ", .listopen = "", .listclose = "",
               .nolist = "?"},
      .errors = cellerrors,
-     .foot = "", .aligned = false},
-    separatedvalues("csv", ","),
-    separatedvalues("tsv", "\t"),
+     .foot = "", .aligned = false,
+     .purpose = "a pipe table that renders on GitHub and in Markdown "
+                "editors"},
+    separatedvalues("csv", ",", "comma-separated lines for a spreadsheet"),
+    separatedvalues("tsv", "\t", "tab-separated lines for a spreadsheet"),
     {.name = "json",
      .table = {.open = "{", .captionopen = nullptr, .captionclose = nullptr,
                .names = ""},
@@ -117,7 +124,8 @@ constexpr format formats[] = {
      .errors = {.place = errorgroups, .open = "", .sep = "", .percent = "",
                 .close = "", .group = "],\"errors\":[",
                 .relgroup = "],\"relerrors\":[", .plus = false},
-     .foot = "\n]}\n", .aligned = false},
+     .foot = "\n]}\n", .aligned = false,
+     .purpose = "one object with N, the val and the limits, for a script"},
     {.name = "text",
      .table = {.open = "", .captionopen = "", .captionclose = "\n\n",
                .names = ""},
@@ -130,7 +138,8 @@ constexpr format formats[] = {
               .nolist = "?"},
      .errors = cellerrors,
      .foot = "",
-     .aligned = true},
+     .aligned = true,
+     .purpose = "plain columns to read in a terminal"},
 };
 // clang-format on
 const int formatcount = sizeof(formats) / sizeof(formats[0]);
@@ -1004,6 +1013,8 @@ size_t alignerat(const tablesettings &settings) {
 }
 
 }  // namespace
+
+const char *limitname(int32_t prime) { return longnames[primeindex(prime)]; }
 
 int formatindex(const char *name) {
   for (int i = 0; i < formatcount; ++i)

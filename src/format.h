@@ -91,6 +91,7 @@ struct tablepieces {
 
 // With `aligned`, the fields are separated by tabs as they are written,
 // and the tabs become the spaces that line them up in columns (aligned.h).
+// `purpose` says in a line what the format is for.
 struct format {
   const char *name;
   tablepieces table;
@@ -101,10 +102,14 @@ struct format {
   errorpieces errors;
   const char *foot;
   bool aligned;
+  const char *purpose;
 };
 
 extern const format formats[];
 extern const int formatcount;
+
+// The long name of the table of a prime limit, "Five limit" for 5.
+const char *limitname(int32_t prime);
 
 // Index of the format named `name` in `formats`, or -1.
 int formatindex(const char *name);

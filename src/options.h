@@ -47,8 +47,8 @@ enum formfield {
 // getopt_long, the help and the page's form. Each has its long name, its
 // letter or 0, the name of what it takes or null, its lines of help, a
 // later line that hangs under the first starting with two spaces, its
-// field in the form, and, where what it takes may be left out, the words
-// it may be, separated by commas.
+// field in the form, where what it takes may be left out, the words it may
+// be, separated by commas, and the plain words that label it on the page.
 struct optioninfo {
   const char *name;
   char letter;
@@ -56,6 +56,7 @@ struct optioninfo {
   const char *help;
   formfield field;
   const char *choices;
+  const char *label;
 };
 
 enum optionid {

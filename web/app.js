@@ -7,7 +7,11 @@ const shownrows = 10000;
 const shownbytes = 1 << 20;
 const defaultlimits = '5,7,11,13';
 const extensions = { code: 'txt', wikitable: 'txt', markdown: 'md',
-                     csv: 'csv', tsv: 'tsv', json: 'json' };
+                     csv: 'csv', tsv: 'tsv', json: 'json', text: 'txt' };
+// A table of more rows than this has only those in view drawn.
+const virtualabove = 500;
+// Above this many bytes a download asks first.
+const askabove = 1e9;
 const $ = (id) => document.getElementById(id);
 
 let description = null;
@@ -119,24 +123,31 @@ function buildform() {
     wrapper.className = 'field';
     const flag = option.letter ? `-${option.letter}, ` : '';
     const title = `${flag}--${option.name}`;
+    // A plain label, the flag beside it, and the help under both.
+    const label = (flag) => `<span class="label">${option.label}</span> ` +
+        `<code>${flag}</code>`;
+    const help = `<small id="${idof(option)}-help">${helptext(option)}</small>`;
+    const described = `aria-describedby="${idof(option)}-help"`;
     if (option.field === 'flag') {
       wrapper.classList.add('check');
-      wrapper.innerHTML = `<input type="checkbox" id="${idof(option)}">` +
-          `<label for="${idof(option)}"><code>${title}</code> ` +
-          `<small>${helptext(option)}</small></label>`;
+      wrapper.innerHTML = `<input type="checkbox" id="${idof(option)}" ` +
+          `${described}><label for="${idof(option)}">${label(title)}` +
+          `</label>${help}`;
     } else if (option.field === 'primes') {
       const boxes = description.primes.map((p) =>
           `<label><input type="checkbox" name="${idof(option)}" value="${p}"` +
           `${defaultlimits.split(',').includes(String(p)) ? ' checked' : ''}>` +
           ` ${p}</label>`).join(' ');
-      wrapper.innerHTML = `<fieldset id="${idof(option)}"><legend><code>` +
-          `${title}</code> <small>the prime limits</small></legend>${boxes}` +
-          `</fieldset>`;
+      wrapper.innerHTML = `<fieldset id="${idof(option)}" ${described}>` +
+          `<legend>${label(title + '=' + option.argument)}</legend>${boxes}` +
+          `</fieldset>${help}`;
     } else if (option.field === 'format') {
       const choices = description.formats.map((f) =>
           `<option value="${f}">${f}</option>`).join('');
-      wrapper.innerHTML = `<label for="${idof(option)}"><code>${title}` +
-          `</code></label><select id="${idof(option)}">${choices}</select>`;
+      wrapper.innerHTML = `<label for="${idof(option)}">` +
+          `${label(title + '=' + option.argument)}</label>` +
+          `<select id="${idof(option)}" aria-describedby="formatpurpose">` +
+          `${choices}</select><small id="formatpurpose"></small>`;
     } else if (option.choices) {
       // An option whose word may be left out: off, on, or on with a word.
       const words = option.choices.split(',');
@@ -144,19 +155,27 @@ function buildform() {
           `<option value="${words[0]}">on</option>`,
           ...words.slice(1).map((w) => `<option value="${w}">${w}</option>`)]
           .join('');
-      wrapper.innerHTML = `<label for="${idof(option)}"><code>${flag}--` +
-          `${option.name}[=${option.argument}]</code> ` +
-          `<small>${helptext(option)}</small></label>` +
-          `<select id="${idof(option)}">${choices}</select>`;
+      wrapper.innerHTML = `<label for="${idof(option)}">` +
+          `${label(`${flag}--${option.name}[=${option.argument}]`)}</label>` +
+          `<select id="${idof(option)}" ${described}>${choices}</select>` +
+          help;
     } else {
       const numeric = option.field === 'number' ? ' inputmode="numeric"' : '';
-      wrapper.innerHTML = `<label for="${idof(option)}"><code>${title}=` +
-          `${option.argument}</code> <small>${helptext(option)}</small>` +
-          `</label><input type="text" id="${idof(option)}"${numeric} ` +
-          `autocomplete="off" spellcheck="false">`;
+      wrapper.innerHTML = `<label for="${idof(option)}">` +
+          `${label(title + '=' + option.argument)}</label>` +
+          `<input type="text" id="${idof(option)}"${numeric} ` +
+          `autocomplete="off" spellcheck="false" ${described}>${help}`;
     }
     box.appendChild(wrapper);
   }
+}
+
+// The line under the format that says what it is for.
+function showpurpose() {
+  const format = $('option-format').value;
+  const index = description.formats.indexOf(format);
+  $('formatpurpose').textContent =
+      index >= 0 ? description.purposes[index] : 'not a format the tool knows';
 }
 
 // The form's settings: N, and the value of every option that differs from
@@ -197,7 +216,19 @@ function writeform(settings) {
           `input[name="${idof(option)}"]`))
         box.checked = list.includes(box.value);
     } else if (option.field === 'format') {
-      $(idof(option)).value = value ?? 'code';
+      // A format the tool does not know stays in the select, to be marked.
+      const select = $(idof(option));
+      for (const stray of select.querySelectorAll('option.stray'))
+        stray.remove();
+      if (value !== undefined && !description.formats.includes(value)) {
+        const stray = document.createElement('option');
+        stray.className = 'stray';
+        stray.value = value;
+        stray.textContent = value === '' ? '(none)' : value;
+        select.appendChild(stray);
+      }
+      select.value = value ?? 'code';
+      showpurpose();
     } else if (option.choices) {
       const words = option.choices.split(',');
       $(idof(option)).value = value === true ? words[0]
@@ -248,11 +279,17 @@ function toquery(settings) {
 
 function fromquery(search) {
   const query = new URLSearchParams(search);
+  // With a val, N is the val's; a table of equal divisions has none.
   const settings = {
-    n: query.get('n') ?? (query.has('edos') ? '' : '12'), values: {} };
+    n: query.get('n') ??
+       (query.has('edos') || query.has('val') ? '' : '12'),
+    values: {} };
   for (const option of description.options) {
     if (!option.field || !query.has(keyof(option))) continue;
     const value = query.get(keyof(option));
+    // A box is ticked by its bare name, or any word but 0, off or false.
+    if (option.field === 'flag' && /^(0|off|false|no)$/i.test(value))
+      continue;
     settings.values[option.name] = option.field === 'flag' ? true
         : option.choices && value === '' ? option.choices.split(',')[0]
         : value;
@@ -314,18 +351,85 @@ function cellof(step, t, decimals) {
   }).join(', ');
 }
 
-function rendertable(head, steps, decimals) {
-  const names = head.limits.map((limit) => `${limit}-limit`);
-  const cents = steps.length > 0 && steps[0].cents !== undefined;
-  const rows = steps.map((step) =>
-      `<tr><td class="number">${step.step}</td>` +
+// The HTML of a cell: each ratio one to click, to hear it.
+function cellhtml(step, t, decimals) {
+  const text = cellof(step, t, decimals);
+  if (text === '?') return '?';
+  return text.split(', ').map((item) => {
+    const space = item.indexOf(' ');
+    const ratio = space < 0 ? item : item.slice(0, space);
+    const rest = space < 0 ? '' : item.slice(space);
+    return /^\d+\/\d+$/.test(ratio)
+        ? `<span class="ratio" data-ratio="${ratio}">${ratio}</span>` +
+          escape(rest)
+        : escape(item);
+  }).join(', ');
+}
+
+function steprow(head, step, cents, decimals) {
+  return `<tr><td class="number step" data-step="${step.step}">` +
+      `${step.step}</td>` +
       (cents ? `<td class="number">${step.cents.toFixed(decimals)}</td>` : '') +
-      head.limits.map((_, t) => `<td>${escape(cellof(step, t, decimals))}</td>`)
-          .join('') + '</tr>').join('');
+      head.limits.map((_, t) => `<td>${cellhtml(step, t, decimals)}</td>`)
+          .join('') + '</tr>';
+}
+
+// Puts the rows into the table. A long table has in it only the rows in
+// view and a margin around them, drawn again as it scrolls, with a spacer
+// above and below for the rest: drawing thousands of rows at once would
+// hold the page for seconds. Its rows are kept to one line each, so that
+// every row is as high as the first.
+function putrows(table, rows, rowhtml) {
+  const box = $('tablebox');
+  const body = document.createElement('tbody');
+  table.appendChild(body);
+  table.setAttribute('aria-rowcount', String(rows.length + 1));
+  box.dataset.rows = String(rows.length);
+  box.onscroll = null;
+  const row = (i) => rowhtml(rows[i]).replace('<tr',
+      `<tr aria-rowindex="${i + 2}"${i % 2 ? ' class="even"' : ''}`);
+  if (rows.length <= virtualabove) {
+    body.innerHTML = rows.map((_, i) => row(i)).join('');
+    return;
+  }
+  table.classList.add('virtual');
+  body.innerHTML = row(0);
+  const height = body.firstChild.getBoundingClientRect().height || 24;
+  const spacer = (rowcount) => rowcount > 0
+      ? `<tr class="spacer" aria-hidden="true" style="height:` +
+        `${rowcount * height}px"></tr>` : '';
+  let drawnfrom = -1;
+  const draw = () => {
+    const inview = Math.ceil(Math.max(box.clientHeight, window.innerHeight) /
+                             height);
+    const from = Math.max(0, Math.floor(box.scrollTop / height) - inview);
+    if (from === drawnfrom) return;
+    drawnfrom = from;
+    const to = Math.min(rows.length, from + 3 * inview);
+    let html = spacer(from);
+    for (let i = from; i < to; ++i) html += row(i);
+    body.innerHTML = html + spacer(rows.length - to);
+  };
+  let pending = false;
+  box.onscroll = () => {
+    if (pending) return;
+    pending = true;
+    requestAnimationFrame(() => { pending = false; draw(); });
+  };
+  draw();
+}
+
+function rendertable(head, steps, decimals) {
+  const names = head.limits.map((limit) =>
+      description.limitnames[description.primes.indexOf(limit)]);
+  const cents = steps.length > 0 && steps[0].cents !== undefined;
   $('tablebox').innerHTML = `<table><thead><tr><th class="number">Step</th>` +
       (cents ? '<th class="number">Cents</th>' : '') +
       names.map((name) => `<th>${name}</th>`).join('') +
-      `</tr></thead><tbody>${rows}</tbody></table>`;
+      `</tr></thead></table>`;
+  $('tablebox').dataset.n = head.n ?? '';
+  putrows($('tablebox').firstChild, steps,
+          (step) => steprow(head, step, cents, decimals));
 }
 
 // The tables of plain columns: a row of JSON a row of the table, each cell
@@ -334,6 +438,9 @@ const columnnames = {
   harmonic: 'Harmonic', steps: 'Steps', reduced: 'Reduced', cents: 'Cents',
   error: 'Error (¢)', relerror: 'Error (%)', n: 'N',
   consistency: 'Consistency limit', distinct: 'Distinct consistency limit',
+  ratio: 'Ratio', nearest: 'Nearest step', nearesterror: 'Nearest error (¢)',
+  nearestrelerror: 'Nearest error (%)', primelimit: 'Prime limit',
+  oddlimit: 'Odd limit',
 };
 
 function columnname(key) {
@@ -348,8 +455,10 @@ function signedtext(value, digits) {
 
 function celltext(key, value, head, decimals) {
   if (key === 'cents') return value.toFixed(decimals);
-  if (key === 'error') return signedtext(value, decimals);
-  if (key.startsWith('relerror')) return signedtext(value, 1);
+  if (key === 'error' || key === 'nearesterror')
+    return signedtext(value, decimals);
+  if (key.startsWith('relerror') || key === 'nearestrelerror')
+    return signedtext(value, 1);
   if ((key === 'consistency' || key === 'distinct') && value >= head.lookedto)
     return `at least ${value}`;
   return String(value);
@@ -359,10 +468,13 @@ function rendercolumns(head, rows, decimals) {
   const keys = rows.length > 0 ? Object.keys(rows[0]) : [];
   $('tablebox').innerHTML = `<table><thead><tr>` +
       keys.map((k) => `<th class="number">${escape(columnname(k))}</th>`)
-          .join('') + `</tr></thead><tbody>` +
-      rows.map((row) => '<tr>' + keys.map((k) =>
-          `<td class="number">${escape(celltext(k, row[k], head, decimals))}</td>`)
-          .join('') + '</tr>').join('') + '</tbody></table>';
+          .join('') + `</tr></thead></table>`;
+  $('tablebox').dataset.n = head.n ?? '';
+  const cell = (k, row) => k === 'ratio'
+      ? `<td><span class="ratio" data-ratio="${row[k]}">${row[k]}</span></td>`
+      : `<td class="number">${escape(celltext(k, row[k], head, decimals))}</td>`;
+  putrows($('tablebox').firstChild, rows,
+          (row) => '<tr>' + keys.map((k) => cell(k, row)).join('') + '</tr>');
 }
 
 // Inline SVG, no library: a bar for each harmonic's relative error.
@@ -419,19 +531,20 @@ function edoschart(rows) {
 // their trailing zeros.
 function renderany(head, rows, decimals) {
   if (head && head.harmonics) {
-    rendercolumns(head, rows, decimals);
     const limit = (q) => (q >= head.lookedto ? `at least ${q}` : q);
     $('tablenote').textContent = `${head.n} steps: consistency limit ` +
         `${limit(head.consistency)}, distinct consistency limit ` +
         `${limit(head.distinct)}.`;
     $('chartbox').innerHTML = harmonicschart(head, rows);
-  } else if (head && head.edos) {
-    rendercolumns(head, rows, decimals);
-    $('chartbox').innerHTML = edoschart(rows);
-  } else {
-    rendertable(head ?? { limits: [] }, rows, decimals);
-    $('chartbox').innerHTML = '';
+    return rendercolumns(head, rows, decimals);
   }
+  if (head && head.edos) {
+    $('chartbox').innerHTML = edoschart(rows);
+    return rendercolumns(head, rows, decimals);
+  }
+  $('chartbox').innerHTML = '';
+  if (head && head.ratios) return rendercolumns(head, rows, decimals);
+  return rendertable(head ?? { limits: [] }, rows, decimals);
 }
 
 // Reads the JSON table's lines as they come: the head, then a step a line.
@@ -456,11 +569,41 @@ function jsonreader(onhead, onstep) {
   };
 }
 
+// The field each message is about, by the words the tool uses for it: an
+// option by its name, N by the words of its faults.
+function fieldsat(messages) {
+  const fields = new Set();
+  for (const message of messages) {
+    if (/^Try /.test(message)) continue;
+    if (/invalid format/.test(message)) fields.add('option-format');
+    for (const [, name] of message.matchAll(/--([a-z][a-z-]*)/g))
+      if ($(`option-${name}`)) fields.add(`option-${name}`);
+    if (/the val /.test(message)) fields.add('option-val');
+    if (/the ratio /.test(message)) fields.add('option-ratio');
+    if (/the step count|needs an N|is not a whole number|is out of range \(-|extra operand|give N|N is -?\d+, but|standard input/
+        .test(message))
+      fields.add(/the val /.test(message) ? 'option-val' : 'n');
+    // getopt's own words name the letter or the option as typed.
+    const letter = /option requires an argument -- '?(.)'?|invalid option -- '?(.)'?/
+        .exec(message);
+    const byletter = letter &&
+        description.options.find((o) => o.letter === (letter[1] ?? letter[2]));
+    if (byletter && $(idof(byletter))) fields.add(idof(byletter));
+  }
+  return fields;
+}
+
 function showmessages(messages) {
   $('messages').textContent = messages.join('\n');
+  const marked = fieldsat(messages);
+  for (const field of document.querySelectorAll('[aria-invalid]'))
+    if (!marked.has(field.id)) field.removeAttribute('aria-invalid');
+  for (const id of marked) $(id).setAttribute('aria-invalid', 'true');
 }
 
 let showing = 0;  // counts the tables asked for, so that a late one is dropped
+// The table shown: its settings, and whether its text is cut short.
+let shown = null;
 
 function showerror(messages) {
   showmessages(messages);
@@ -496,7 +639,26 @@ async function show(settings) {
   }
 }
 
+// What the page says for itself before the tool runs: no N and nothing
+// else to take it from; or a format that the JSON run would hide.
+async function refusal(settings) {
+  const v = settings.values;
+  if (settings.n === '' && !v.val && !v.edos)
+    return ['edoratios: give N or a val'];
+  if (v.format !== undefined && !description.formats.includes(v.format)) {
+    const result = await runtool(argsof(settings), {});
+    return result.status === 0 ? null : result.messages;
+  }
+  return null;
+}
+
 async function showruns(settings, mine, progress) {
+  const refused = await refusal(settings);
+  if (mine !== showing) return;
+  if (refused) {
+    showerror(refused);
+    return;
+  }
   let head = null;
   const steps = [];
   let jsonrun = null;
@@ -554,7 +716,8 @@ async function showruns(settings, mine, progress) {
   }
   text += decoder.decode();
   $('text').textContent = text;
-  $('textnote').textContent = bytes >= shownbytes
+  shown = { settings, cut: result.cancelled === true };
+  $('textnote').textContent = shown.cut
       ? `The first ${(shownbytes >> 20)} MiB; Download gives the whole table.`
       : '';
   setstate('done');
@@ -563,12 +726,49 @@ async function showruns(settings, mine, progress) {
 let downloading = 0;  // counts the downloads asked for, as `showing` does
 let downloadrun = null;  // the run of the latest download
 
-// Writes the whole table of the form's settings into a file, or says why
-// it cannot. The progress bar goes on every way out.
-async function download() {
+// The size of the whole table, from the bytes of its first steps.
+async function sizeof(settings) {
+  const n = Number(settings.n || shownn);
+  const sample = 10000;
+  if (settings.values.harmonics || settings.values.ratio ||
+      settings.values.edos || settings.values.steps || !(n > sample))
+    return 0;
+  let bytes = 0;
+  const result = await runtool(
+      [...argsof({ ...settings, values: { ...settings.values,
+                                          steps: `1..${sample}` } })],
+      { onblock: (block) => { bytes += block.length; } });
+  return result.status === 0 ? bytes * (n / sample) : 0;
+}
+
+// Download writes the table shown. When the form says otherwise, it asks
+// first which is meant.
+function askdownload() {
+  if (!shown) return;
+  const now = readform();
+  if (toquery(now) === toquery(shown.settings)) {
+    download(shown.settings);
+    return;
+  }
+  $('changed').hidden = false;
+  $('showfirst').focus();
+}
+
+// Writes the whole table of the settings into a file, or says why it
+// cannot. The progress bar goes on every way out.
+async function download(settings) {
+  $('changed').hidden = true;
   const mine = ++downloading;
-  const settings = readform();
   const format = settings.values.format ?? 'code';
+  const size = await sizeof(settings);
+  if (mine !== downloading) return;
+  if (size > askabove &&
+      !window.confirm(`The file will take about ` +
+                      `${(size / 1e9).toFixed(1)} GB. Write it?`)) {
+    $('status').textContent = 'Nothing was downloaded.';
+    document.body.dataset.download = 'declined';
+    return;
+  }
   const progress = progressfor('Writing the file', shownn);
   document.body.dataset.download = 'running';
   const started = performance.now();
@@ -612,6 +812,80 @@ async function download() {
   document.body.dataset.download = 'done';
 }
 
+// Sound: a step or a ratio heard over the base pitch, as two tones
+// together, from oscillators of the page's own audio context.
+let sound = null;
+
+function soundcontext() {
+  if (!sound) {
+    const context = new AudioContext();
+    const master = context.createGain();
+    master.connect(context.destination);
+    sound = { context, master, nodes: new Set(), started: 0 };
+    window.edoratiossound = sound;
+  }
+  sound.master.gain.value = Number($('volume').value);
+  if (sound.context.state === 'suspended') sound.context.resume();
+  return sound;
+}
+
+// The base pitch and the pitch `ratio` above it, for `length` seconds from
+// `at`, each faded in and out so that it does not click.
+function dyad(s, ratio, at, length) {
+  const base = Number($('basepitch').value) > 0
+      ? Number($('basepitch').value) : 261.63;
+  for (const frequency of [base, base * ratio]) {
+    const oscillator = s.context.createOscillator();
+    const envelope = s.context.createGain();
+    oscillator.type = 'triangle';
+    oscillator.frequency.value = Math.min(frequency, s.context.sampleRate / 2);
+    envelope.gain.setValueAtTime(0, at);
+    envelope.gain.linearRampToValueAtTime(0.4, at + 0.02);
+    envelope.gain.setValueAtTime(0.4, at + length - 0.15);
+    envelope.gain.linearRampToValueAtTime(0, at + length);
+    oscillator.connect(envelope).connect(s.master);
+    oscillator.start(at);
+    oscillator.stop(at + length);
+    s.nodes.add(oscillator);
+    s.started += 1;
+    oscillator.onended = () => s.nodes.delete(oscillator);
+  }
+}
+
+function stopsound() {
+  if (!sound) return;
+  for (const node of sound.nodes) node.stop();
+  sound.nodes.clear();
+}
+
+// A click on a step plays the step; on a ratio, the ratio, its row's step,
+// or the step and then the ratio, as the form says.
+function onplay(event) {
+  const target = event.target.closest('[data-step], [data-ratio]');
+  if (!target) return;
+  const n = Number($('tablebox').dataset.n);
+  const s = soundcontext();
+  stopsound();
+  const at = s.context.currentTime + 0.02;
+  const ofstep = (step) => 2 ** (step / n);
+  if (target.dataset.step !== undefined) {
+    dyad(s, ofstep(Number(target.dataset.step)), at, 1.2);
+    return;
+  }
+  const [a, b] = target.dataset.ratio.split('/').map(Number);
+  const cell = target.closest('tr')?.querySelector('[data-step]');
+  const step = cell && n > 0 ? Number(cell.dataset.step) : null;
+  const mode = $('playmode').value;
+  if (mode === 'step' && step !== null) {
+    dyad(s, ofstep(step), at, 1.2);
+  } else if (mode === 'both' && step !== null) {
+    dyad(s, ofstep(step), at, 1.0);
+    dyad(s, a / b, at + 1.1, 1.0);
+  } else {
+    dyad(s, a / b, at, 1.2);
+  }
+}
+
 async function main() {
   description = await startworker();
   $('version').textContent = `Version ${description.version}.`;
@@ -622,9 +896,36 @@ async function main() {
   $('settings').addEventListener('submit', (event) => {
     event.preventDefault();
     const next = readform();
-    history.pushState(next, '', toquery(next));
+    // The same settings again make no second entry in the history.
+    if (toquery(next) === location.search)
+      history.replaceState(next, '', toquery(next));
+    else
+      history.pushState(next, '', toquery(next));
     show(next);
   });
+  $('option-format').addEventListener('change', showpurpose);
+  // Enter on a select shows the table, as it does in a text field.
+  $('settings').addEventListener('keydown', (event) => {
+    if (event.key === 'Enter' && event.target.tagName === 'SELECT') {
+      event.preventDefault();
+      $('settings').requestSubmit();
+    }
+  });
+  // Escape stops what runs and what sounds.
+  document.addEventListener('keydown', (event) => {
+    if (event.key !== 'Escape') return;
+    stopsound();
+    if (runs.size > 0) {
+      cancel();
+      $('status').textContent = 'Cancelled.';
+    }
+  });
+  $('showfirst').addEventListener('click', () => {
+    $('changed').hidden = true;
+    $('settings').requestSubmit();
+  });
+  $('downloadshown').addEventListener('click', () => download(shown.settings));
+  $('tablebox').addEventListener('click', onplay);
   window.addEventListener('popstate', () => {
     const back = fromquery(location.search);
     writeform(back);
@@ -637,10 +938,15 @@ async function main() {
     window.edoratioscancelms = performance.now() - event.timeStamp;
   });
   $('copy').addEventListener('click', async () => {
-    await navigator.clipboard.writeText($('text').textContent);
-    $('status').textContent = 'Copied.';
+    const text = $('text').textContent;
+    await navigator.clipboard.writeText(text);
+    const bytes = new TextEncoder().encode(text).length;
+    $('status').textContent = shown && shown.cut
+        ? `Copied the first ${bytes.toLocaleString('en')} bytes, the text ` +
+          `shown; Download gives the whole table.`
+        : `Copied the whole table, ${bytes.toLocaleString('en')} bytes.`;
   });
-  $('download').addEventListener('click', download);
+  $('download').addEventListener('click', askdownload);
   show(settings);
 }
 

@@ -14,6 +14,7 @@
 #include "format.h"
 #include "harmonics.h"
 #include "options.h"
+#include "ratios.h"
 #include "search.h"
 
 // The page's handlers, in the worker that runs the tool.
@@ -119,6 +120,14 @@ EMSCRIPTEN_KEEPALIVE int edoratiosrun(char *args, int count,
     writeharmonics(settings, o.harmonics, page);
     return 0;
   }
+  if (o.kind == ratiotable) {
+    if (nof(settings) <= 0) {
+      sendmessage("edoratios: the table of --ratio needs an N of 1 or more");
+      return 1;
+    }
+    writeratios(settings, o.ratios, page);
+    return 0;
+  }
   if (o.kind == edostable) {
     // The page has one thread.
     o.edos.jobs = 1;
@@ -150,14 +159,21 @@ EMSCRIPTEN_KEEPALIVE const char *edoratiosoptions() {
             ",\"argument\":" + quoted(info.argument ? info.argument : "") +
             ",\"help\":" + quoted(info.help) +
             ",\"field\":" + quoted(fields[info.field]) +
-            ",\"choices\":" + quoted(info.choices ? info.choices : "") + "}";
+            ",\"choices\":" + quoted(info.choices ? info.choices : "") +
+            ",\"label\":" + quoted(info.label) + "}";
   }
   json += "],\"formats\":[";
   for (int i = 0; i < formatcount; ++i)
     json += std::string(i == 0 ? "" : ",") + quoted(formats[i].name);
+  json += "],\"purposes\":[";
+  for (int i = 0; i < formatcount; ++i)
+    json += std::string(i == 0 ? "" : ",") + quoted(formats[i].purpose);
   json += "],\"primes\":[";
   for (int p = 1; p < maxprimes; ++p)
     json += (p == 1 ? "" : ",") + std::to_string(primes[p]);
+  json += "],\"limitnames\":[";
+  for (int p = 1; p < maxprimes; ++p)
+    json += (p == 1 ? "" : ",") + std::string(quoted(limitname(primes[p])));
   return (json += "]}").c_str();
 }
 }
