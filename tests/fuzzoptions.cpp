@@ -13,6 +13,7 @@
 #include "format.h"
 #include "harmonics.h"
 #include "options.h"
+#include "ratios.h"
 #include "search.h"
 
 namespace {
@@ -61,6 +62,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (nof(settings) <= 0) return 0;
     written w = {0, ""};
     if (!writeharmonics(settings, o.harmonics, sink{keep, &w, nullptr}) ||
+        !endswithfoot(w))
+      std::abort();
+    return 0;
+  }
+  if (o.kind == ratiotable) {
+    if (nof(settings) <= 0) return 0;
+    written w = {0, ""};
+    if (!writeratios(settings, o.ratios, sink{keep, &w, nullptr}) ||
         !endswithfoot(w))
       std::abort();
     return 0;

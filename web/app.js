@@ -5,6 +5,9 @@
 
 const shownrows = 10000;
 const shownbytes = 1 << 20;
+// Of that text, the page lays out no more than this: a megabyte in a <pre>
+// holds the page's thread for more than 100 ms. Copy takes all of it.
+const laidbytes = 1 << 17;
 const defaultlimits = '5,7,11,13';
 const extensions = { code: 'txt', wikitable: 'txt', markdown: 'md',
                      csv: 'csv', tsv: 'tsv', json: 'json', text: 'txt' };
@@ -610,6 +613,7 @@ function showerror(messages) {
   $('tablebox').innerHTML = '';
   $('chartbox').innerHTML = '';
   $('text').textContent = '';
+  shown = null;
   $('tablenote').textContent = $('textnote').textContent = '';
   setstate('error');
 }
@@ -715,10 +719,19 @@ async function showruns(settings, mine, progress) {
     return;
   }
   text += decoder.decode();
-  $('text').textContent = text;
-  shown = { settings, cut: result.cancelled === true };
+  // Cut at a line's end, where the format has lines.
+  const end = text.length <= laidbytes ? text.length
+      : Math.max(text.lastIndexOf('\n', laidbytes) + 1, 0) || laidbytes;
+  $('text').textContent = text.slice(0, end);
+  shown = { settings, text, cut: result.cancelled === true };
+  window.edoratiostext = text;
+  const kib = (bytes) => `${Math.round(bytes / 1024).toLocaleString('en')} KiB`;
   $('textnote').textContent = shown.cut
-      ? `The first ${(shownbytes >> 20)} MiB; Download gives the whole table.`
+      ? `The first ${kib(end)} of the text shown; Copy takes the first ` +
+        `${(shownbytes >> 20)} MiB and Download the whole table.`
+      : end < text.length
+      ? `The first ${kib(end)} of the text shown; Copy and Download take ` +
+        `all ${kib(text.length)}.`
       : '';
   setstate('done');
 }
@@ -726,7 +739,8 @@ async function showruns(settings, mine, progress) {
 let downloading = 0;  // counts the downloads asked for, as `showing` does
 let downloadrun = null;  // the run of the latest download
 
-// The size of the whole table, from the bytes of its first steps.
+// The size of the whole table, from the bytes of its first steps: 0 where
+// the table is small or not of steps, null if the run was cancelled.
 async function sizeof(settings) {
   const n = Number(settings.n || shownn);
   const sample = 10000;
@@ -738,7 +752,26 @@ async function sizeof(settings) {
       [...argsof({ ...settings, values: { ...settings.values,
                                           steps: `1..${sample}` } })],
       { onblock: (block) => { bytes += block.length; } });
+  if (result.cancelled) return null;
   return result.status === 0 ? bytes * (n / sample) : 0;
+}
+
+// Asks, in the page, whether to write a file of `size` bytes: true if the
+// answer is yes and no later download has been asked for since.
+function confirmsize(size, mine) {
+  $('bigsize').textContent =
+      `The file will take about ${(size / 1e9).toFixed(1)} GB. Write it?`;
+  $('big').hidden = false;
+  $('writebig').focus();
+  return new Promise((resolve) => {
+    const answer = (yes) => {
+      $('big').hidden = true;
+      $('writebig').onclick = $('keepbig').onclick = null;
+      resolve(yes && mine === downloading);
+    };
+    $('writebig').onclick = () => answer(true);
+    $('keepbig').onclick = () => answer(false);
+  });
 }
 
 // Download writes the table shown. When the form says otherwise, it asks
@@ -760,17 +793,20 @@ async function download(settings) {
   $('changed').hidden = true;
   const mine = ++downloading;
   const format = settings.values.format ?? 'code';
+  document.body.dataset.download = 'running';
   const size = await sizeof(settings);
   if (mine !== downloading) return;
-  if (size > askabove &&
-      !window.confirm(`The file will take about ` +
-                      `${(size / 1e9).toFixed(1)} GB. Write it?`)) {
+  if (size === null) {
+    document.body.dataset.download = 'cancelled';
+    $('status').textContent = 'Download cancelled.';
+    return;
+  }
+  if (size > askabove && !(await confirmsize(size, mine))) {
     $('status').textContent = 'Nothing was downloaded.';
     document.body.dataset.download = 'declined';
     return;
   }
   const progress = progressfor('Writing the file', shownn);
-  document.body.dataset.download = 'running';
   const started = performance.now();
   let result = null;
   // A new download takes the place of one still running.
@@ -938,8 +974,23 @@ async function main() {
     window.edoratioscancelms = performance.now() - event.timeStamp;
   });
   $('copy').addEventListener('click', async () => {
-    const text = $('text').textContent;
-    await navigator.clipboard.writeText(text);
+    const text = shown ? shown.text : '';
+    try {
+      await navigator.clipboard.writeText(text);
+    } catch {
+      // Where the clipboard's own interface is refused, the older way.
+      const area = document.createElement('textarea');
+      area.value = text;
+      document.body.appendChild(area);
+      area.select();
+      const copied = document.execCommand('copy');
+      area.remove();
+      if (!copied) {
+        $('status').textContent = 'The browser would not copy; select the ' +
+            'text and copy it by hand.';
+        return;
+      }
+    }
     const bytes = new TextEncoder().encode(text).length;
     $('status').textContent = shown && shown.cut
         ? `Copied the first ${bytes.toLocaleString('en')} bytes, the text ` +

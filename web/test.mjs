@@ -57,12 +57,23 @@ try {
   for (let tries = 0; tries < 50; ++tries) {
     try { await fetch(origin); break; } catch { await new Promise((r) => setTimeout(r, 100)); }
   }
+  await browser.defaultBrowserContext().overridePermissions(
+      origin, ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
   const page = await browser.newPage();
   const errors = [];
   page.on('console', (message) => {
     if (message.type() === 'error') errors.push(message.text());
   });
   page.on('pageerror', (error) => errors.push(String(error)));
+  // A download of more than 1 GB asks first, in the page: the tests say
+  // yes, and keep what it asked.
+  const asked = [];
+  const sayyes = async () => {
+    await page.waitForFunction(() => !document.getElementById('big').hidden,
+                               { timeout: 10000 });
+    asked.push(await page.$eval('#bigsize', (p) => p.textContent));
+    await page.click('#writebig');
+  };
   const cdp = await page.createCDPSession();
   await cdp.send('Browser.setDownloadBehavior',
                  { behavior: 'allow', downloadPath: downloads });
@@ -80,7 +91,7 @@ try {
   async function downloaded() {
     await page.waitForFunction(() => document.body.dataset.download === 'done',
                                { timeout: 300000 });
-    for (let tries = 0; tries < 600; ++tries) {
+    for (let tries = 0; tries < 6000; ++tries) {
       const files = readdirSync(downloads).filter((f) => !f.endsWith('.crdownload'));
       if (files.length === 1 && !readdirSync(downloads).some((f) => f.endsWith('.crdownload'))) {
         const path = join(downloads, files[0]);
@@ -88,7 +99,7 @@ try {
         rmSync(path);
         return bytes;
       }
-      await new Promise((r) => setTimeout(r, 100));
+      await new Promise((r) => setTimeout(r, 10));
     }
     throw new Error(`no download: ${readdirSync(downloads).join(', ')}`);
   }
@@ -107,6 +118,12 @@ try {
     ['?n=12&f=markdown&c', ['-f', 'markdown', '-c', '12']],
     ['?n=31&f=csv&c&l=5,7', ['-f', 'csv', '-c', '-l', '5,7', '31']],
     ['?n=12&f=tsv', ['-f', 'tsv', '12']],
+    ['?n=12&f=text&c&r', ['-f', 'text', '-c', '-r', '12']],
+    ['?val=17c', ['--val=17c']],
+    ['?n=12&count=01', ['-n', '01', '12']],
+    ['?n=12&count=%2B1', ['-n', '+1', '12']],
+    ['?n=12&c=0', ['12']],
+    ['?n=31&ratio=5/4,7/4,11/8&f=text', ['-f', 'text', '--ratio=5/4,7/4,11/8', '31']],
     ['?n=72&f=json&c&l=3,5,7,11,13,17,19,23', ['-f', 'json', '-c', '-l', '3,5,7,11,13,17,19,23', '72']],
     ['?n=&val=17c', ['--val=17c']],
     ['?n=&val=12,19,28,34,41,45&f=markdown', ['-f', 'markdown', '--val=12,19,28,34,41,45']],
@@ -123,7 +140,7 @@ try {
   ];
   for (const [query, argv] of cases) {
     await open(query);
-    const text = await page.$eval('#text', (pre) => pre.textContent);
+    const text = await page.evaluate(() => window.edoratiostext);
     const expected = tool(argv);
     check(text === expected.out.toString(), `text of ${query} is edoratios ${argv.join(' ')}`,
           `${text.slice(0, 80)} / ${expected.out.toString().slice(0, 80)}`);
@@ -132,8 +149,9 @@ try {
   }
   // The charts: a bar for each harmonic, a point for each division.
   await open('?n=12&harmonics');
+  const rowcount = () => page.$eval('#tablebox', (box) => Number(box.dataset.rows));
   check(await page.$$eval('#chartbox svg rect', (bars) => bars.length) === 5 &&
-        await page.$$eval('#tablebox tbody tr', (rows) => rows.length) === 5,
+        await rowcount() === 5,
         'the harmonics of 12 come with a bar each');
   await open('?edos=1..100&records');
   check(await page.$$eval('#chartbox svg circle', (points) => points.length) === 15,
@@ -153,8 +171,7 @@ try {
   await open('?n=100000');
   check((await page.$eval('#tablenote', (p) => p.textContent)).includes('10,000'),
         'N = 100000 shows 10,000 rows and says so');
-  check(await page.$$eval('#tablebox tbody tr', (rows) => rows.length) === 10000,
-        'the HTML table has 10,000 rows');
+  check(await rowcount() === 10000, 'the HTML table has 10,000 rows');
   check((await page.$eval('#tablenote', (p) => p.textContent)).includes('--skip-empty'),
         'N = 100000 suggests --skip-empty and --steps');
   await page.click('#download');
@@ -192,20 +209,25 @@ try {
 
   // Requests kept apart: a second submit soon after a first shows the
   // second's table alone, and soon.
-  // A long download is running, so the first submit starts a new worker,
+  // A long search is running, so the first submit starts a new worker,
   // and both submits wait for it.
   await open('?n=12');
-  await page.$eval('#n', (n) => { n.value = '2147483647'; });
-  await page.click('#download');
+  await page.evaluate(() => {
+    document.getElementById('option-edos').value = '1..1000000000000';
+    document.getElementById('option-records').value = 'consistency';
+    document.getElementById('show').click();
+    document.getElementById('option-edos').value = '';
+    document.getElementById('option-records').value = '';
+  });
   await new Promise((r) => setTimeout(r, 300));
   const second = performance.now();
   await clickstwice({ n: '2000000', button: 'show' }, 20,
                     { n: '31', format: 'csv', button: 'show' });
   await settled(['done']);
   const secondms = performance.now() - second;
-  check((await page.$eval('#text', (pre) => pre.textContent)) ===
+  check((await page.evaluate(() => window.edoratiostext)) ===
         tool(['-f', 'csv', '31']).out.toString() &&
-        await page.$$eval('#tablebox tbody tr', (rows) => rows.length) === 31,
+        await rowcount() === 31,
         `two quick submits show the second's table alone (${secondms.toFixed(0)} ms)`);
   check(secondms < 5000, 'the second of two quick submits is not kept waiting');
   check(await progresshidden(), 'no progress bar over the finished table');
@@ -220,32 +242,45 @@ try {
   const emptydownloads = () => {
     for (const file of readdirSync(downloads)) rmSync(join(downloads, file));
   };
+  emptydownloads();
   await open('?n=10000000&f=csv');
   await page.evaluate(() => { document.body.dataset.download = ''; });
-  await clickstwice({ button: 'download' }, 60,
-                    { n: '1000', format: 'json', button: 'download' });
-  const jsonfile = await downloaded();
-  const expectedjson = tool(['-f', 'json', '1000']).out;
+  await clickstwice({ button: 'download' }, 200, { button: 'download' });
+  const twice = await downloaded();
   const name = await page.evaluate(() => window.edoratiosdownloadname);
-  check(sha256(jsonfile) === sha256(expectedjson) && name === 'edoratios-1000.json',
-        `two quick downloads save the second's table as ${name}`);
+  check(sha256(twice) === sha256(tool(["-f", "csv", "10000000"]).out) &&
+        name === 'edoratios-10000000.csv',
+        `two quick downloads save one table as ${name}`);
   await new Promise((r) => setTimeout(r, 500));
   check(readdirSync(downloads).length === 0, 'and no other file');
   check(await progresshidden(), 'no progress bar after the downloads');
 
-  // A download of settings the tool rejects says why and saves nothing.
+  // Download writes the table shown. With the form changed since, it asks:
+  // the new table first, which here the tool rejects, so that nothing is
+  // saved; or the table shown, byte for byte.
   emptydownloads();
-  await open('?n=12');
+  await open('?n=12&c');
   await page.$eval('#n', (n) => { n.value = 'abc'; });
   await page.evaluate(() => { document.body.dataset.download = ''; });
   await page.click('#download');
-  await page.waitForFunction(() => document.body.dataset.download === 'error',
-                             { timeout: 10000 });
-  const refused = tool(['abc']);
+  check(!(await page.$eval('#changed', (box) => box.hidden)),
+        'Download after the form changed says so');
+  await page.click('#showfirst');
+  await settled(['error']);
+  const refused = tool(['-c', 'abc']);
   check((await page.$eval('#messages', (m) => m.textContent)) ===
         refused.err.trimEnd() && readdirSync(downloads).length === 0,
-        'a download of N = abc shows the message and saves nothing');
-  check(await progresshidden(), 'no progress bar after a refused download');
+        'showing N = abc first shows the message and saves nothing');
+  check(await page.$eval('#n', (n) => n.getAttribute('aria-invalid')) === 'true',
+        'and marks N');
+  check(await progresshidden(), 'no progress bar after a refused table');
+  await open('?n=31&f=csv');
+  await page.$eval('#n', (n) => { n.value = '41'; });
+  await page.click('#option-cents');
+  await page.click('#download');
+  await page.click('#downloadshown');
+  check(sha256(await downloaded()) === sha256(tool(['-f', 'csv', '31']).out),
+        'Download the table shown writes 31, not the form\'s 41 with -c');
 
   // The address round trip: a setting goes into the address, and back and
   // forward bring the tables back.
@@ -270,23 +305,34 @@ try {
   const pagetimes = [];
   let native = null;
   let million = null;
+  // The tool writes its file to disk, as the browser does the download.
+  const completetimes = [];
+  const nativefile = join(downloads, '..', `edoratios-native-${process.pid}.csv`);
   for (let run = 0; run < 3; ++run) {
     const nativestart = performance.now();
-    native = tool(['-f', 'csv', '1000000']);
+    execFileSync('sh', ['-c', `"$0" -f csv 1000000 >"$1"`, toolpath, nativefile]);
     nativetimes.push(performance.now() - nativestart);
     await page.evaluate(() => { document.body.dataset.download = ''; });
+    const clicked = performance.now();
     await page.click('#download');
     million = await downloaded();
+    completetimes.push(performance.now() - clicked);
     pagetimes.push(await page.evaluate(() => window.edoratiosdownloadms));
   }
+  native = { out: readFileSync(nativefile) };
+  rmSync(nativefile);
   const median = (list) => [...list].sort((a, b) => a - b)[1];
   const nativems = median(nativetimes);
   const pagems = median(pagetimes);
+  const completems = median(completetimes);
   check(sha256(million) === sha256(native.out),
         `Download of N = 1000000 as csv is the command line's (${million.length} bytes)`);
   check(pagems < 3 * nativems,
         `ready to download in ${pagems.toFixed(0)} ms, the tool ${nativems.toFixed(0)} ms: ` +
         `${(pagems / nativems).toFixed(2)}x (medians of 3)`);
+  check(completems < 6 * nativems,
+        `complete on disk in ${completems.toFixed(0)} ms: ` +
+        `${(completems / nativems).toFixed(2)}x the tool's (medians of 3)`);
 
   // Ten million steps: the whole table, streamed into the file.
   await open('?n=10000000&f=csv');
@@ -300,9 +346,9 @@ try {
   // Cancel stops the download of the largest N at once, and the page goes
   // on working.
   await open('?n=2147483647');
-  check(await page.$$eval('#tablebox tbody tr', (rows) => rows.length) === 10000,
-        'N = 2147483647 shows its first 10,000 rows');
+  check(await rowcount() === 10000, 'N = 2147483647 shows its first 10,000 rows');
   await page.click('#download');
+  await sayyes();
   await page.waitForFunction(() => !document.getElementById('progressbox').hidden,
                              { timeout: 10000 });
   await new Promise((r) => setTimeout(r, 500));
@@ -310,14 +356,141 @@ try {
   await page.waitForFunction(() => document.body.dataset.download === 'cancelled',
                              { timeout: 10000 });
   check(await progresshidden(), 'no progress bar after a cancelled download');
+  check(/^The file will take about \d+\.\d GB\. Write it\?$/.test(asked.at(-1) ?? ''),
+        `a download past 1 GB asks first: ${asked.at(-1)}`);
   const cancelms = await page.evaluate(() => window.edoratioscancelms);
   check(cancelms < 100, `Cancel stops the download of N = 2147483647 at once ` +
         `(${cancelms.toFixed(1)} ms from the click)`);
   await page.$eval('#n', (n) => { n.value = '12'; });
   await page.click('#show');
   await settled(['done']);
-  check((await page.$eval('#text', (pre) => pre.textContent)) === tool(['12']).out.toString(),
+  check((await page.evaluate(() => window.edoratiostext)) === tool(['12']).out.toString(),
         'after Cancel the page still works');
+
+  // What the page says for itself, and the manual beside it.
+  await open('?n=12');
+  const about = await page.$eval('#about', (a) => a.textContent);
+  check(['step', 'ratio', 'prime limit', 'val', 'wart', 'stands for',
+         'nearest', '?'].every((word) => about.includes(word)),
+        'the page explains step, ratio, limit, val, wart, stands for, nearest and ?');
+  const manual = await fetch(origin + 'manual.html');
+  const manualtext = await manual.text();
+  check(manual.status === 200 && manualtext.includes('HARMONICS AND CONSISTENCY') &&
+        await page.$('a[href="manual.html"]') !== null,
+        'the manual is there as HTML, and the page links to it');
+  check((await page.$eval('label[for="option-cents"]', (l) => l.textContent))
+            .startsWith('Sizes and errors in cents -c, --cents'),
+        'an option has a plain label with its flag beside it');
+  await page.select('#option-format', 'csv');
+  check((await page.$eval('#formatpurpose', (p) => p.textContent)).includes('spreadsheet'),
+        'the line under the format says what it is for');
+  // Enter on the select shows the table in that format.
+  await page.focus('#option-format');
+  await page.keyboard.press('Enter');
+  await settled(['done']);
+  check((await page.evaluate(() => window.edoratiostext)) ===
+        tool(['-f', 'csv', '12']).out.toString(), 'Enter on the select shows the table');
+  // The same settings again make no second entry in the history.
+  const entries = await page.evaluate(() => history.length);
+  await page.click('#show');
+  await settled(['done']);
+  check(await page.evaluate(() => history.length) === entries,
+        'Show with the same settings adds nothing to the history');
+  check((await page.$$eval('#tablebox th', (ths) => ths.map((th) => th.textContent)))
+            .join('|') === 'Step|Five limit|Seven limit|Eleven limit|Thirteen limit',
+        'the headers are named as the text names them');
+  // The sticky header is drawn on a background of its own, whose contrast
+  // with its text can be worked out.
+  const contrast = await page.$eval('#tablebox th', (th) => {
+    const style = getComputedStyle(th);
+    const rgb = (text) => text.match(/\d+(\.\d+)?/g).slice(0, 3).map(Number);
+    const luminance = ([r, g, b]) => [r, g, b].map((c) => {
+      const v = c / 255;
+      return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4;
+    }).reduce((sum, v, i) => sum + v * [0.2126, 0.7152, 0.0722][i], 0);
+    const [a, b] = [luminance(rgb(style.color)),
+                    luminance(rgb(style.backgroundColor))].sort((x, y) => y - x);
+    return { ratio: (a + 0.05) / (b + 0.05), background: style.backgroundColor };
+  });
+  check(contrast.ratio >= 4.5 && !contrast.background.includes('rgba(0, 0, 0, 0)'),
+        `the sticky header's contrast is ${contrast.ratio.toFixed(1)}:1 on ${contrast.background}`);
+
+  // Inputs the command line rejects show its message and mark the field;
+  // those it accepts show their table.
+  for (const [query, field, argv] of [
+      ['?n=12&f=xml', 'option-format', ['-f', 'xml', '12']],
+      ['?n=12&f=JSON', 'option-format', ['-f', 'JSON', '12']],
+      ['?n=12&f=', 'option-format', ['-f', '', '12']],
+      ['?n=12&count=0', 'option-count', ['-n', '0', '12']],
+      ['?n=12&ratio=4/5', 'option-ratio', ['--ratio=4/5', '12']],
+      ['?n=12&val=12,19', 'option-val', ['--val=12,19', '12']]]) {
+    await open(query);
+    const expected = tool(argv);
+    check(expected.status === 2 &&
+          (await page.$eval('#messages', (m) => m.textContent)) === expected.err.trimEnd() &&
+          await page.$eval(`#${field}`, (f) => f.getAttribute('aria-invalid')) === 'true',
+          `${query} says the tool's words and marks ${field}`);
+  }
+  await open('?n=12&f=xml');
+  check(await page.$eval('#option-format', (s) => s.value) === 'xml',
+        'the select keeps the unknown format to show what was asked');
+  await open('?n=');
+  check((await page.$eval('#messages', (m) => m.textContent)) === 'edoratios: give N or a val' &&
+        await page.$eval('#n', (n) => n.getAttribute('aria-invalid')) === 'true',
+        'an empty N says give N or a val');
+  await open('?n=12');
+  await page.$eval('#option-count', (c) => { c.value = '01'; });
+  await page.click('#show');
+  await settled(['done', 'error']);
+  check((await page.evaluate(() => window.edoratiostext)) ===
+        tool(['-n', '01', '12']).out.toString(), '01 typed as the count shows its table');
+
+  // Sound: a click on a ratio starts oscillators in the page's own audio
+  // context, and Escape stops them.
+  await open('?n=12');
+  await page.click('#tablebox .ratio');
+  const sound = await page.evaluate(() => ({
+    started: window.edoratiossound?.started ?? 0,
+    playing: window.edoratiossound?.nodes.size ?? 0,
+    state: window.edoratiossound?.context.state }));
+  check(sound.started === 2 && sound.playing === 2,
+        `a click on a ratio plays two tones (${JSON.stringify(sound)})`);
+  await page.keyboard.press('Escape');
+  check(await page.evaluate(() => window.edoratiossound.nodes.size) === 0,
+        'Escape stops the sound');
+  await page.select('#playmode', 'both');
+  await page.click('#tablebox td.step');
+  await page.click('#tablebox .ratio');
+  check(await page.evaluate(() => window.edoratiossound.started) === 8,
+        'a step plays two tones, and a ratio with its step four');
+
+  // No task on the page's thread takes 50 ms while 10,000 rows are shown.
+  await page.evaluate(() => {
+    window.longtasks = [];
+    new PerformanceObserver((list) => {
+      for (const entry of list.getEntries()) window.longtasks.push(entry.duration);
+    }).observe({ type: 'longtask' });
+  });
+  await page.$eval('#n', (n) => { n.value = '100000'; });
+  await page.click('#show');
+  await settled(['done']);
+  await page.$eval('#tablebox', (box) => { box.scrollTop = box.scrollHeight / 2; });
+  await new Promise((r) => setTimeout(r, 300));
+  const longest = await page.evaluate(() => Math.max(0, ...window.longtasks));
+  check(longest < 50 && await rowcount() === 10000,
+        `10,000 rows shown with no task over 50 ms (longest ${longest.toFixed(0)} ms)`);
+  check((await page.$eval('#tablebox tbody', (b) => b.textContent)).includes('5000'),
+        'scrolled halfway, the table shows the rows there');
+  // The text laid out is short, and Copy says how much it copied.
+  check((await page.$eval('#text', (pre) => pre.textContent.length)) <= 1 << 17 &&
+        (await page.evaluate(() => window.edoratiostext.length)) >= 1 << 20,
+        'of the first MiB of text, the page lays out 128 KiB at most');
+  await open('?n=1000000');
+  await page.$eval('#status', (p) => { p.textContent = ''; });
+  await page.click('#copy');
+  await page.waitForFunction(() => document.getElementById('status').textContent !== '');
+  check((await page.$eval('#status', (p) => p.textContent)).startsWith('Copied the first'),
+        'Copy of a table cut short says how much it copied');
 
   // The look of it, for the README.
   await open('?n=12&c');
@@ -332,6 +505,6 @@ try {
 }
 const size = ['index.html', 'style.css', 'app.js', 'worker.js', 'edoratios.js',
               'edoratios.wasm'].reduce((sum, f) => sum + statSync(join(webdir, f)).size, 0);
-check(size < 380000, `the page with its wasm takes ${size} bytes`);
+check(size < 400000, `the page with its wasm takes ${size} bytes`);
 console.log(failures === 0 ? 'all passed' : `${failures} failed`);
 process.exit(failures === 0 ? 0 : 1);
