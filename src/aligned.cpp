@@ -1,11 +1,9 @@
 #include "aligned.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
-
-// Two spaces between columns.
-const char gap[] = "  ";
 
 bool sendout(aligner &a) {
   const bool ok = a.used == 0 || a.to.write(a.to.context, a.buffer, a.used);
@@ -26,62 +24,81 @@ bool emit(aligner &a, const char *data, size_t size) {
   return true;
 }
 
-bool spaces(aligner &a, int count) {
-  static const char blank[] = "                                ";
-  for (; count > 0; count -= 32)
-    if (!emit(a, blank, count < 32 ? count : 32)) return false;
-  return true;
-}
+// The most spaces that pad a field; a wider column is not padded further.
+const int mostpad = 4096;
 
 // The field just read, as the column it is in shows it: `last` where
-// nothing follows it on its line, so that no line ends in spaces.
+// nothing follows it on its line, so that no line ends in spaces. The
+// buffer always has room for a whole field with its padding.
 bool putfield(aligner &a, bool last) {
-  const int width = textwidth(a.field, a.fieldlength);
+  const int width = a.fieldwidth;
   int pad = 0;
+  bool right = false;
   if (a.column < a.count && !a.overlong) {
     aligncolumn &c = a.columns[a.column];
     if (!a.headdone && width > c.width) c.width = width;
-    pad = c.width > width ? c.width - width : 0;
+    pad = std::min(c.width > width ? c.width - width : 0, mostpad);
+    right = c.right;
   }
-  const bool right = a.column < a.count && a.columns[a.column].right;
-  bool ok = true;
-  if (right) ok = spaces(a, pad);
-  ok = ok && emit(a, a.field, a.fieldlength);
-  if (!last) ok = ok && (right || spaces(a, pad)) && emit(a, gap, 2);
+  const size_t most = static_cast<size_t>(a.fieldlength + pad) + 2;
+  if (a.used + most > sizeof a.buffer && !sendout(a)) return false;
+  char *at = a.buffer + a.used;
+  if (right) at = static_cast<char *>(std::memset(at, ' ', pad)) + pad;
+  std::memcpy(at, a.field, a.fieldlength);
+  at += a.fieldlength;
+  if (!last) {
+    if (!right) at = static_cast<char *>(std::memset(at, ' ', pad)) + pad;
+    at[0] = at[1] = ' ';
+    at += 2;
+  }
+  a.used = static_cast<size_t>(at - a.buffer);
   a.fieldlength = 0;
+  a.fieldwidth = 0;
   a.overlong = false;
-  return ok;
+  return true;
 }
 
+// Takes the bytes a field at a time: each run up to a tab or a line end is
+// added to the field being read, and each tab or line end puts it out.
 bool alignedwrite(void *context, const char *data, size_t size) {
   aligner &a = *static_cast<aligner *>(context);
   if (size == 0) return sendout(a) && a.to.write(a.to.context, data, 0);
-  for (const char *end = data + size; data != end; ++data) {
-    const char c = *data;
+  const char *const end = data + size;
+  while (data != end) {
+    const char *stop = data;
+    int continuing = 0;
+    for (; stop != end && *stop != '\t' && *stop != '\n'; ++stop)
+      continuing += (static_cast<unsigned char>(*stop) & 0xc0) == 0x80;
+    a.fieldwidth -= continuing;
+    size_t length = static_cast<size_t>(stop - data);
+    if (a.fieldlength + length > alignfieldbytes) {
+      // A field past all room goes out as it stands, unaligned.
+      if (!emit(a, a.field, a.fieldlength) || !emit(a, data, length))
+        return false;
+      a.fieldlength = 0;
+      a.fieldwidth = 0;
+      a.overlong = true;
+      length = 0;
+    }
+    std::memcpy(a.field + a.fieldlength, data, length);
+    a.fieldlength += static_cast<int>(length);
+    a.fieldwidth += static_cast<int>(length);
+    if (stop == end) return true;
     bool ok = true;
-    if (c == '\t') {
+    if (*stop == '\t') {
       ok = putfield(a, false);
       ++a.column;
-    } else if (c == '\n') {
-      if (a.column == 0) {
-        ok = emit(a, a.field, a.fieldlength);
-        a.fieldlength = 0;
-      } else {
-        ok = putfield(a, true);
-        a.headdone = true;
-      }
-      ok = ok && emit(a, "\n", 1);
-      a.column = 0;
-    } else if (a.fieldlength == alignfieldbytes) {
-      // A field past all room goes out in pieces, unaligned.
-      ok = emit(a, a.field, a.fieldlength);
-      a.field[0] = c;
-      a.fieldlength = 1;
-      a.overlong = true;
+    } else if (a.column == 0) {
+      ok = emit(a, a.field, a.fieldlength) && emit(a, "\n", 1);
+      a.fieldlength = 0;
+      a.fieldwidth = 0;
     } else {
-      a.field[a.fieldlength++] = c;
+      ok = putfield(a, true) && emit(a, "\n", 1);
+      a.headdone = true;
+      a.column = 0;
     }
     if (!ok) return false;
+    data = stop + 1;
   }
   return true;
 }
@@ -107,6 +124,7 @@ sink alignedsink(aligner &a, sink to, const aligncolumn *columns, int count) {
   a.headdone = false;
   a.column = 0;
   a.fieldlength = 0;
+  a.fieldwidth = 0;
   a.overlong = false;
   a.used = 0;
   return {alignedwrite, &a, to.progress ? alignedprogress : nullptr};

@@ -29,10 +29,11 @@ struct aligner {
   bool headdone;
   int column;
   int fieldlength;
+  int fieldwidth;  // its characters
   bool overlong;
   char field[alignfieldbytes];
   size_t used;
-  char buffer[1 << 12];
+  char buffer[1 << 16];  // room for any field with its padding
 };
 
 // A sink that pads what is written into it and passes it on to `to`; it
