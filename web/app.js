@@ -363,15 +363,15 @@ function cellhtml(step, t, decimals) {
     const ratio = space < 0 ? item : item.slice(0, space);
     const rest = space < 0 ? '' : item.slice(space);
     return /^\d+\/\d+$/.test(ratio)
-        ? `<span class="ratio" data-ratio="${ratio}">${ratio}</span>` +
-          escape(rest)
+        ? `<button type="button" class="ratio" data-ratio="${ratio}">` +
+          `${ratio}</button>${escape(rest)}`
         : escape(item);
   }).join(', ');
 }
 
 function steprow(head, step, cents, decimals) {
-  return `<tr><td class="number step" data-step="${step.step}">` +
-      `${step.step}</td>` +
+  return `<tr><td class="number step"><button type="button" class="step" ` +
+      `data-step="${step.step}">${step.step}</button></td>` +
       (cents ? `<td class="number">${step.cents.toFixed(decimals)}</td>` : '') +
       head.limits.map((_, t) => `<td>${cellhtml(step, t, decimals)}</td>`)
           .join('') + '</tr>';
@@ -474,7 +474,8 @@ function rendercolumns(head, rows, decimals) {
           .join('') + `</tr></thead></table>`;
   $('tablebox').dataset.n = head.n ?? '';
   const cell = (k, row) => k === 'ratio'
-      ? `<td><span class="ratio" data-ratio="${row[k]}">${row[k]}</span></td>`
+      ? `<td><button type="button" class="ratio" data-ratio="${row[k]}">` +
+        `${row[k]}</button></td>`
       : `<td class="number">${escape(celltext(k, row[k], head, decimals))}</td>`;
   putrows($('tablebox').firstChild, rows,
           (row) => '<tr>' + keys.map((k) => cell(k, row)).join('') + '</tr>');
@@ -897,7 +898,10 @@ function stopsound() {
 // A click on a step plays the step; on a ratio, the ratio, its row's step,
 // or the step and then the ratio, as the form says.
 function onplay(event) {
-  const target = event.target.closest('[data-step], [data-ratio]');
+  // The whole cell of a step plays it, a larger mark for a finger.
+  const hit = event.target.closest('[data-step], [data-ratio], td.step');
+  const target = hit && hit.matches('td.step')
+      ? hit.querySelector('[data-step]') : hit;
   if (!target) return;
   const n = Number($('tablebox').dataset.n);
   const s = soundcontext();

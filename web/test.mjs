@@ -463,6 +463,11 @@ try {
   await page.click('#tablebox .ratio');
   check(await page.evaluate(() => window.edoratiossound.started) === 8,
         'a step plays two tones, and a ratio with its step four');
+  // From the keyboard: a ratio is a button, and Enter on it plays it.
+  await page.focus('#tablebox .ratio');
+  await page.keyboard.press('Enter');
+  check(await page.evaluate(() => window.edoratiossound.started) === 12,
+        'Enter on a ratio plays it');
 
   // No task on the page's thread takes 50 ms while 10,000 rows are shown.
   await page.evaluate(() => {
