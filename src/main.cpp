@@ -88,21 +88,17 @@ int main(int argc, char **argv) {
     return 2;
   }
   const tablesettings &settings = o.table;
-  if (o.kind == harmonicstable) {
+  // The harmonics table and the table of --ratio are a few rows of N.
+  if (o.kind == harmonicstable || o.kind == ratiotable) {
+    const bool harmonics = o.kind == harmonicstable;
     if (nof(settings) <= 0)
-      return fail("the harmonics table needs an N of 1 or more");
+      return fail(harmonics ? "the harmonics table needs an N of 1 or more"
+                            : "the table of --ratio needs an N of 1 or more");
     errno = 0;
-    return writeharmonics(settings, o.harmonics, standardoutput())
-               ? 0
-               : fail("cannot write to standard output", errno);
-  }
-  if (o.kind == ratiotable) {
-    if (nof(settings) <= 0)
-      return fail("the table of --ratio needs an N of 1 or more");
-    errno = 0;
-    return writeratios(settings, o.ratios, standardoutput())
-               ? 0
-               : fail("cannot write to standard output", errno);
+    const bool written =
+        harmonics ? writeharmonics(settings, o.harmonics, standardoutput())
+                  : writeratios(settings, o.ratios, standardoutput());
+    return written ? 0 : fail("cannot write to standard output", errno);
   }
   if (o.kind == edostable) {
     progressline line = {o.edos.first, o.edos.last, now(), 0, false};
