@@ -8,6 +8,7 @@
 #include <cstring>
 #include <istream>
 #include <ostream>
+#include <string>
 
 #include "ratios.h"
 
@@ -569,7 +570,8 @@ void writeusage(std::ostream &out) {
          "octave into N equal steps stands for, in each prime limit; or how "
          "well\n"
          "N approximates the harmonics; or the consistency of every N of a "
-         "range.\n"
+         "range;\n"
+         "or where N puts the ratios asked for.\n"
          "With no N and no --val, read N from standard input.\n"
          "\n";
   for (const optioninfo &info : optiontable) {
@@ -585,6 +587,8 @@ void writeusage(std::ostream &out) {
     out << first;
     // The help begins in the 24th column, each later line too, and a line
     // that begins with two spaces hangs under the first.
+    // An option too long for its column has its help on the next line.
+    if (std::strlen(first) >= 23) out << "\n" << std::string(23, ' ');
     for (size_t column = std::strlen(first); column < 23; ++column) out << ' ';
     for (const char *line = info.help; *line != '\0';) {
       const char *end = std::strchr(line, '\n');
