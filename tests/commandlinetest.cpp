@@ -1,6 +1,7 @@
 // The command line: options and N in; status, output and messages out.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -205,6 +206,19 @@ TEST(CommandLine, HelpAndVersion) {
           "edoratios -- -3"})
       EXPECT_NE(result.out.find(mentioned), std::string::npos) << mentioned;
   }
+  // Each option's help begins in the 24th column, apart from the option by
+  // a space at least, or on the next line where the option is too long.
+  const std::string help = command({"--help"}).out;
+  std::istringstream lines(help);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.compare(0, 3, "  -") != 0 && line.compare(0, 8, "      --") != 0)
+      continue;
+    const size_t end = line.find(' ', line.find("--"));
+    if (end == std::string::npos) continue;  // the option alone
+    EXPECT_EQ(line.find_first_not_of(' ', end), 23u) << line;
+  }
+  EXPECT_NE(help.find("text: plain columns"), std::string::npos);
+  EXPECT_NE(help.find("--ratio=R[,R...]"), std::string::npos);
   for (const char *option : {"--version", "-V"}) {
     const outcome result = command({option});
     EXPECT_EQ(result.status, 0) << option;
