@@ -185,6 +185,8 @@ function showpurpose() {
 // its default (true for a ticked box).
 function readform() {
   const settings = { n: $('n').value.trim(), values: {} };
+  // With a val, N is the val's, whatever the field says.
+  if ($('option-val').value.trim() !== '') settings.n = '';
   for (const option of description.options) {
     if (!option.field) continue;
     let value = null;
@@ -255,8 +257,9 @@ function argsof(settings, format) {
     else if (option.letter) args.push(`-${option.letter}`, value);
     else args.push(`--${option.name}=${value}`);
   }
-  // A table of equal divisions takes its N from its range.
-  if (settings.n !== '' && !settings.values.edos) {
+  // A table of equal divisions takes its N from its range, and a val gives
+  // its own.
+  if (settings.n !== '' && !settings.values.edos && !settings.values.val) {
     if (settings.n.startsWith('-')) args.push('--');
     args.push(settings.n);
   }
@@ -284,8 +287,7 @@ function fromquery(search) {
   const query = new URLSearchParams(search);
   // With a val, N is the val's; a table of equal divisions has none.
   const settings = {
-    n: query.get('n') ??
-       (query.has('edos') || query.has('val') ? '' : '12'),
+    n: query.has('val') ? '' : query.get('n') ?? (query.has('edos') ? '' : '12'),
     values: {} };
   for (const option of description.options) {
     if (!option.field || !query.has(keyof(option))) continue;
@@ -686,6 +688,7 @@ async function showruns(settings, mine, progress) {
     return;
   }
   shownn = head ? head.n : 0;
+  $('n').placeholder = settings.values.val && head ? `${head.n}, the val's` : '';
   // At a large N most steps hold no ratio: say how to see fewer rows.
   const large = head && head.steps && head.n >= shownrows &&
       !settings.values['skip-empty'] && !settings.values.steps;
@@ -936,6 +939,7 @@ async function main() {
   $('settings').addEventListener('submit', (event) => {
     event.preventDefault();
     const next = readform();
+    writeform(next);
     // The same settings again make no second entry in the history.
     if (toquery(next) === location.search)
       history.replaceState(next, '', toquery(next));

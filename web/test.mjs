@@ -367,6 +367,16 @@ try {
   check((await page.evaluate(() => window.edoratiostext)) === tool(['12']).out.toString(),
         'after Cancel the page still works');
 
+  // A val in the form gives N, whatever the N field says.
+  await open('?n=12');
+  await page.$eval('#option-val', (v) => { v.value = '17c'; });
+  await page.click('#show');
+  await settled(['done', 'error']);
+  check((await page.evaluate(() => window.edoratiostext)) ===
+        tool(['--val=17c']).out.toString() &&
+        await page.$eval('#n', (n) => n.value === '' && n.placeholder === "17, the val's"),
+        'a val typed in the form shows its own N\'s table');
+
   // What the page says for itself, and the manual beside it.
   await open('?n=12');
   const about = await page.$eval('#about', (a) => a.textContent);
