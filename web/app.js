@@ -798,6 +798,7 @@ async function download(settings) {
   const mine = ++downloading;
   const format = settings.values.format ?? 'code';
   document.body.dataset.download = 'running';
+  const started = performance.now();
   const size = await sizeof(settings);
   if (mine !== downloading) return;
   if (size === null) {
@@ -811,7 +812,6 @@ async function download(settings) {
     return;
   }
   const progress = progressfor('Writing the file', shownn);
-  const started = performance.now();
   let result = null;
   // A new download takes the place of one still running.
   if (downloadrun) cancel(downloadrun);
