@@ -66,11 +66,13 @@ bool alignedwrite(void *context, const char *data, size_t size) {
   const char *const end = data + size;
   while (data != end) {
     const char *stop = data;
-    int continuing = 0;
+    unsigned char high = 0;
     for (; stop != end && *stop != '\t' && *stop != '\n'; ++stop)
-      continuing += (static_cast<unsigned char>(*stop) & 0xc0) == 0x80;
-    a.fieldwidth -= continuing;
+      high |= static_cast<unsigned char>(*stop);
     size_t length = static_cast<size_t>(stop - data);
+    // A character of UTF-8 takes a byte more for each that continues it.
+    if (high & 0x80)
+      a.fieldwidth -= static_cast<int>(length) - textwidth(data, length);
     if (a.fieldlength + length > alignfieldbytes) {
       // A field past all room goes out as it stands, unaligned.
       if (!emit(a, a.field, a.fieldlength) || !emit(a, data, length))
