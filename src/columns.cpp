@@ -1,5 +1,6 @@
 #include "columns.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -67,6 +68,12 @@ void startcolumns(columnwriter &w, const format &f, sink to,
   for (int i = 0; i < w.count; ++i)
     add(w, w.columns[i].number ? f.delimiter.number : f.delimiter.ratio);
   add(w, f.delimiter.end);
+}
+
+void widencolumns(column *columns, int count, const char (*cells)[cellbytes]) {
+  for (int c = 0; c < count; ++c)
+    columns[c].width =
+        std::max(columns[c].width, textwidth(cells[c], std::strlen(cells[c])));
 }
 
 bool putcolumns(columnwriter &w, const char (*cells)[cellbytes]) {

@@ -47,6 +47,11 @@ void startcolumns(columnwriter &w, const format &f, sink to,
                   const char *caption, const column *columns, int count,
                   const char *jsonfields, const char *jsonrows);
 
+// Widens each of the `count` columns to the characters of its cell: a
+// table of few rows known before it is written measures them first, for
+// text.
+void widencolumns(column *columns, int count, const char (*cells)[cellbytes]);
+
 // Writes a row of `count` cells; false if writing failed.
 bool putcolumns(columnwriter &w, const char (*cells)[cellbytes]);
 

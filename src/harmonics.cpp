@@ -260,9 +260,7 @@ bool writeharmonics(const tablesettings &table, const harmonicsettings &rows,
     // The rows are few and quickly found, so text measures them first.
     for (int i = 0; f.aligned && i < rows.count; ++i) {
       fill(i);
-      for (int c = 0; c < count; ++c)
-        down[c].width =
-            std::max(down[c].width, textwidth(cells[c], std::strlen(cells[c])));
+      widencolumns(down, count, cells);
     }
     startcolumns(*writer, f, to, caption, down, count, fields, "harmonics");
     for (int i = 0; i < rows.count && ok; ++i) {

@@ -186,9 +186,7 @@ bool writeratios(const tablesettings &table, const char *list, sink to) {
   for (const char *at = list; f.aligned && nextratio(at, begin, end);) {
     readratio(begin, end, r, prime);
     fillcells(table, r, cells);
-    for (int c = 0; c < ratiocolumncount; ++c)
-      columns[c].width = std::max(columns[c].width,
-                                  textwidth(cells[c], std::strlen(cells[c])));
+    widencolumns(columns, ratiocolumncount, cells);
   }
   const int32_t n = nof(table);
   char caption[64];

@@ -58,20 +58,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     return w.last.size() >= foot.size() &&
            w.last.compare(w.last.size() - foot.size(), foot.size(), foot) == 0;
   };
-  if (o.kind == harmonicstable) {
+  if (o.kind == harmonicstable || o.kind == ratiotable) {
     if (nof(settings) <= 0) return 0;
     written w = {0, ""};
-    if (!writeharmonics(settings, o.harmonics, sink{keep, &w, nullptr}) ||
-        !endswithfoot(w))
-      std::abort();
-    return 0;
-  }
-  if (o.kind == ratiotable) {
-    if (nof(settings) <= 0) return 0;
-    written w = {0, ""};
-    if (!writeratios(settings, o.ratios, sink{keep, &w, nullptr}) ||
-        !endswithfoot(w))
-      std::abort();
+    const sink to = {keep, &w, nullptr};
+    const bool ok = o.kind == harmonicstable
+                        ? writeharmonics(settings, o.harmonics, to)
+                        : writeratios(settings, o.ratios, to);
+    if (!ok || !endswithfoot(w)) std::abort();
     return 0;
   }
   if (o.kind == edostable) {

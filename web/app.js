@@ -333,8 +333,9 @@ function escape(text) {
   return String(text).replace(/&/g, '&amp;').replace(/</g, '&lt;');
 }
 
-// A cell of the HTML table from a step of the JSON table.
-function cellof(step, t, decimals) {
+// A cell of the HTML table from a step of the JSON table, as the text
+// formats write it, each ratio a button to hear it.
+function cellhtml(step, t, decimals) {
   // Several places a cell make each cell a list.
   const many = Array.isArray(step.ratios[t]);
   const ratios = many ? step.ratios[t] : [step.ratios[t]];
@@ -342,32 +343,12 @@ function cellof(step, t, decimals) {
   const relerrors =
       step.relerrors ? (many ? step.relerrors[t] : [step.relerrors[t]]) : [];
   if (!ratios || ratios.length === 0 || ratios[0] === null) return '?';
-  // As the text formats write them: a plus for a positive error, no sign
-  // for one that rounds to zero.
-  const signed = (value, digits) => {
-    const text = Math.abs(value).toFixed(digits);
-    return /[1-9]/.test(text) ? (value < 0 ? '-' : '+') + text : text;
-  };
   return ratios.map((ratio, i) => {
     const notes = [];
-    if (step.errors) notes.push(signed(errors[i], decimals));
-    if (step.relerrors) notes.push(signed(relerrors[i], 1) + '%');
-    return notes.length ? `${ratio} (${notes.join(', ')})` : ratio;
-  }).join(', ');
-}
-
-// The HTML of a cell: each ratio one to click, to hear it.
-function cellhtml(step, t, decimals) {
-  const text = cellof(step, t, decimals);
-  if (text === '?') return '?';
-  return text.split(', ').map((item) => {
-    const space = item.indexOf(' ');
-    const ratio = space < 0 ? item : item.slice(0, space);
-    const rest = space < 0 ? '' : item.slice(space);
-    return /^\d+\/\d+$/.test(ratio)
-        ? `<button type="button" class="ratio" data-ratio="${ratio}">` +
-          `${ratio}</button>${escape(rest)}`
-        : escape(item);
+    if (step.errors) notes.push(signedtext(errors[i], decimals));
+    if (step.relerrors) notes.push(signedtext(relerrors[i], 1) + '%');
+    return `<button type="button" class="ratio" data-ratio="${ratio}">` +
+        `${ratio}</button>${notes.length ? ` (${notes.join(', ')})` : ''}`;
   }).join(', ');
 }
 
@@ -453,6 +434,8 @@ function columnname(key) {
   return prime ? `Error of ${prime[1]} (%)` : columnnames[key] ?? key;
 }
 
+// As the text formats write a value: a plus for a positive one, no sign
+// for one that rounds to zero.
 function signedtext(value, digits) {
   const text = Math.abs(value).toFixed(digits);
   return /[1-9]/.test(text) ? (value < 0 ? '-' : '+') + text : text;
@@ -745,7 +728,7 @@ let downloadrun = null;  // the run of the latest download
 
 // The size of the whole table, from the bytes of its first steps: 0 where
 // the table is small or not of steps, null if the run was cancelled.
-async function sizeof(settings) {
+async function estimatesize(settings) {
   const n = Number(settings.n || shownn);
   const sample = 10000;
   if (settings.values.harmonics || settings.values.ratio ||
@@ -799,7 +782,7 @@ async function download(settings) {
   const format = settings.values.format ?? 'code';
   document.body.dataset.download = 'running';
   const started = performance.now();
-  const size = await sizeof(settings);
+  const size = await estimatesize(settings);
   if (mine !== downloading) return;
   if (size === null) {
     document.body.dataset.download = 'cancelled';

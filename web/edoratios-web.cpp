@@ -112,20 +112,20 @@ EMSCRIPTEN_KEEPALIVE int edoratiosrun(char *args, int count,
   const tablesettings &settings = o.table;
   staged.clear();
   const sink page = {toblock, nullptr, toprogress};
-  if (o.kind == harmonicstable) {
+  // The harmonics table and the table of --ratio are a few rows of N.
+  if (o.kind == harmonicstable || o.kind == ratiotable) {
+    const bool harmonics = o.kind == harmonicstable;
     if (nof(settings) <= 0) {
-      sendmessage("edoratios: the harmonics table needs an N of 1 or more");
+      sendmessage(harmonics
+                      ? "edoratios: the harmonics table needs an N of 1 or more"
+                      : "edoratios: the table of --ratio needs an N of 1 or "
+                        "more");
       return 1;
     }
-    writeharmonics(settings, o.harmonics, page);
-    return 0;
-  }
-  if (o.kind == ratiotable) {
-    if (nof(settings) <= 0) {
-      sendmessage("edoratios: the table of --ratio needs an N of 1 or more");
-      return 1;
-    }
-    writeratios(settings, o.ratios, page);
+    if (harmonics)
+      writeharmonics(settings, o.harmonics, page);
+    else
+      writeratios(settings, o.ratios, page);
     return 0;
   }
   if (o.kind == edostable) {
