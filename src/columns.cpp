@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -16,11 +17,17 @@ bool sendout(columnwriter &w) {
 
 // Adds the text, sending the buffer out first when it would not fit: a
 // piece or a cell is always far smaller than the buffer.
-void add(columnwriter &w, const char *text) {
-  const size_t length = std::strlen(text);
+void add(columnwriter &w, const char *text, size_t length) {
   if (w.used + length > sizeof w.buffer) sendout(w);
   std::memcpy(w.buffer + w.used, text, length);
   w.used += length;
+}
+
+void add(columnwriter &w, const char *text) { add(w, text, std::strlen(text)); }
+
+// A cell is cut at cellbytes, NUL or not.
+void addcell(columnwriter &w, const char *cell) {
+  add(w, cell, strnlen(cell, cellbytes));
 }
 
 bool isjson(const columnwriter &w) { return w.form->head.preamble; }
@@ -29,7 +36,8 @@ bool isjson(const columnwriter &w) { return w.form->head.preamble; }
 
 void startcolumns(columnwriter &w, const format &f, sink to,
                   const char *caption, const column *columns, int count,
-                  const char *jsonfields, const char *jsonrows) {
+                  const char *jsonfields, const char *jsonrows,
+                  const columngroup *group) {
   w.form = &f;
   w.count = count < maxcolumns ? count : maxcolumns;
   std::memcpy(w.columns, columns, sizeof(column) * w.count);
@@ -58,6 +66,26 @@ void startcolumns(columnwriter &w, const format &f, sink to,
     add(w, f.table.captionclose);
   }
   add(w, f.table.names);
+  if (group != nullptr && f.table.spanfirst != nullptr) {
+    for (int i = 0; i < w.count; ++i) {
+      const bool grouped = i >= group->first && i < group->first + group->count;
+      if (grouped && i != group->first) continue;
+      add(w, i == 0 ? f.table.spanfirst : f.table.spansep);
+      char attributes[32];
+      std::snprintf(attributes, sizeof attributes, "%s=\"%d\" | ",
+                    grouped ? "colspan" : "rowspan", grouped ? group->count : 2);
+      add(w, attributes);
+      add(w, grouped ? group->title : w.columns[i].longname);
+    }
+    add(w, f.head.end);
+    add(w, f.table.names);
+    for (int i = 0; i < group->count; ++i) {
+      add(w, i == 0 ? f.head.firstname : f.head.namesep);
+      add(w, group->names[i]);
+    }
+    add(w, f.head.end);
+    return;
+  }
   for (int i = 0; i < w.count; ++i) {
     add(w, i == 0 ? f.head.firstname : f.head.namesep);
     add(w, f.head.shortnames ? w.columns[i].shortname : w.columns[i].longname);
@@ -78,7 +106,6 @@ void widencolumns(column *columns, int count, const char (*cells)[cellbytes]) {
 
 bool putcolumns(columnwriter &w, const char (*cells)[cellbytes]) {
   const format &f = *w.form;
-  char cell[cellbytes + 1];
   if (isjson(w)) {
     add(w, w.firstrow ? "\n{" : ",\n{");
     for (int i = 0; i < w.count; ++i) {
@@ -88,9 +115,7 @@ bool putcolumns(columnwriter &w, const char (*cells)[cellbytes]) {
       add(w, f.cell.close);
       add(w, ":");
       if (!w.columns[i].number) add(w, f.cell.open);
-      std::memcpy(cell, cells[i], cellbytes);
-      cell[cellbytes] = '\0';
-      add(w, cell);
+      addcell(w, cells[i]);
       if (!w.columns[i].number) add(w, f.cell.close);
     }
     add(w, "}");
@@ -98,9 +123,7 @@ bool putcolumns(columnwriter &w, const char (*cells)[cellbytes]) {
     add(w, w.firstrow ? f.row.first : f.row.later);
     for (int i = 0; i < w.count; ++i) {
       if (i > 0) add(w, f.cell.later);
-      std::memcpy(cell, cells[i], cellbytes);
-      cell[cellbytes] = '\0';
-      add(w, cell);
+      addcell(w, cells[i]);
     }
     add(w, f.row.end);
   }

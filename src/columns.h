@@ -24,7 +24,7 @@ struct column {
 const int maxcolumns = 16;
 
 // The most bytes of a cell; a longer one is cut.
-const int cellbytes = 64;
+const int cellbytes = 2048;
 
 // A table being written. In JSON it is one object: `jsonfields`, the
 // fields before the rows, written as they stand, then an array of the rows
@@ -41,11 +41,23 @@ struct columnwriter {
   aligner text;
 };
 
+// Columns that stand under one name: from `first`, `count` of them. Where
+// a format's head cells may span, `title` spans them in a first row of
+// names and `names` stand under it in a second, which the other columns
+// span; elsewhere each has its own long or short name.
+struct columngroup {
+  int first;
+  int count;
+  const char *title;
+  const char *const *names;
+};
+
 // Writes the head: the caption, where the format has a place for one, and
 // the names of the columns.
 void startcolumns(columnwriter &w, const format &f, sink to,
                   const char *caption, const column *columns, int count,
-                  const char *jsonfields, const char *jsonrows);
+                  const char *jsonfields, const char *jsonrows,
+                  const columngroup *group = nullptr);
 
 // Widens each of the `count` columns to the characters of its cell: a
 // table of few rows known before it is written measures them first, for

@@ -1,6 +1,7 @@
 #include "edos.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -150,12 +151,76 @@ spreadplan planfor(int32_t limit, int64_t largest) {
   return consistentquickly(static_cast<int64_t>(n), plan.limit);
 }
 
+// The nearest counts of the odd primes of the commas, N after N: each
+// count goes up by the whole part of log2 p, and by one more where the
+// fraction of N log2 p + 1/2, kept in 128 bits, carries. It starts from
+// the exact residual, off by less than N units of 2^-128, and each step
+// adds less than one more; N log2 p keeps more than 2^-60 of a step from
+// every half for N up to 10^12 (harmonicsinternal.h), so every carry falls
+// where the exact count steps.
+struct temperwalk {
+  int count;
+  int index[maxprimes];
+  unsignedwide fraction[maxprimes];
+  unsignedwide step[maxprimes];
+  int64_t whole[maxprimes];
+  int64_t counts[maxprimes];
+};
+
+void startwalk(temperwalk &walk, const edosettings &search, int64_t n) {
+  walk.count = 0;
+  for (int p = 1; p < maxprimes; ++p) {
+    bool used = false;
+    for (int c = 0; c < search.commacount; ++c) used = used || search.commas[c][p];
+    if (!used) continue;
+    const harmoniclog &l = logof(primes[p]);
+    const int i = walk.count++;
+    walk.index[i] = p;
+    walk.counts[i] = nearestharmonic(n, primes[p]).steps;
+    walk.fraction[i] = static_cast<unsignedwide>(exactresidual(n, primes[p])) +
+                       (static_cast<unsignedwide>(1) << 127);
+    walk.step[i] = (static_cast<unsignedwide>(l.high) << 64) | l.low;
+    walk.whole[i] = l.whole;
+  }
+}
+
+inline void advancewalk(temperwalk &walk) {
+  for (int i = 0; i < walk.count; ++i) {
+    const unsignedwide before = walk.fraction[i];
+    walk.fraction[i] += walk.step[i];
+    walk.counts[i] += walk.whole[i] + (walk.fraction[i] < before ? 1 : 0);
+  }
+}
+
+inline bool walktempers(const temperwalk &walk, const edosettings &search,
+                        int64_t n) {
+  for (int c = 0; c < search.commacount; ++c) {
+    int64_t sum = search.commas[c][0] * n;
+    for (int i = 0; i < walk.count; ++i)
+      sum += search.commas[c][walk.index[i]] * walk.counts[i];
+    if (sum != 0) return false;
+  }
+  return true;
+}
+
+// Whether N passes the filters of the asked odd limits and commas, given
+// its limits.
+bool passesfilters(const edosettings &search, int64_t n,
+                   const consistencylimits &limits) {
+  return limits.consistent >= search.consistent &&
+         limits.distinct >= search.distinct && tempersall(search, n);
+}
+
 int searchblock(const edosettings &search, int64_t first, int64_t last,
                 int32_t floor, edorow *rows, uint64_t *table) {
   int count = 0;
+  // No N of the block is kept unless it is consistent in this odd limit.
+  const int32_t q = std::max(search.consistent, search.distinct);
   if (search.records == norecords) {
-    const int32_t q = std::max(search.consistent, search.distinct);
-    for (int64_t n = first; n <= last; ++n) {
+    temperwalk walk;
+    startwalk(walk, search, first);
+    for (int64_t n = first; n <= last; ++n, advancewalk(walk)) {
+      if (search.commacount > 0 && !walktempers(walk, search, n)) continue;
       if (q > 1 && !consistentin(n, q)) continue;
       const consistencylimits limits = consistencyof(n, table);
       if (limits.distinct < search.distinct) continue;
@@ -166,7 +231,7 @@ int searchblock(const edosettings &search, int64_t first, int64_t last,
   const bool distinct = search.records == distinctrecords;
   const uint64_t step3 = logof(3).high;
   int32_t best = floor;
-  spreadplan plan = planfor(floor, last);
+  spreadplan plan = planfor(std::max(floor, q), last);
   jumps ahead = jumpsfor(plan.filter3);
   const powerfilter *filter3 = &plan.filter3;
   int64_t n = first;
@@ -188,9 +253,9 @@ int searchblock(const edosettings &search, int64_t first, int64_t last,
       if (distinct || limits.consistent >= best) {
         limits.distinct = distinctlimit(n, limits.consistent, table);
         const int32_t limit = distinct ? limits.distinct : limits.consistent;
-        if (limit >= best) {
+        if (limit >= best && passesfilters(search, n, limits)) {
           if (limit > best) {
-            plan = planfor(limit, last);
+            plan = planfor(std::max(limit, q), last);
             ahead = jumpsfor(plan.filter3);
             replanned = true;
           }
@@ -405,9 +470,43 @@ int availablecores() {
 #endif
 }
 
-bool searchedos(const edosettings &search,
+int64_t lasttempering(const edosettings &search) {
+  int64_t last = maxedo;
+  for (int c = 0; c < search.commacount; ++c) {
+    const int64_t *e = search.commas[c];
+    long double size = 0;
+    long double slack = 0;
+    for (int p = 0; p < maxprimes; ++p) {
+      size += e[p] * std::log2(static_cast<long double>(primes[p]));
+      if (p > 0) slack += std::llabs(e[p]);
+    }
+    // |N log2 c| <= slack / 2 where c is tempered out; one more step of
+    // room covers the rounding of the sizes.
+    const long double bound = slack / (2 * std::fabs(size)) + 1;
+    if (bound < static_cast<long double>(last))
+      last = static_cast<int64_t>(bound);
+  }
+  return last;
+}
+
+bool tempersall(const edosettings &search, int64_t n) {
+  for (int c = 0; c < search.commacount; ++c) {
+    int64_t sum = search.commas[c][0] * n;
+    for (int p = 1; p < maxprimes; ++p)
+      if (search.commas[c][p] != 0)
+        sum += search.commas[c][p] * nearestharmonic(n, primes[p]).steps;
+    if (sum != 0) return false;
+  }
+  return true;
+}
+
+bool searchedos(const edosettings &asked,
                 bool (*put)(void *context, const edorow &row), void *context,
                 void (*progress)(void *context, int64_t n)) {
+  // No N past the last that may temper the commas is looked at.
+  edosettings search = asked;
+  search.last = std::min(search.last, lasttempering(search));
+  if (search.last < search.first) return true;
   ordered out = {&search, put, context, 0};
 #ifdef EDORATIOS_THREADS
   if (search.jobs > 1 && blocksof(search) > 1)
@@ -469,12 +568,14 @@ bool writeedos(const tablesettings &table, const edosettings &search, sink to) {
     std::snprintf(shortnames[p], sizeof shortnames[p], "relerror%d", primes[p]);
     columns[2 + p] = {longnames[p], shortnames[p], true, 5};
   }
-  char caption[160];
+  char caption[cellbytes];
   std::snprintf(caption, sizeof caption,
                 "Equal divisions of the octave from "
-                "%lld to %lld%s",
+                "%lld to %lld%s%.1024s%s",
                 static_cast<long long>(search.first),
                 static_cast<long long>(search.last),
+                search.tempers ? " that temper out " : "",
+                search.tempers ? search.tempers : "",
                 search.records == consistencyrecords
                     ? ": records of the consistency limit"
                 : search.records == distinctrecords

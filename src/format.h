@@ -81,12 +81,17 @@ struct errorpieces {
 
 // What a table of plain columns adds (columns.h): the table's opening, the
 // text around its caption, or none where the format has no place for one,
-// and the start of the row of column names.
+// and the start of the row of column names. A format whose head cells may
+// span columns or rows starts the first such cell with `spanfirst` and a
+// later one with `spansep`, the attributes coming next; in the others they
+// are null.
 struct tablepieces {
   const char *open;
   const char *captionopen;
   const char *captionclose;
   const char *names;
+  const char *spanfirst;
+  const char *spansep;
 };
 
 // With `aligned`, the fields are separated by tabs as they are written,

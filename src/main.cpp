@@ -11,12 +11,9 @@
 #include <cstring>
 #include <iostream>
 
-#include "edos.h"
 #include "format.h"
-#include "harmonics.h"
 #include "options.h"
-#include "ratios.h"
-#include "search.h"
+#include "tables.h"
 
 namespace {
 
@@ -87,52 +84,25 @@ int main(int argc, char **argv) {
               << "Try 'edoratios --help' for more information.\n";
     return 2;
   }
-  const tablesettings &settings = o.table;
-  // The harmonics table and the table of --ratio are a few rows of N.
-  if (o.kind == harmonicstable || o.kind == ratiotable) {
-    const bool harmonics = o.kind == harmonicstable;
-    if (nof(settings) <= 0)
-      return fail(harmonics ? "the harmonics table needs an N of 1 or more"
-                            : "the table of --ratio needs an N of 1 or more");
-    errno = 0;
-    const bool written =
-        harmonics ? writeharmonics(settings, o.harmonics, standardoutput())
-                  : writeratios(settings, o.ratios, standardoutput());
-    return written ? 0 : fail("cannot write to standard output", errno);
+  const tablekindinfo &kind = tablekinds[o.kind];
+  if (kind.needsn && nof(o.table) <= 0) {
+    char message[64];
+    std::snprintf(message, sizeof message, "the %s needs an N of 1 or more",
+                  kind.name);
+    return fail(message);
   }
-  if (o.kind == edostable) {
-    progressline line = {o.edos.first, o.edos.last, now(), 0, false};
-    sink to = standardoutput();
-    if (isatty(STDERR_FILENO)) {
-      to.progress = showprogress;
-      to.context = &line;
-    }
-    errno = 0;
-    const bool written = writeedos(settings, o.edos, to);
-    const int error = errno;
-    if (line.shown) std::cerr << "\r\x1b[K" << std::flush;
-    return written ? 0 : fail("cannot write to standard output", error);
+  progressline line = {o.edos.first, o.edos.last, now(), 0, false};
+  sink to = standardoutput();
+  if (o.kind == edostable && isatty(STDERR_FILENO)) {
+    to.progress = showprogress;
+    to.context = &line;
   }
-
-  // malloc reports failure as a null pointer. The nothrow form of new may
-  // end the process instead, when no memory is left for the exception it
-  // throws and catches inside.
-  const tablespace space = spacefor(settings);
-  void *candidates = std::malloc(sizeof(candidate) * space.candidates);
-  void *tables = std::malloc(sizeof(tableentry) * space.entries);
-  void *buffer = std::malloc(space.bytes);
-  int status = 0;
-  if (candidates == nullptr || tables == nullptr || buffer == nullptr) {
-    status = fail("out of memory");
-  } else {
-    errno = 0;
-    if (!writetable(settings, static_cast<candidate *>(candidates),
-                    static_cast<tableentry *>(tables),
-                    static_cast<char *>(buffer), standardoutput()))
-      status = fail("cannot write to standard output", errno);
-  }
-  std::free(candidates);
-  std::free(tables);
-  std::free(buffer);
-  return status;
+  char problem[256] = "";
+  errno = 0;
+  const bool written = kind.write(o, to, problem, sizeof problem);
+  const int error = errno;
+  if (line.shown) std::cerr << "\r\x1b[K" << std::flush;
+  if (written) return 0;
+  return problem[0] != '\0' ? fail(problem)
+                             : fail("cannot write to standard output", error);
 }

@@ -10,7 +10,9 @@
 #include <ostream>
 #include <string>
 
+#include "columns.h"
 #include "ratios.h"
+#include "tables.h"
 
 namespace {
 
@@ -312,7 +314,6 @@ bool parseratios(const char *text, options &o) {
                        length, begin, static_cast<long long>(prime));
     }
   }
-  o.kind = ratiotable;
   o.ratios = text;
   return true;
 }
@@ -336,6 +337,180 @@ bool valmapsratios(options &o) {
   return true;
 }
 
+// The subgroups of --subgroups, separated by commas, each named where it
+// is at fault, and its element too.
+bool parsesubgroups(const char *text, options &o) {
+  temperamentsettings &rows = o.temperament;
+  rows.count = 0;
+  for (const char *at = text;;) {
+    const char *comma = std::strchr(at, ',');
+    const char *end = comma ? comma : at + std::strlen(at);
+    const int length = static_cast<int>(end - at);
+    if (rows.count == maxsubgroups)
+      return misused(o, "--subgroups lists more than %d subgroups",
+                     maxsubgroups);
+    const char *bad = nullptr;
+    const char *badend = nullptr;
+    int64_t prime = 0;
+    const subgroupstatus status =
+        readsubgroup(at, end, rows.subgroups[rows.count], bad, badend, prime);
+    const int badlength = static_cast<int>(badend - bad);
+    switch (status) {
+      case subgroupok:
+        break;
+      case notanelement:
+        return misused(o,
+                       "invalid subgroup '%.*s': its element '%.*s' is not a "
+                       "whole number or a ratio above 1; a subgroup is 2 "
+                       "and further elements, with dots, as in 2.3.7/5",
+                       length, at, badlength, bad);
+      case elementprimepast:
+        return misused(o,
+                       "the element '%.*s' of the subgroup '%.*s' has the "
+                       "prime %lld, above 23",
+                       badlength, bad, length, at,
+                       static_cast<long long>(prime));
+      case twonotfirst:
+        return misused(o,
+                       "the subgroup '%.*s' starts with '%.*s': its first "
+                       "element is 2",
+                       length, at, badlength, bad);
+      case dependentelement:
+        return misused(o,
+                       "the element '%.*s' of the subgroup '%.*s' is a "
+                       "product of powers of the elements before it",
+                       badlength, bad, length, at);
+      case toomanyelements:
+        return misused(o, "the subgroup '%.*s' has more than %d elements",
+                       length, at, maxelements);
+      case toofewelements:
+        return misused(o,
+                       "the subgroup '%.*s' has no element but 2; it needs "
+                       "at least two",
+                       length, at);
+    }
+    ++rows.count;
+    if (!comma) return true;
+    at = comma + 1;
+  }
+}
+
+// A comma of --tempers: a ratio A/B, either way up, or the exponents of
+// the primes from 2 in brackets, [-4 4 -1> or [-4 4 -1⟩, separated by
+// spaces or commas.
+bool readcomma(const char *begin, const char *end, int64_t *exponents,
+               options &o) {
+  const int length = static_cast<int>(end - begin);
+  for (int p = 0; p < maxprimes; ++p) exponents[p] = 0;
+  static const char ket[] = "⟩";
+  const size_t ketlength = sizeof ket - 1;
+  if (begin != end && *begin == '[') {
+    const char *close = end;
+    if (end - begin >= 2 && end[-1] == '>')
+      close = end - 1;
+    else if (static_cast<size_t>(end - begin) > ketlength &&
+             std::memcmp(end - ketlength, ket, ketlength) == 0)
+      close = end - ketlength;
+    int count = 0;
+    for (const char *at = begin + 1; close != end;) {
+      while (at != close && (*at == ' ' || *at == ',')) ++at;
+      if (at == close) break;
+      const char *start = at;
+      while (at != close && *at != ' ' && *at != ',') ++at;
+      int64_t value = 0;
+      const numberstatus status = parseinteger(
+          start, at, -maxcommaexponent, maxcommaexponent, value);
+      if (status == outofrange)
+        return misused(o,
+                       "the comma '%.*s' has the exponent %.*s, past "
+                       "%lld",
+                       length, begin, static_cast<int>(at - start), start,
+                       static_cast<long long>(maxcommaexponent));
+      if (status != numberok) {
+        count = -1;
+        break;
+      }
+      if (count == maxprimes && value != 0)
+        return misused(o,
+                       "the comma '%.*s' has an exponent for a prime above "
+                       "23",
+                       length, begin);
+      if (count < maxprimes) exponents[count] = value;
+      ++count;
+    }
+    if (close == end || count <= 0)
+      return misused(o,
+                     "invalid comma '%.*s': a ratio such as 81/80, or the "
+                     "exponents of 2, 3, 5 and on, as in [-4 4 -1>",
+                     length, begin);
+  } else {
+    // A ratio below 1/1 is read the other way up.
+    givenratio r;
+    int64_t prime = 0;
+    const char *bar = begin;
+    while (bar != end && *bar != '/' && *bar != ':') ++bar;
+    ratiostatus status = readratio(begin, end, r, prime);
+    if (status == notabove1 && bar != end) {
+      std::string flipped(bar + 1, end);
+      flipped += '/';
+      flipped.append(begin, bar);
+      status = readratio(flipped.data(), flipped.data() + flipped.size(), r,
+                         prime);
+    }
+    switch (status) {
+      case ratiook:
+        break;
+      case notabove1:
+        return misused(o,
+                       "the comma '%.*s' is 1/1, which every N sends to "
+                       "step 0",
+                       length, begin);
+      case termpast:
+        return misused(o, "the comma '%.*s' has a term past 2^31 (2147483648)",
+                       length, begin);
+      case primepast:
+        return misused(o, "the comma '%.*s' has the prime %lld, above 23",
+                       length, begin, static_cast<long long>(prime));
+      default:
+        return misused(o,
+                       "invalid comma '%.*s': a ratio such as 81/80, or the "
+                       "exponents of 2, 3, 5 and on, as in [-4 4 -1>",
+                       length, begin);
+    }
+    for (int p = 0; p < maxprimes; ++p) exponents[p] = r.exponents[p];
+  }
+  for (int p = 0; p < maxprimes; ++p)
+    if (exponents[p] != 0) return true;
+  return misused(o, "the comma '%.*s' is 1/1, which every N sends to step 0",
+                 length, begin);
+}
+
+// The commas of --tempers, separated by commas outside brackets.
+bool parsetempers(const char *text, options &o) {
+  edosettings &search = o.edos;
+  search.commacount = 0;
+  search.tempers = text;
+  for (const char *at = text;;) {
+    const char *end = at;
+    for (bool inside = false; *end != '\0' && (inside || *end != ','); ++end)
+      if (*end == '[')
+        inside = true;
+      else if (*end == '>' || std::strncmp(end, "⟩", 3) == 0)
+        inside = false;
+    const char *begin = at;
+    const char *last = end;
+    while (begin != last && *begin == ' ') ++begin;
+    while (last != begin && last[-1] == ' ') --last;
+    if (search.commacount == maxcommas)
+      return misused(o, "--tempers gives more than %d commas", maxcommas);
+    if (!readcomma(begin, last, search.commas[search.commacount], o))
+      return false;
+    ++search.commacount;
+    if (*end == '\0') return true;
+    at = end + 1;
+  }
+}
+
 // FIRST..LAST of --edos, 1 <= FIRST <= LAST <= maxedo.
 bool parserange(const char *text, options &o) {
   int64_t first = 0;
@@ -353,72 +528,21 @@ bool parserange(const char *text, options &o) {
                    text);
   if (first > last)
     return misused(o, "invalid --edos '%s': FIRST is above LAST", text);
-  o.kind = edostable;
   o.edos.first = first;
   o.edos.last = last;
   return true;
 }
 
-// The options that mean something to each table but the step table's: the
-// format, the limits, and for the harmonics the val and the odd limit, for
-// the table of equal divisions its own.
-bool fitstable(options &o, const bool *given, bool hasval) {
-  const int tableoptions[] = {harmonicsoption, edosoption, ratiooption};
-  int asked = -1;
-  for (int id : tableoptions) {
-    if (!given[id]) continue;
-    if (asked >= 0)
-      return misused(o, "--%s and --%s are two tables; ask for one at a time",
-                     optiontable[asked].name, optiontable[id].name);
-    asked = id;
-  }
-  const int edosonly[] = {consistentoption, distinctoption, recordsoption,
-                          jobsoption};
-  if (o.kind != edostable) {
-    for (int id : edosonly)
-      if (given[id])
-        return misused(o, "--%s needs --edos", optiontable[id].name);
-    if (o.kind == steptable) return true;
-  }
-  const bool harmonics = o.kind == harmonicstable;
-  const bool ratios = o.kind == ratiotable;
-  for (int id = 0; id < optioncount; ++id) {
-    if (!given[id] || id == formatoption || id == limitsoption) continue;
-    if (harmonics && (id == harmonicsoption || id == valoption ||
-                      id == oddlimitoption || id == precisionoption))
-      continue;
-    if (ratios &&
-        (id == ratiooption || id == valoption || id == precisionoption))
-      continue;
-    if (ratios)
-      return misused(o, "--%s means nothing to the table of --ratio",
-                     optiontable[id].name);
-    if (!harmonics &&
-        (id == edosoption || id == consistentoption || id == distinctoption ||
-         id == recordsoption || id == jobsoption))
-      continue;
-    return misused(o, "--%s means nothing to the %s", optiontable[id].name,
-                   harmonics ? "harmonics table" : "table of --edos");
-  }
-  if (ratios) {
-    if (o.hasn && o.n <= 0 && !hasval)
-      return misused(o, "the table of --ratio needs an N of 1 or more");
-    return !hasval || valmapsratios(o);
-  }
-  if (!harmonics) {
-    if (o.hasn)
-      return misused(o, "--edos takes no N: FIRST..LAST are the N of its rows");
-    if (o.edos.jobs == 0) o.edos.jobs = availablecores();
-    return true;
-  }
-  if (o.hasn && o.n <= 0 && !hasval)
-    return misused(o, "the harmonics table needs an N of 1 or more");
+// The harmonics of the table: the odd primes up to the highest limit, or
+// with --odd-limit the odd harmonics up to it, each of which a val must
+// map.
+bool harmonicrows(options &o, bool oddlimit, bool hasval) {
   const searchscope &scope = o.table.scope;
   const int primecount = primecountof(scope);
   harmonicsettings &rows = o.harmonics;
   rows.count = 0;
   rows.byval = hasval;
-  if (!given[oddlimitoption]) {
+  if (!oddlimit) {
     for (int p = 1; p < primecount; ++p)
       rows.harmonics[rows.count++] = primes[p];
     return true;
@@ -442,6 +566,82 @@ bool fitstable(options &o, const bool *given, bool hasval) {
   return true;
 }
 
+// Without --subgroups, the prime-limit subgroups from 2.3 up to the highest
+// limit; under a val, each element may have only the primes it maps.
+bool subgrouprows(options &o, bool listed, bool hasval) {
+  temperamentsettings &rows = o.temperament;
+  const int primecount = primecountof(o.table.scope);
+  rows.byval = hasval;
+  if (!listed) {
+    rows.count = 0;
+    for (int count = 2; count <= primecount; ++count)
+      rows.subgroups[rows.count++] = primesubgroup(count);
+  }
+  for (int r = 0; hasval && r < rows.count; ++r) {
+    const subgroup &s = rows.subgroups[r];
+    for (int i = 0; i < s.count; ++i)
+      for (int p = primecount; p < maxprimes; ++p)
+        if (s.elements[i].exponents[p] != 0) {
+          char text[cellbytes];
+          subgrouptext(text, s);
+          return misused(o,
+                         "the val maps the primes up to %d, so it maps no "
+                         "element of the subgroup %s; raise --limits",
+                         primes[primecount - 1], text);
+        }
+  }
+  return true;
+}
+
+// Each option means something to the tables of its mask. One that means
+// something to one other table alone needs that table; any other is a
+// fault of the table asked for.
+bool fitstable(options &o, const bool *given, bool hasval) {
+  int asked = -1;
+  for (int kind = 0; kind < tablekindcount; ++kind) {
+    const int id = tablekinds[kind].option;
+    if (id < 0 || !given[id]) continue;
+    if (asked >= 0)
+      return misused(o, "--%s and --%s are two tables; ask for one at a time",
+                     optiontable[tablekinds[asked].option].name,
+                     optiontable[id].name);
+    asked = kind;
+  }
+  o.kind = asked < 0 ? steptable : static_cast<tablekind>(asked);
+  const tablekindinfo &kind = tablekinds[o.kind];
+  for (int id = 0; id < optioncount; ++id) {
+    const unsigned tables = optiontable[id].tables;
+    if (!given[id] || (tables & (1u << o.kind)) != 0) continue;
+    for (int other = 1; other < tablekindcount; ++other)
+      if (tables == 1u << other)
+        return misused(o, "--%s needs --%s", optiontable[id].name,
+                       optiontable[tablekinds[other].option].name);
+    return misused(o, "--%s means nothing to the %s", optiontable[id].name,
+                   kind.name);
+  }
+  if (kind.needsn && o.hasn && o.n <= 0 && !hasval)
+    return misused(o, "the %s needs an N of 1 or more", kind.name);
+  switch (o.kind) {
+    case steptable:
+      return true;
+    case ratiotable:
+      return !hasval || valmapsratios(o);
+    case edostable:
+      if (o.hasn)
+        return misused(o,
+                       "--edos takes no N: FIRST..LAST are the N of its rows");
+      if (o.edos.jobs == 0) o.edos.jobs = availablecores();
+      return true;
+    case harmonicstable:
+      return harmonicrows(o, given[oddlimitoption], hasval);
+    case temperamenttable:
+      return subgrouprows(o, given[subgroupsoption], hasval);
+    case tablekindcount:
+      break;
+  }
+  return true;
+}
+
 }  // namespace
 
 // clang-format off
@@ -455,89 +655,127 @@ const optioninfo optiontable[optioncount] = {
      "csv, tsv: a header line, then a line a step;\n"
      "json: one object, with the val and the limits;\n"
      "text: plain columns to read in a terminal", formatfield, nullptr,
-     "Format"},
+     "Format",
+     foralltables},
     {"cents", 'c', nullptr,
      "add each step's size in cents and each ratio's\n"
      "  error: the step's size minus the ratio's", flagfield, nullptr,
-     "Sizes and errors in cents"},
+     "Sizes and errors in cents",
+     forsteps},
     {"relative", 'r', nullptr,
      "add each ratio's error in percent of a step", flagfield, nullptr,
-     "Errors in percent of a step"},
+     "Errors in percent of a step",
+     forsteps},
     {"limits", 'l', "LIST",
      "the prime limits, a rising list drawn from 3, 5,\n"
      "  7, 11, 13, 17, 19 and 23 (default 5,7,11,13)", primesfield, nullptr,
-     "Prime limits"},
+     "Prime limits",
+     foralltables},
     {"val", 0, "VAL",
      "map the primes by VAL rather than each to its\n"
      "  closest number of steps: in wart notation\n"
      "  (17c, 12bb; 12p for the closest counts), or\n"
      "  its step counts, 2 first\n"
      "  (17,27,40,48,59,63 or \"<17 27 40 48 59 63]\");\n"
-     "  N is the val's", textfield, nullptr, "Val"},
+     "  N is the val's", textfield, nullptr, "Val",
+     forsteps | forharmonics | forratios | fortemperaments},
     {"direct", 'd', nullptr,
      "put each ratio on the step nearest its size,\n"
      "  not where the val's counts add up to", flagfield, nullptr,
-     "Each ratio on its nearest step"},
+     "Each ratio on its nearest step",
+     forsteps},
     {"count", 'n', "K",
      "up to K ratios a cell, 1 to 16 (default 1),\n"
-     "  the simplest first", numberfield, nullptr, "Ratios a cell"},
+     "  the simplest first", numberfield, nullptr, "Ratios a cell",
+     forsteps},
     {"odd-limit", 0, "L",
      "only ratios whose numerator and denominator\n"
      "  have odd parts of at most L, 1 to 99999", numberfield, nullptr,
-     "Odd limit"},
+     "Odd limit",
+     forsteps | forharmonics},
     {"max-term", 0, "K",
      "the largest numerator or denominator, from 1 to\n"
-     "  99999 (the default)", numberfield, nullptr, "Largest term"},
+     "  99999 (the default)", numberfield, nullptr, "Largest term",
+     forsteps},
     {"unison", 'u', nullptr,
      "add a row for step 0: the simplest ratios above\n"
-     "  1/1 on the unison", flagfield, nullptr, "A row for the unison"},
+     "  1/1 on the unison", flagfield, nullptr, "A row for the unison",
+     forsteps},
     {"skip-empty", 0, nullptr,
      "only the steps where some table holds a ratio", flagfield, nullptr,
-     "Only steps with a ratio"},
+     "Only steps with a ratio",
+     forsteps},
     {"steps", 0, "FIRST..LAST",
      "only the steps FIRST to LAST, 0 <= FIRST <= LAST\n"
      "  <= N; step 0 is the unison row", textfield, nullptr,
-     "Only these steps"},
+     "Only these steps",
+     forsteps},
     {"precision", 0, "D",
      "D decimals of cents, 1 to 9 (default 3), for\n"
      "  the steps' sizes and the errors", numberfield, nullptr,
-     "Decimals of cents"},
+     "Decimals of cents",
+     forsteps | forharmonics | forratios | fortemperaments},
     {"harmonics", 0, nullptr,
      "the harmonics table of N instead: the error of\n"
      "  each odd prime up to the highest limit, or of\n"
      "  each odd harmonic up to --odd-limit, 3 to 999,\n"
      "  on its nearest step (or the val's), and N's\n"
-     "  consistency limits", flagfield, nullptr, "The harmonics table instead"},
+     "  consistency limits", flagfield, nullptr, "The harmonics table instead",
+     forharmonics},
     {"ratio", 0, "R[,R...]",
      "a table of the ratios R instead (5/4, 3:2, 7 or\n"
      "  9/4, terms to 2^31, primes to 23): each one's\n"
      "  size, its step under the val and its nearest\n"
      "  step, their errors, and its limits", textfield, nullptr,
-     "Look up ratios instead"},
+     "Look up ratios instead",
+     forratios},
     {"edos", 0, "FIRST..LAST",
      "a table of the equal divisions FIRST to LAST\n"
      "  instead, 1 to 10^12: each N's consistency\n"
      "  limits and the relative error of each prime", textfield, nullptr,
-     "Search the divisions instead"},
+     "Search the divisions instead",
+     foredos},
     {"consistent", 0, "Q",
      "with --edos, only N consistent in the Q-odd-limit,\n"
-     "  1 to 999", numberfield, nullptr, "Only N consistent to"},
+     "  1 to 999", numberfield, nullptr, "Only N consistent to",
+     foredos},
     {"distinct", 0, "Q",
      "with --edos, only N distinctly consistent in the\n"
      "  Q-odd-limit, 1 to 999", numberfield, nullptr,
-     "Only N distinctly consistent to"},
+     "Only N distinctly consistent to",
+     foredos},
     {"records", 0, "KIND",
      "with --edos, only N whose consistency limit (or\n"
      "  with KIND distinct, distinct limit) is at least\n"
      "  that of every smaller N of the range", textfield, "consistency,distinct",
-     "Only records"},
+     "Only records",
+     foredos},
     {"jobs", 'j', "K",
      "with --edos, search on K threads (default: every\n"
-     "  core the process may use)", noformfield, nullptr, "Threads"},
+     "  core the process may use)", noformfield, nullptr, "Threads",
+     foredos},
+    {"temperament", 0, nullptr,
+     "the table of what N tempers instead: in each\n"
+     "  subgroup, the mapping, a basis of the commas it\n"
+     "  sends to step 0, and the TE tuning and error",
+     flagfield, nullptr, "What N tempers instead",
+     fortemperaments},
+    {"subgroups", 0, "LIST",
+     "with --temperament, these subgroups, such as\n"
+     "  2.3.7,2.9.7/5 (default: 2.3, 2.3.5 and on up to\n"
+     "  the highest limit)", textfield, nullptr, "Subgroups",
+     fortemperaments},
+    {"tempers", 0, "C[,C...]",
+     "with --edos, only N whose nearest counts of the\n"
+     "  primes send each comma C to step 0: 81/80 or\n"
+     "  [-4 4 -1>", textfield, nullptr, "Only N tempering out",
+     foredos},
     {"help", 'h', nullptr, "show this help and exit", noformfield, nullptr,
-     "Help"},
+     "Help",
+     foralltables},
     {"version", 'V', nullptr, "show the version and exit", noformfield, nullptr,
-     "Version"},
+     "Version",
+     foralltables},
 };
 // clang-format on
 
@@ -702,7 +940,10 @@ options parseoptions(int argc, char **argv) {
   *letters = '\0';
   valtext val = {};
   searchscope &scope = o.table.scope;
-  o.edos = {1, 1, 1, 1, norecords, 0};
+  o.edos = edosettings{};
+  o.edos.first = o.edos.last = 1;
+  o.edos.consistent = o.edos.distinct = 1;
+  o.edos.records = norecords;
   bool given[optioncount] = {};
   optind = 0;
   opterr = 1;
@@ -761,7 +1002,13 @@ options parseoptions(int argc, char **argv) {
             parsebounded(optarg, o, "precision", maxdecimals, o.table.decimals);
         break;
       case harmonicsoption:
-        o.kind = harmonicstable;
+      case temperamentoption:
+        break;
+      case subgroupsoption:
+        ok = parsesubgroups(optarg, o);
+        break;
+      case tempersoption:
+        ok = parsetempers(optarg, o);
         break;
       case ratiooption:
         ok = parseratios(optarg, o);

@@ -7,12 +7,31 @@
 #include "edos.h"
 #include "format.h"
 #include "harmonics.h"
+#include "temperament.h"
 
 enum action { runtable, showhelp, showversion, misuse };
 
 // The table to write: the ratios of the steps, the harmonics of N, a
-// table of equal divisions, or one of the ratios asked for.
-enum tablekind { steptable, harmonicstable, edostable, ratiotable };
+// table of equal divisions, one of the ratios asked for, or what N
+// tempers.
+enum tablekind {
+  steptable,
+  harmonicstable,
+  edostable,
+  ratiotable,
+  temperamenttable,
+  tablekindcount
+};
+
+// The tables an option means something to, as a mask of their kinds.
+enum tablemask : unsigned {
+  forsteps = 1u << steptable,
+  forharmonics = 1u << harmonicstable,
+  foredos = 1u << edostable,
+  forratios = 1u << ratiotable,
+  fortemperaments = 1u << temperamenttable,
+  foralltables = (1u << tablekindcount) - 1
+};
 
 struct options {
   action act;
@@ -20,6 +39,7 @@ struct options {
   tablesettings table;  // val is set only with hasval
   harmonicsettings harmonics;
   edosettings edos;
+  temperamentsettings temperament;
   const char *ratios;  // the list of --ratio, each read without fault
   int32_t n;           // N, set only with hasn
   bool hasn;           // N came from the command line
@@ -48,7 +68,8 @@ enum formfield {
 // letter or 0, the name of what it takes or null, its lines of help, a
 // later line that hangs under the first starting with two spaces, its
 // field in the form, where what it takes may be left out, the words it may
-// be, separated by commas, and the plain words that label it on the page.
+// be, separated by commas, the plain words that label it on the page, and
+// the tables it means something to.
 struct optioninfo {
   const char *name;
   char letter;
@@ -57,6 +78,7 @@ struct optioninfo {
   formfield field;
   const char *choices;
   const char *label;
+  unsigned tables;
 };
 
 enum optionid {
@@ -80,6 +102,9 @@ enum optionid {
   distinctoption,
   recordsoption,
   jobsoption,
+  temperamentoption,
+  subgroupsoption,
+  tempersoption,
   helpoption,
   versionoption,
   optioncount

@@ -54,8 +54,8 @@ struct ratiosize {
 // the ratio is further than that from a half. Terms up to 2^31 are past
 // what the continued fractions of tests/harmoniclogs.py cover, so nearer
 // ones are not ruled out by proof; they would be rounded on this sum.
-ratiosize exactsize(int32_t n, const givenratio &r) {
-  int64_t steps = static_cast<int64_t>(n) * r.exponents[0];
+ratiosize exactsize(int64_t n, const givenratio &r) {
+  int64_t steps = n * r.exponents[0];
   signedwide fraction = 0;
   for (int p = 1; p < maxprimes; ++p) {
     if (r.exponents[p] == 0) continue;
@@ -157,6 +157,14 @@ ratiostatus readratio(const char *text, const char *end, givenratio &r,
   prime = std::min(restup == 1 ? maxratioterm : smallestfactor(restup),
                    restdown == 1 ? maxratioterm : smallestfactor(restdown));
   return primepast;
+}
+
+ratiostep neareststepof(int64_t n, const givenratio &r) {
+  const ratiosize x = exactsize(n, r);
+  const bool up = x.fraction >= signedwide{1} << (fractionbits - 1);
+  const long double fraction =
+      std::ldexp(static_cast<long double>(x.fraction), -fractionbits);
+  return {x.steps + (up ? 1 : 0), fraction - (up ? 1 : 0)};
 }
 
 bool nextratio(const char *&at, const char *&begin, const char *&end) {

@@ -33,6 +33,14 @@ enum ratiostatus {
 ratiostatus readratio(const char *text, const char *end, givenratio &r,
                       int64_t &prime);
 
+// The nearest step of N log2 r, halves rounded up, and N log2 r less it,
+// in steps, from -1/2 up to 1/2; exact as the ratio table's nearest step.
+struct ratiostep {
+  int64_t nearest;
+  long double offset;
+};
+ratiostep neareststepof(int64_t n, const givenratio &r);
+
 // The ratios of a list, separated by commas: each in turn, from `at`,
 // which moves past it; false when the list is done.
 bool nextratio(const char *&at, const char *&begin, const char *&end);

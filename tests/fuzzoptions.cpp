@@ -9,12 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "edos.h"
 #include "format.h"
-#include "harmonics.h"
 #include "options.h"
-#include "ratios.h"
 #include "search.h"
+#include "tables.h"
 
 namespace {
 
@@ -58,33 +56,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     return w.last.size() >= foot.size() &&
            w.last.compare(w.last.size() - foot.size(), foot.size(), foot) == 0;
   };
-  if (o.kind == harmonicstable || o.kind == ratiotable) {
-    if (nof(settings) <= 0) return 0;
-    written w = {0, ""};
-    const sink to = {keep, &w, nullptr};
-    const bool ok = o.kind == harmonicstable
-                        ? writeharmonics(settings, o.harmonics, to)
-                        : writeratios(settings, o.ratios, to);
-    if (!ok || !endswithfoot(w)) std::abort();
-    return 0;
-  }
-  if (o.kind == edostable) {
-    if (o.edos.last - o.edos.first > 3000) return 0;
-    written w = {0, ""};
-    if (!writeedos(settings, o.edos, sink{keep, &w, nullptr}) ||
-        !endswithfoot(w))
-      std::abort();
-    return 0;
-  }
-  if (nof(settings) > 3000) return 0;
-  const tablespace space = spacefor(settings);
-  std::vector<candidate> candidates(space.candidates);
-  std::vector<tableentry> tables(space.entries);
-  std::vector<char> buffer(space.bytes);
+  if (tablekinds[o.kind].needsn && nof(settings) <= 0) return 0;
+  if (o.kind == edostable && o.edos.last - o.edos.first > 3000) return 0;
+  if (o.kind == steptable && nof(settings) > 3000) return 0;
   written w = {0, ""};
-  if (!writetable(settings, candidates.data(), tables.data(), buffer.data(),
-                  sink{keep, &w, nullptr}))
-    std::abort();
-  if (!endswithfoot(w)) std::abort();
+  char problem[256] = "";
+  const bool ok = tablekinds[o.kind].write(o, sink{keep, &w, nullptr}, problem,
+                                           sizeof problem);
+  // A table that cannot be made says why and writes nothing.
+  if (!ok && (problem[0] == '\0' || w.bytes != 0)) std::abort();
+  if (ok && !endswithfoot(w)) std::abort();
   return 0;
 }

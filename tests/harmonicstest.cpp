@@ -84,10 +84,23 @@ TEST(Consistency, ConsistentInAgreesWithTheLimit) {
 
 // The rows of a search, by the plain reference: every N of the range that
 // passes the filters, or the records.
+bool referencetempers(const edosettings &s, int64_t n) {
+  static const int odd[] = {2, 3, 5, 7, 11, 13, 17, 19, 23};
+  for (int c = 0; c < s.commacount; ++c) {
+    int64_t sum = s.commas[c][0] * n;
+    for (int p = 1; p < 9; ++p)
+      if (s.commas[c][p] != 0)
+        sum += s.commas[c][p] * referenceharmonic(n, odd[p]);
+    if (sum != 0) return false;
+  }
+  return true;
+}
+
 std::vector<edorow> referencerows(const edosettings &s) {
   std::vector<edorow> rows;
   int best = 0;
   for (int64_t n = s.first; n <= s.last; ++n) {
+    if (!referencetempers(s, n)) continue;
     const referencelimits l = referenceconsistency(n);
     if (l.consistent < s.consistent || l.distinct < s.distinct) continue;
     const int limit = s.records == distinctrecords ? l.distinct : l.consistent;
@@ -118,11 +131,38 @@ struct searchcase {
   int32_t consistent;
   int32_t distinct;
   recordkind records;
+  int commaset = 0;
 };
+
+// The commas of --tempers a case may take: none; 81/80; 81/80 and
+// 126/125; 225/224 and 385/384; and the schisma, whose last tempering N is
+// in the thousands.
+const std::vector<std::vector<int64_t>> commasets[] = {
+    {},
+    {{-4, 4, -1}},
+    {{-4, 4, -1}, {1, 2, -3, 1}},
+    {{-5, 2, 2, -1}, {-7, -1, 1, 1, 1}},
+    {{-15, 8, 1}}};
+
+edosettings settingsof(const searchcase &c, int jobs) {
+  edosettings s = {};
+  s.first = c.first;
+  s.last = c.last;
+  s.consistent = c.consistent;
+  s.distinct = c.distinct;
+  s.records = c.records;
+  s.jobs = jobs;
+  for (const std::vector<int64_t> &comma : commasets[c.commaset]) {
+    for (size_t p = 0; p < comma.size(); ++p)
+      s.commas[s.commacount][p] = comma[p];
+    ++s.commacount;
+  }
+  return s;
+}
 
 void PrintTo(const searchcase &c, std::ostream *out) {
   *out << c.first << "to" << c.last << "_q" << c.consistent << "_d"
-       << c.distinct << "_records" << c.records;
+       << c.distinct << "_records" << c.records << "_commas" << c.commaset;
 }
 
 class SearchAsTheReference : public testing::TestWithParam<searchcase> {};
@@ -130,11 +170,9 @@ class SearchAsTheReference : public testing::TestWithParam<searchcase> {};
 // On one thread and on three, whose blocks are written in order.
 TEST_P(SearchAsTheReference, SameRows) {
   const searchcase &c = GetParam();
-  const std::vector<edorow> expected =
-      referencerows({c.first, c.last, c.consistent, c.distinct, c.records, 1});
+  const std::vector<edorow> expected = referencerows(settingsof(c, 1));
   for (int jobs : {1, 3}) {
-    const std::vector<edorow> actual =
-        searched({c.first, c.last, c.consistent, c.distinct, c.records, jobs});
+    const std::vector<edorow> actual = searched(settingsof(c, jobs));
     ASSERT_EQ(actual.size(), expected.size()) << "jobs " << jobs;
     for (size_t i = 0; i < expected.size(); ++i) {
       ASSERT_EQ(actual[i].n, expected[i].n) << i;
@@ -157,14 +195,60 @@ INSTANTIATE_TEST_SUITE_P(
         searchcase{1, 40000, 11, 11, norecords},
         searchcase{1000000000, 1000030000, 1, 1, consistencyrecords},
         searchcase{999999000000, 999999500000, 1, 1, distinctrecords},
-        searchcase{999999500000, 1000000000000, 1, 1, consistencyrecords}));
+        searchcase{999999500000, 1000000000000, 1, 1, consistencyrecords},
+        // Every filter holds under --records, and --tempers with them.
+        searchcase{1, 40000, 9, 1, consistencyrecords},
+        searchcase{1, 40000, 1, 7, consistencyrecords},
+        searchcase{1, 40000, 11, 1, distinctrecords},
+        searchcase{1, 2000, 1, 1, norecords, 1},
+        searchcase{1, 2000, 1, 1, norecords, 2},
+        searchcase{1, 2000, 9, 1, norecords, 3},
+        searchcase{1, 60000, 1, 1, norecords, 4},
+        searchcase{1, 60000, 1, 1, consistencyrecords, 4},
+        searchcase{1, 2000, 1, 5, distinctrecords, 3}));
 
 TEST(Search, RecordsToAHundred) {
   std::vector<int64_t> ns;
-  for (const edorow &row : searched({1, 100, 1, 1, consistencyrecords, 1}))
+  for (const edorow &row :
+       searched(settingsof({1, 100, 1, 1, consistencyrecords}, 1)))
     ns.push_back(row.n);
   EXPECT_EQ(ns, (std::vector<int64_t>{1, 2, 3, 4, 5, 12, 19, 22, 26, 29, 41, 58,
                                       72, 80, 94}));
+}
+
+std::vector<int64_t> nsof(const searchcase &c) {
+  std::vector<int64_t> ns;
+  for (const edorow &row : searched(settingsof(c, 2))) ns.push_back(row.n);
+  return ns;
+}
+
+TEST(Search, RecordsAmongTheConsistentToAHundred) {
+  EXPECT_EQ(nsof({1, 100, 9, 1, consistencyrecords}),
+            (std::vector<int64_t>{5, 12, 19, 22, 26, 29, 41, 58, 72, 80, 94}));
+}
+
+TEST(Search, DivisionsThatTemperOutMeantoneAndMarvel) {
+  EXPECT_EQ(nsof({1, 100, 1, 1, norecords, 1}),
+            (std::vector<int64_t>{5,  7,  12, 19, 24, 26, 31, 36, 38,
+                                  43, 45, 50, 55, 57, 62, 67, 69, 74,
+                                  76, 81, 86, 88, 93, 98, 100}));
+  EXPECT_EQ(nsof({1, 200, 1, 1, norecords, 2}),
+            (std::vector<int64_t>{12, 19, 31, 43, 50, 62, 74, 81, 93, 105}));
+}
+
+// Past the last N that may temper a comma out, none does: the search cut
+// there loses nothing.
+TEST(Search, NoDivisionTempersACommaPastItsLast) {
+  for (int set = 1; set < 4; ++set) {
+    const edosettings s = settingsof({1, 1, 1, 1, norecords, set}, 1);
+    const int64_t last = lasttempering(s);
+    ASSERT_LT(last, 100000);
+    for (int64_t n = last + 1; n <= last + 3000; ++n)
+      ASSERT_FALSE(referencetempers(s, n)) << set << " " << n;
+    bool reached = false;
+    for (int64_t n = 1; n <= last; ++n) reached = reached || referencetempers(s, n);
+    EXPECT_TRUE(reached) << set;
+  }
 }
 
 }  // namespace

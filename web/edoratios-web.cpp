@@ -10,12 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "edos.h"
 #include "format.h"
-#include "harmonics.h"
 #include "options.h"
-#include "ratios.h"
 #include "search.h"
+#include "tables.h"
 
 // The page's handlers, in the worker that runs the tool.
 EM_JS(void, sendblock, (const char *data, size_t size),
@@ -109,37 +107,22 @@ EMSCRIPTEN_KEEPALIVE int edoratiosrun(char *args, int count,
     sendmessage("Try 'edoratios --help' for more information.");
     return 2;
   }
-  const tablesettings &settings = o.table;
   staged.clear();
   const sink page = {toblock, nullptr, toprogress};
-  // The harmonics table and the table of --ratio are a few rows of N.
-  if (o.kind == harmonicstable || o.kind == ratiotable) {
-    const bool harmonics = o.kind == harmonicstable;
-    if (nof(settings) <= 0) {
-      sendmessage(harmonics
-                      ? "edoratios: the harmonics table needs an N of 1 or more"
-                      : "edoratios: the table of --ratio needs an N of 1 or "
-                        "more");
-      return 1;
-    }
-    if (harmonics)
-      writeharmonics(settings, o.harmonics, page);
-    else
-      writeratios(settings, o.ratios, page);
-    return 0;
+  const tablekindinfo &kind = tablekinds[o.kind];
+  if (kind.needsn && nof(o.table) <= 0) {
+    sendmessage((std::string("edoratios: the ") + kind.name +
+                 " needs an N of 1 or more")
+                    .c_str());
+    return 1;
   }
-  if (o.kind == edostable) {
-    // The page has one thread.
-    o.edos.jobs = 1;
-    writeedos(settings, o.edos, page);
-    return 0;
+  // The page has one thread.
+  o.edos.jobs = 1;
+  char problem[256] = "";
+  if (!kind.write(o, page, problem, sizeof problem) && problem[0] != '\0') {
+    sendmessage((std::string("edoratios: ") + problem).c_str());
+    return 1;
   }
-  const tablespace space = spacefor(settings);
-  std::vector<candidate> candidates(space.candidates);
-  std::vector<tableentry> tables(space.entries);
-  std::vector<char> buffer(space.bytes);
-  staged.reserve(pageblock + buffer.size());
-  writetable(settings, candidates.data(), tables.data(), buffer.data(), page);
   return 0;
 }
 

@@ -1,0 +1,60 @@
+#include "tables.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "edos.h"
+#include "harmonics.h"
+#include "ratios.h"
+#include "search.h"
+#include "temperament.h"
+
+namespace {
+
+// malloc reports failure as a null pointer. The nothrow form of new may
+// end the process instead, when no memory is left for the exception it
+// throws and catches inside.
+bool writesteps(const options &o, sink to, char *problem, int problemsize) {
+  const tablespace space = spacefor(o.table);
+  void *candidates = std::malloc(sizeof(candidate) * space.candidates);
+  void *tables = std::malloc(sizeof(tableentry) * space.entries);
+  void *buffer = std::malloc(space.bytes);
+  bool ok = candidates != nullptr && tables != nullptr && buffer != nullptr;
+  if (!ok)
+    std::snprintf(problem, problemsize, "out of memory");
+  else
+    ok = writetable(o.table, static_cast<candidate *>(candidates),
+                    static_cast<tableentry *>(tables),
+                    static_cast<char *>(buffer), to);
+  std::free(candidates);
+  std::free(tables);
+  std::free(buffer);
+  return ok;
+}
+
+bool writeharmonicstable(const options &o, sink to, char *, int) {
+  return writeharmonics(o.table, o.harmonics, to);
+}
+
+bool writeedostable(const options &o, sink to, char *, int) {
+  return writeedos(o.table, o.edos, to);
+}
+
+bool writeratiotable(const options &o, sink to, char *, int) {
+  return writeratios(o.table, o.ratios, to);
+}
+
+bool writetemperamenttable(const options &o, sink to, char *problem,
+                           int problemsize) {
+  return writetemperament(o.table, o.temperament, to, problem, problemsize);
+}
+
+}  // namespace
+
+const tablekindinfo tablekinds[tablekindcount] = {
+    {"step table", -1, false, writesteps},
+    {"harmonics table", harmonicsoption, true, writeharmonicstable},
+    {"table of --edos", edosoption, false, writeedostable},
+    {"table of --ratio", ratiooption, true, writeratiotable},
+    {"temperament table", temperamentoption, true, writetemperamenttable},
+};

@@ -1,0 +1,23 @@
+// The kinds of table the tool writes, one row each: the command line, the
+// page and the fuzzer run a table through this alone.
+#ifndef EDORATIOS_TABLES_H_
+#define EDORATIOS_TABLES_H_
+
+#include "format.h"
+#include "options.h"
+
+// A kind of table: what messages call it, the option that asks for it (-1
+// for the step table, which is written when none does), whether it needs
+// an N of 1 or more, and its writer. The writer returns false where
+// writing failed, leaving `problem` empty, or where the table could not be
+// made, which `problem` then says.
+struct tablekindinfo {
+  const char *name;
+  int option;
+  bool needsn;
+  bool (*write)(const options &o, sink to, char *problem, int problemsize);
+};
+
+extern const tablekindinfo tablekinds[tablekindcount];
+
+#endif  // EDORATIOS_TABLES_H_

@@ -1,0 +1,429 @@
+#include "temperament.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <numeric>
+
+#include "columns.h"
+#include "harmonicsinternal.h"
+
+namespace {
+
+// Whether `v` is a product of powers of the vectors in `rows`, which are
+// kept in echelon form: each new one is reduced by those before, without
+// fractions, and divided by the gcd of its entries so that they stay small.
+bool independent(int64_t rows[][maxprimes], int &count, const int *v) {
+  int64_t w[maxprimes];
+  for (int p = 0; p < maxprimes; ++p) w[p] = v[p];
+  for (int r = 0; r < count; ++r) {
+    int pivot = 0;
+    while (rows[r][pivot] == 0) ++pivot;
+    if (w[pivot] == 0) continue;
+    const int64_t a = rows[r][pivot];
+    const int64_t b = w[pivot];
+    int64_t common = 0;
+    for (int p = 0; p < maxprimes; ++p) {
+      w[p] = w[p] * a - rows[r][p] * b;
+      common = std::gcd(common, w[p]);
+    }
+    if (common > 1)
+      for (int64_t &x : w) x /= common;
+  }
+  int pivot = 0;
+  while (pivot < maxprimes && w[pivot] == 0) ++pivot;
+  if (pivot == maxprimes) return false;
+  // Keep the rows ordered by their pivots, so that each reduces the next.
+  int at = count;
+  while (at > 0) {
+    int before = 0;
+    while (rows[at - 1][before] == 0) ++before;
+    if (before < pivot) break;
+    for (int p = 0; p < maxprimes; ++p) rows[at][p] = rows[at - 1][p];
+    --at;
+  }
+  for (int p = 0; p < maxprimes; ++p) rows[at][p] = w[p];
+  ++count;
+  return true;
+}
+
+// A row as it is worked out: the mapping, the commas (as exponents of the
+// elements and of the primes, and as a ratio where both terms are below
+// 2^32), the stretch and the error in cents.
+struct temperamentrow {
+  int64_t map[maxelements];
+  latticebasis commas;
+  int64_t primeexponents[maxelements - 1][maxprimes];
+  bool asratio[maxelements - 1];
+  uint64_t numerator[maxelements - 1];
+  uint64_t denominator[maxelements - 1];
+  long double stretch;
+  long double error;
+};
+
+long double log2ofprime(int p) {
+  return std::log2(static_cast<long double>(primes[p]));
+}
+
+// The sign of the size of an interval, exactly: its exponents times the
+// 128-bit logarithms of the primes, summed in units of 2^-64 of an octave.
+// Each logarithm is below its value by less than 2^-128 and the low words'
+// sum is cut to a unit, so the sum is off by less than two units; a size
+// that near 0 is left undecided (0).
+int signofsize(const int64_t *y) {
+  signedwide high = 0;
+  signedwide low = 0;
+  for (int p = 0; p < maxprimes; ++p) {
+    if (y[p] == 0) continue;
+    if (p == 0) {
+      high += static_cast<signedwide>(y[p]) << 64;
+      continue;
+    }
+    const harmoniclog &l = logof(primes[p]);
+    const signedwide whole =
+        (static_cast<signedwide>(l.whole) << 64) + static_cast<signedwide>(l.high);
+    high += y[p] * whole;
+    low += y[p] * static_cast<signedwide>(l.low);
+  }
+  const signedwide sum = high + (low >> 64);
+  if (sum > 4) return 1;
+  if (sum < -4) return -1;
+  return 0;
+}
+
+// A term of a comma, or 0 where it reaches 2^32.
+uint64_t termof(const int64_t *y, int sign) {
+  uint64_t term = 1;
+  for (int p = 0; p < maxprimes; ++p)
+    for (int64_t e = 0; e < y[p] * sign; ++e) {
+      term *= static_cast<uint64_t>(primes[p]);
+      if (term >= uint64_t{1} << 32) return 0;
+    }
+  return term;
+}
+
+// The inner product of two tuning maps of the subgroup in the norm that the
+// weighted primes induce on it, u G^-1 v for the Gram matrix G of the
+// elements, through its Cholesky factor.
+struct dualnorm {
+  int k;
+  long double factor[maxelements][maxelements];
+};
+
+dualnorm dualnormof(const gram &g, int k) {
+  dualnorm d = {k, {}};
+  for (int i = 0; i < k; ++i)
+    for (int j = 0; j <= i; ++j) {
+      long double sum = g.entries[i][j];
+      for (int l = 0; l < j; ++l) sum -= d.factor[i][l] * d.factor[j][l];
+      d.factor[i][j] = i == j ? std::sqrt(sum) : sum / d.factor[j][j];
+    }
+  return d;
+}
+
+long double dualproduct(const dualnorm &d, const long double *u,
+                        const long double *v) {
+  long double a[maxelements];
+  long double b[maxelements];
+  long double sum = 0;
+  for (int i = 0; i < d.k; ++i) {
+    long double x = u[i];
+    long double y = v[i];
+    for (int l = 0; l < i; ++l) {
+      x -= d.factor[i][l] * a[l];
+      y -= d.factor[i][l] * b[l];
+    }
+    a[i] = x / d.factor[i][i];
+    b[i] = y / d.factor[i][i];
+    sum += a[i] * b[i];
+  }
+  return sum;
+}
+
+void problemof(char *problem, int size, const subgroup &s, int64_t n,
+               const char *what) {
+  char text[cellbytes];
+  subgrouptext(text, s);
+  std::snprintf(problem, size, "the subgroup %s of %lld: %s", text,
+                static_cast<long long>(n), what);
+}
+
+// The row of a subgroup. The tuning is worked out from each element's
+// error, r = its count less N log2 of it, which the exact nearest step
+// gives without the loss of N log2 b taken from its count: with the step c
+// = (1 + x) / N, the error of the tuning is x (J + r/N) + r/N, J the
+// elements' sizes in octaves, and x is its projection.
+bool rowof(const tablesettings &table, const subgroup &s, bool byval,
+           temperamentrow &row, char *problem, int problemsize) {
+  const int64_t n = nof(table);
+  const int k = s.count;
+  gram g = {};
+  long double sizes[maxelements];
+  long double errors[maxelements];
+  for (int i = 0; i < k; ++i) {
+    const givenratio &e = s.elements[i];
+    const ratiostep nearest = neareststepof(n, e);
+    row.map[i] = nearest.nearest;
+    if (byval) {
+      row.map[i] = 0;
+      for (int p = 0; p < maxprimes; ++p)
+        row.map[i] += e.exponents[p] * table.val.steps[p];
+    }
+    errors[i] =
+        (static_cast<long double>(row.map[i] - nearest.nearest) - nearest.offset) /
+        static_cast<long double>(n);
+    sizes[i] = 0;
+    for (int p = 0; p < maxprimes; ++p) {
+      sizes[i] += e.exponents[p] * log2ofprime(p);
+      for (int j = 0; j < k; ++j)
+        g.entries[i][j] += static_cast<long double>(e.exponents[p]) *
+                           s.elements[j].exponents[p] * log2ofprime(p) *
+                           log2ofprime(p);
+    }
+  }
+  const dualnorm d = dualnormof(g, k);
+  long double tuned[maxelements];
+  for (int i = 0; i < k; ++i) tuned[i] = sizes[i] + errors[i];
+  const long double x =
+      -dualproduct(d, errors, tuned) / dualproduct(d, tuned, tuned);
+  long double left[maxelements];
+  for (int i = 0; i < k; ++i) left[i] = x * tuned[i] + errors[i];
+  row.stretch = 1200 * x;
+  row.error = 1200 * std::sqrt(dualproduct(d, left, left) / k);
+
+  const latticestatus status = kernelbasis(row.map, k, g, row.commas);
+  if (status != latticeok) {
+    problemof(problem, problemsize, s, n,
+              status == latticeoverflow
+                  ? "its commas have exponents past 64 bits"
+                  : "its commas do not generate every interval it tempers");
+    return false;
+  }
+  long double heights[maxelements - 1];
+  for (int c = 0; c < row.commas.count; ++c) {
+    int64_t *x2 = row.commas.vectors[c];
+    int64_t *y = row.primeexponents[c];
+    for (int p = 0; p < maxprimes; ++p) {
+      y[p] = 0;
+      for (int i = 0; i < k; ++i) {
+        int64_t product = 0;
+        if (__builtin_mul_overflow(x2[i], int64_t{s.elements[i].exponents[p]},
+                                   &product) ||
+            __builtin_add_overflow(y[p], product, &y[p]) ||
+            std::llabs(y[p]) >= int64_t{1} << 40) {
+          problemof(problem, problemsize, s, n,
+                    "its commas have exponents past 2^40");
+          return false;
+        }
+      }
+    }
+    const int sign = signofsize(y);
+    if (sign == 0) {
+      problemof(problem, problemsize, s, n,
+                "a comma is too near 1/1 to tell which side it is on");
+      return false;
+    }
+    if (sign < 0) {
+      for (int i = 0; i < k; ++i) x2[i] = -x2[i];
+      for (int p = 0; p < maxprimes; ++p) y[p] = -y[p];
+    }
+    heights[c] = 0;
+    for (int p = 0; p < maxprimes; ++p)
+      heights[c] += static_cast<long double>(std::llabs(y[p])) * log2ofprime(p);
+    row.numerator[c] = termof(y, 1);
+    row.denominator[c] = termof(y, -1);
+    row.asratio[c] = row.numerator[c] != 0 && row.denominator[c] != 0;
+  }
+  // By Tenney height, rising; a sort of at most eight.
+  for (int c = 1; c < row.commas.count; ++c)
+    for (int b = c; b > 0 && heights[b] < heights[b - 1]; --b) {
+      std::swap(heights[b], heights[b - 1]);
+      std::swap(row.commas.vectors[b], row.commas.vectors[b - 1]);
+      std::swap(row.primeexponents[b], row.primeexponents[b - 1]);
+      std::swap(row.asratio[b], row.asratio[b - 1]);
+      std::swap(row.numerator[b], row.numerator[b - 1]);
+      std::swap(row.denominator[b], row.denominator[b - 1]);
+    }
+  return true;
+}
+
+const column temperamentcolumns[] = {
+    {"Subgroup", "subgroup", false, 0},
+    {"Comma basis", "commas", false, 0},
+    {"Mapping", "mapping", false, 0},
+    {"Optimal octave stretch (¢)", "stretch", true, 0},
+    {"Tuning error (¢)", "error", true, 0},
+    {"Tuning error (%)", "relerror", true, 0}};
+const int temperamentcolumncount =
+    sizeof temperamentcolumns / sizeof temperamentcolumns[0];
+
+// JSON has the commas as ratios, or null, and as exponents, in columns of
+// their own, and the mapping as an array.
+const column jsoncolumns[] = {
+    {"Subgroup", "subgroup", false, 0},   {"", "commas", true, 0},
+    {"", "monzos", true, 0},              {"", "mapping", true, 0},
+    {"", "stretch", true, 0},             {"", "error", true, 0},
+    {"", "relerror", true, 0}};
+const int jsoncolumncount = sizeof jsoncolumns / sizeof jsoncolumns[0];
+
+const char *const errornames[] = {"Absolute (¢)", "Relative (%)"};
+const columngroup errorgroup = {4, 2, "Tuning error", errornames};
+
+// Adds the exponents of a comma as the pages write them, [-4 4 -1⟩, or
+// in JSON as an array.
+char *addexponents(char *at, const int64_t *x, int k, bool json) {
+  at = addtext(at, "[");
+  for (int i = 0; i < k; ++i)
+    at = addinteger(addtext(at, i == 0 ? "" : json ? "," : " "), x[i]);
+  return addtext(at, json ? "]" : "⟩");
+}
+
+void fillcells(const tablesettings &table, const subgroup &s,
+               const temperamentrow &row, char (*cells)[cellbytes]) {
+  const bool json = table.form->head.preamble;
+  const int k = s.count;
+  const int64_t n = nof(table);
+  subgrouptext(cells[0], s);
+  char *commas = cells[1];
+  char *monzos = cells[2];
+  *commas = *monzos = '\0';
+  if (json) {
+    commas = addtext(commas, "[");
+    monzos = addtext(monzos, "[");
+  }
+  for (int c = 0; c < row.commas.count; ++c) {
+    commas = addtext(commas, c == 0 ? "" : table.form->cell.listsep);
+    monzos = addtext(monzos, c == 0 ? "" : ",");
+    if (json) {
+      monzos = addexponents(monzos, row.commas.vectors[c], k, true);
+      if (!row.asratio[c]) {
+        commas = addtext(commas, "null");
+        continue;
+      }
+      commas = addtext(commas, "\"");
+    }
+    if (row.asratio[c])
+      commas = addinteger(
+          addtext(addinteger(commas, static_cast<int64_t>(row.numerator[c])),
+                  "/"),
+          static_cast<int64_t>(row.denominator[c]));
+    else
+      commas = addexponents(commas, row.commas.vectors[c], k, false);
+    if (json) commas = addtext(commas, "\"");
+  }
+  if (json) {
+    addtext(commas, "]");
+    addtext(monzos, "]");
+  }
+  char(*rest)[cellbytes] = json ? cells + 3 : cells + 2;
+  char *mapping = addtext(rest[0], json ? "[" : "⟨");
+  for (int i = 0; i < k; ++i)
+    mapping = addinteger(addtext(mapping, i == 0 ? "" : json ? "," : " "),
+                         row.map[i]);
+  addtext(mapping, json ? "]" : "]");
+  const bool plus = table.form->errors.plus;
+  decimalcell(rest[1], row.stretch, table.decimals, plus);
+  decimalcell(rest[2], row.error, table.decimals, false);
+  decimalcell(rest[3], row.error * static_cast<long double>(n) / 12, 2, false);
+}
+
+}  // namespace
+
+subgroupstatus readsubgroup(const char *text, const char *end, subgroup &s,
+                            const char *&bad, const char *&badend,
+                            int64_t &prime) {
+  s = subgroup{};
+  int64_t rows[maxelements][maxprimes] = {};
+  int rank = 0;
+  for (const char *at = text;;) {
+    const char *dot = at;
+    while (dot != end && *dot != '.') ++dot;
+    bad = at;
+    badend = dot;
+    if (s.count == maxelements) return toomanyelements;
+    givenratio &e = s.elements[s.count];
+    switch (readratio(at, dot, e, prime)) {
+      case ratiook:
+        break;
+      case primepast:
+        return elementprimepast;
+      default:
+        return notanelement;
+    }
+    if (s.count == 0 && (e.numerator != 2 || e.denominator != 1))
+      return twonotfirst;
+    if (!independent(rows, rank, e.exponents)) return dependentelement;
+    ++s.count;
+    if (dot == end) break;
+    at = dot + 1;
+  }
+  return s.count < 2 ? toofewelements : subgroupok;
+}
+
+subgroup primesubgroup(int count) {
+  subgroup s = {};
+  s.count = count;
+  for (int p = 0; p < count; ++p) {
+    s.elements[p].numerator = primes[p];
+    s.elements[p].denominator = 1;
+    s.elements[p].exponents[p] = 1;
+  }
+  return s;
+}
+
+void subgrouptext(char *cell, const subgroup &s) {
+  char *at = cell;
+  *at = '\0';
+  for (int i = 0; i < s.count; ++i) {
+    at = addinteger(addtext(at, i == 0 ? "" : "."), s.elements[i].numerator);
+    if (s.elements[i].denominator != 1)
+      at = addinteger(addtext(at, "/"), s.elements[i].denominator);
+  }
+}
+
+bool writetemperament(const tablesettings &table,
+                      const temperamentsettings &rows, sink to, char *problem,
+                      int problemsize) {
+  *problem = '\0';
+  const format &f = *table.form;
+  const bool json = f.head.preamble;
+  temperamentrow *worked = static_cast<temperamentrow *>(
+      std::malloc(sizeof(temperamentrow) * maxsubgroups));
+  columnwriter *writer =
+      static_cast<columnwriter *>(std::malloc(sizeof(columnwriter)));
+  bool ok = worked != nullptr && writer != nullptr;
+  // Every row is worked out before any is written, so that a row that
+  // cannot be made exactly leaves no table behind; text measures them.
+  column columns[jsoncolumncount];
+  const int count = json ? jsoncolumncount : temperamentcolumncount;
+  std::memcpy(columns, json ? jsoncolumns : temperamentcolumns,
+              sizeof(column) * count);
+  char cells[maxcolumns][cellbytes];
+  for (int r = 0; ok && r < rows.count; ++r) {
+    ok = rowof(table, rows.subgroups[r], rows.byval, worked[r], problem,
+               problemsize);
+    if (ok && f.aligned) {
+      fillcells(table, rows.subgroups[r], worked[r], cells);
+      widencolumns(columns, count, cells);
+    }
+  }
+  if (ok) {
+    const int64_t n = nof(table);
+    char caption[64];
+    addtext(addinteger(addtext(caption, "What "), n),
+            " equal steps temper, by subgroup");
+    char fields[64];
+    addtext(addinteger(addtext(fields, "\"n\":"), n), ",");
+    startcolumns(*writer, f, to, caption, columns, count, fields,
+                 "temperaments", &errorgroup);
+    for (int r = 0; ok && r < rows.count; ++r) {
+      fillcells(table, rows.subgroups[r], worked[r], cells);
+      ok = putcolumns(*writer, cells);
+    }
+    ok = ok && finishcolumns(*writer);
+  }
+  std::free(worked);
+  std::free(writer);
+  return ok;
+}
