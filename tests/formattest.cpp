@@ -145,7 +145,9 @@ TEST(Format, StepsAreTheLinesOfTheFullTable) {
 }
 
 // The harmonics of 12 and the equal divisions 1 to 12, whose numbers the
-// consistency tests check against the plain reference, in every format;
+// consistency tests check against the plain reference, and what 22
+// tempers in a ratio's comma, a monzo and a subgroup of ratios, in every
+// format;
 // the records to 100; the harmonics of a val with warts, up to 15.
 TEST(Format, HarmonicsAndEqualDivisionsAsTheGoldenFiles) {
   const std::string golden = std::string(EDORATIOS_GOLDEN) + "/";
@@ -154,6 +156,12 @@ TEST(Format, HarmonicsAndEqualDivisionsAsTheGoldenFiles) {
     const outcome table = command({"--harmonics", "-f", format, "12"});
     EXPECT_EQ(table.status, 0) << harmonics;
     EXPECT_EQ(table.out, readfile(harmonics)) << harmonics;
+    const std::string temperament = golden + format + "-temperament-22.txt";
+    EXPECT_EQ(command({"--temperament", "--subgroups=2.3,2.3.5.7,2.9.7/5", "-f",
+                       format, "22"})
+                  .out,
+              readfile(temperament))
+        << temperament;
     const std::string edos = golden + format + "-edos-12.txt";
     EXPECT_EQ(command({"--edos=1..12", "-f", format}).out, readfile(edos))
         << edos;
