@@ -73,7 +73,8 @@ void startcolumns(columnwriter &w, const format &f, sink to,
       add(w, i == 0 ? f.table.spanfirst : f.table.spansep);
       char attributes[32];
       std::snprintf(attributes, sizeof attributes, "%s=\"%d\" | ",
-                    grouped ? "colspan" : "rowspan", grouped ? group->count : 2);
+                    grouped ? "colspan" : "rowspan",
+                    grouped ? group->count : 2);
       add(w, attributes);
       add(w, grouped ? group->title : w.columns[i].longname);
     }

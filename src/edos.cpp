@@ -151,55 +151,109 @@ spreadplan planfor(int32_t limit, int64_t largest) {
   return consistentquickly(static_cast<int64_t>(n), plan.limit);
 }
 
-// The nearest counts of the odd primes of the commas, N after N: each
-// count goes up by the whole part of log2 p, and by one more where the
-// fraction of N log2 p + 1/2, kept in 128 bits, carries. It starts from
-// the exact residual, off by less than N units of 2^-128, and each step
-// adds less than one more; N log2 p keeps more than 2^-60 of a step from
-// every half for N up to 10^12 (harmonicsinternal.h), so every carry falls
-// where the exact count steps.
+// The nearest counts of the odd primes of the commas, N after N, and with
+// them each comma's steps: a count goes up by the whole part of log2 p, and
+// by one more where the fraction of N log2 p + 1/2 carries. The fraction
+// is kept in its high 64 bits, which start from the exact residual and lose
+// less than a unit of 2^-64 a step, so it lies below its value by less
+// than a block's N units: a carry can be misjudged only where the fraction
+// is that near the top, and there the walk starts again from the exact
+// residual. A margin far wider than needed, 2^52 units, makes that happen
+// about once in 4096 N, often enough for the tests to go through it.
+const uint64_t walkmargin = uint64_t{1} << 52;
+
 struct temperwalk {
   int count;
-  int index[maxprimes];
-  unsignedwide fraction[maxprimes];
-  unsignedwide step[maxprimes];
-  int64_t whole[maxprimes];
-  int64_t counts[maxprimes];
+  uint64_t fraction[maxprimes];
+  uint64_t step[maxprimes];
+  // Each comma's steps at the current N; what each N adds to them but for
+  // the carries; and what the carry of each prime adds.
+  int64_t sums[maxcommas];
+  int64_t base[maxcommas];
+  int64_t carried[maxcommas][maxprimes];
 };
 
 void startwalk(temperwalk &walk, const edosettings &search, int64_t n) {
   walk.count = 0;
+  for (int c = 0; c < search.commacount; ++c) {
+    walk.sums[c] = search.commas[c][0] * n;
+    walk.base[c] = search.commas[c][0];
+  }
   for (int p = 1; p < maxprimes; ++p) {
     bool used = false;
-    for (int c = 0; c < search.commacount; ++c) used = used || search.commas[c][p];
+    for (int c = 0; c < search.commacount; ++c)
+      used = used || search.commas[c][p] != 0;
     if (!used) continue;
     const harmoniclog &l = logof(primes[p]);
     const int i = walk.count++;
-    walk.index[i] = p;
-    walk.counts[i] = nearestharmonic(n, primes[p]).steps;
-    walk.fraction[i] = static_cast<unsignedwide>(exactresidual(n, primes[p])) +
-                       (static_cast<unsignedwide>(1) << 127);
-    walk.step[i] = (static_cast<unsignedwide>(l.high) << 64) | l.low;
-    walk.whole[i] = l.whole;
+    const int64_t steps = nearestharmonic(n, primes[p]).steps;
+    const unsignedwide fraction =
+        static_cast<unsignedwide>(exactresidual(n, primes[p])) +
+        (static_cast<unsignedwide>(1) << 127);
+    walk.fraction[i] = static_cast<uint64_t>(fraction >> 64);
+    walk.step[i] = l.high;
+    for (int c = 0; c < search.commacount; ++c) {
+      walk.sums[c] += search.commas[c][p] * steps;
+      walk.base[c] += search.commas[c][p] * l.whole;
+      walk.carried[c][i] = search.commas[c][p];
+    }
   }
 }
 
-inline void advancewalk(temperwalk &walk) {
+enum walkstep { nottempered, tempered, unsure };
+
+// One comma of up to four odd primes, the usual case, with its loop
+// unrolled by the compiler.
+template <int count>
+inline walkstep advanceone(temperwalk &walk) {
+  int64_t sum = walk.sums[0] + walk.base[0];
+  bool near = false;
+  for (int i = 0; i < count; ++i) {
+    const bool carry = __builtin_add_overflow(walk.fraction[i], walk.step[i],
+                                              &walk.fraction[i]);
+    near = near || walk.fraction[i] > UINT64_MAX - walkmargin;
+    sum += walk.carried[0][i] & -static_cast<int64_t>(carry);
+  }
+  walk.sums[0] = sum;
+  return near ? unsure : sum == 0 ? tempered : nottempered;
+}
+
+// On to the next N: whether the commas all sum to 0 there, or unsure where
+// a fraction came near the top.
+inline walkstep advancewalk(temperwalk &walk, int commas) {
+  if (commas == 1) switch (walk.count) {
+      case 1:
+        return advanceone<1>(walk);
+      case 2:
+        return advanceone<2>(walk);
+      case 3:
+        return advanceone<3>(walk);
+      case 4:
+        return advanceone<4>(walk);
+      default:
+        break;
+    }
+  int64_t carries[maxprimes];
+  bool near = false;
   for (int i = 0; i < walk.count; ++i) {
-    const unsignedwide before = walk.fraction[i];
-    walk.fraction[i] += walk.step[i];
-    walk.counts[i] += walk.whole[i] + (walk.fraction[i] < before ? 1 : 0);
+    carries[i] = -static_cast<int64_t>(__builtin_add_overflow(
+        walk.fraction[i], walk.step[i], &walk.fraction[i]));
+    near = near || walk.fraction[i] > UINT64_MAX - walkmargin;
   }
+  if (near) return unsure;
+  bool zero = true;
+  for (int c = 0; c < commas; ++c) {
+    int64_t sum = walk.sums[c] + walk.base[c];
+    for (int i = 0; i < walk.count; ++i) sum += walk.carried[c][i] & carries[i];
+    walk.sums[c] = sum;
+    zero = zero && sum == 0;
+  }
+  return zero ? tempered : nottempered;
 }
 
-inline bool walktempers(const temperwalk &walk, const edosettings &search,
-                        int64_t n) {
-  for (int c = 0; c < search.commacount; ++c) {
-    int64_t sum = search.commas[c][0] * n;
-    for (int i = 0; i < walk.count; ++i)
-      sum += search.commas[c][walk.index[i]] * walk.counts[i];
-    if (sum != 0) return false;
-  }
+bool walkzero(const temperwalk &walk, int commas) {
+  for (int c = 0; c < commas; ++c)
+    if (walk.sums[c] != 0) return false;
   return true;
 }
 
@@ -219,8 +273,14 @@ int searchblock(const edosettings &search, int64_t first, int64_t last,
   if (search.records == norecords) {
     temperwalk walk;
     startwalk(walk, search, first);
-    for (int64_t n = first; n <= last; ++n, advancewalk(walk)) {
-      if (search.commacount > 0 && !walktempers(walk, search, n)) continue;
+    walkstep step = walkzero(walk, search.commacount) ? tempered : nottempered;
+    for (int64_t n = first; n <= last; ++n) {
+      if (n > first) step = advancewalk(walk, search.commacount);
+      if (step == unsure) {
+        startwalk(walk, search, n);
+        step = walkzero(walk, search.commacount) ? tempered : nottempered;
+      }
+      if (step == nottempered) continue;
       if (q > 1 && !consistentin(n, q)) continue;
       const consistencylimits limits = consistencyof(n, table);
       if (limits.distinct < search.distinct) continue;

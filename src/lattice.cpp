@@ -21,8 +21,7 @@ bool subtractmultiple(vector a, const vector b, int64_t q, int k) {
   return true;
 }
 
-long double innerproduct(const vector a, const vector b, const gram &g,
-                         int k) {
+long double innerproduct(const vector a, const vector b, const gram &g, int k) {
   long double sum = 0;
   for (int i = 0; i < k; ++i) {
     if (a[i] == 0) continue;
@@ -42,8 +41,7 @@ struct orthogonal {
   long double length[maxelements];
 };
 
-void orthogonalize(const latticebasis &b, const gram &g, int k,
-                   orthogonal &o) {
+void orthogonalize(const latticebasis &b, const gram &g, int k, orthogonal &o) {
   for (int i = 0; i < b.count; ++i) {
     for (int j = 0; j < i; ++j) {
       long double dot = innerproduct(b.vectors[i], b.vectors[j], g, k);

@@ -104,5 +104,5 @@ int main(int argc, char **argv) {
   if (line.shown) std::cerr << "\r\x1b[K" << std::flush;
   if (written) return 0;
   return problem[0] != '\0' ? fail(problem)
-                             : fail("cannot write to standard output", error);
+                            : fail("cannot write to standard output", error);
 }

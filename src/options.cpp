@@ -418,8 +418,8 @@ bool readcomma(const char *begin, const char *end, int64_t *exponents,
       const char *start = at;
       while (at != close && *at != ' ' && *at != ',') ++at;
       int64_t value = 0;
-      const numberstatus status = parseinteger(
-          start, at, -maxcommaexponent, maxcommaexponent, value);
+      const numberstatus status =
+          parseinteger(start, at, -maxcommaexponent, maxcommaexponent, value);
       if (status == outofrange)
         return misused(o,
                        "the comma '%.*s' has the exponent %.*s, past "
@@ -454,8 +454,8 @@ bool readcomma(const char *begin, const char *end, int64_t *exponents,
       std::string flipped(bar + 1, end);
       flipped += '/';
       flipped.append(begin, bar);
-      status = readratio(flipped.data(), flipped.data() + flipped.size(), r,
-                         prime);
+      status =
+          readratio(flipped.data(), flipped.data() + flipped.size(), r, prime);
     }
     switch (status) {
       case ratiook:
@@ -803,13 +803,14 @@ void writeusage(std::ostream &out) {
          "  or:  edoratios --harmonics [OPTION]... [N]\n"
          "  or:  edoratios --edos=FIRST..LAST [OPTION]...\n"
          "  or:  edoratios --ratio=R[,R...] [OPTION]... [N]\n"
+         "  or:  edoratios --temperament [OPTION]... [N]\n"
          "Write the simplest just ratio that each step of the division of "
          "the\n"
          "octave into N equal steps stands for, in each prime limit; or how "
          "well\n"
          "N approximates the harmonics; or the consistency of every N of a "
          "range;\n"
-         "or where N puts the ratios asked for.\n"
+         "or where N puts the ratios asked for; or what N tempers.\n"
          "With no N and no --val, read N from standard input.\n"
          "\n";
   for (const optioninfo &info : optiontable) {
@@ -838,9 +839,11 @@ void writeusage(std::ostream &out) {
     }
   }
   out << "\n"
-         "N may be 0 or negative, which gives the table's head and foot and "
-         "no\n"
-         "rows; write -- before a negative N, as in: edoratios -- -3\n"
+         "For the step table N may be 0 or negative, which gives its head and "
+         "foot\n"
+         "and no rows; write -- before a negative N, as in: edoratios -- -3. "
+         "The\n"
+         "harmonics, ratio and temperament tables need an N of 1 or more.\n"
          "\n"
          "Examples:\n"
          "  edoratios -f text -c 12        the table of 12 steps to read, "
@@ -861,6 +864,12 @@ void writeusage(std::ostream &out) {
          "  edoratios --ratio=5/4,3/2,7/4 31\n"
          "                                 where 31 puts three ratios, and "
          "how far off\n"
+         "  edoratios --temperament -f text 31\n"
+         "                                 the commas 31 tempers out, and "
+         "its TE tuning\n"
+         "  edoratios --edos=1..200 --tempers=81/80,126/125\n"
+         "                                 the N to 200 that temper out both "
+         "commas\n"
          "  edoratios --edos=1..1000 --records\n"
          "                                 the N to 1000 at least as "
          "consistent as\n"
@@ -878,13 +887,30 @@ void writeusage(std::ostream &out) {
          "consistency\n"
          "limits are the largest such q, looked for up to 999.\n"
          "\n"
-         "Exit status: 0 if the table was written, also when N is 0 or less "
-         "or\n"
-         "standard input starts with no number, which reads as 0; 1 if "
-         "standard\n"
-         "input held nothing but white space, was closed or could not be "
-         "read,\n"
-         "or memory or writing failed; 2 for\n"
+         "A subgroup, such as 2.3.7 or 2.9.7/5, is the intervals made of its "
+         "elements;\n"
+         "N's mapping gives each element its nearest step (or under --val "
+         "the sum\n"
+         "of its primes' counts), and tempers out a comma that it sends to "
+         "step 0.\n"
+         "The temperament table gives a basis of those commas, reduced by "
+         "LLL in\n"
+         "the Tenney-weighted norm, and the TE tuning: the multiple of the "
+         "mapping\n"
+         "nearest just with each prime weighted by 1/log2 p, its octave's "
+         "stretch\n"
+         "and its RMS error.\n"
+         "\n"
+         "Exit status: 0 if the table was written, also when the step "
+         "table's N is\n"
+         "0 or less or standard input starts with no number, which reads as "
+         "0; 1 if\n"
+         "standard input held nothing but white space, was closed or could "
+         "not be\n"
+         "read, another table's N from it was below 1, a row of the "
+         "temperament\n"
+         "table could not be made exactly, or memory or writing failed; 2 "
+         "for\n"
          "a bad command line.\n";
 }
 

@@ -81,8 +81,8 @@ int signofsize(const int64_t *y) {
       continue;
     }
     const harmoniclog &l = logof(primes[p]);
-    const signedwide whole =
-        (static_cast<signedwide>(l.whole) << 64) + static_cast<signedwide>(l.high);
+    const signedwide whole = (static_cast<signedwide>(l.whole) << 64) +
+                             static_cast<signedwide>(l.high);
     high += y[p] * whole;
     low += y[p] * static_cast<signedwide>(l.low);
   }
@@ -170,9 +170,9 @@ bool rowof(const tablesettings &table, const subgroup &s, bool byval,
       for (int p = 0; p < maxprimes; ++p)
         row.map[i] += e.exponents[p] * table.val.steps[p];
     }
-    errors[i] =
-        (static_cast<long double>(row.map[i] - nearest.nearest) - nearest.offset) /
-        static_cast<long double>(n);
+    errors[i] = (static_cast<long double>(row.map[i] - nearest.nearest) -
+                 nearest.offset) /
+                static_cast<long double>(n);
     sizes[i] = 0;
     for (int p = 0; p < maxprimes; ++p) {
       sizes[i] += e.exponents[p] * log2ofprime(p);
@@ -260,11 +260,13 @@ const int temperamentcolumncount =
 
 // JSON has the commas as ratios, or null, and as exponents, in columns of
 // their own, and the mapping as an array.
-const column jsoncolumns[] = {
-    {"Subgroup", "subgroup", false, 0},   {"", "commas", true, 0},
-    {"", "monzos", true, 0},              {"", "mapping", true, 0},
-    {"", "stretch", true, 0},             {"", "error", true, 0},
-    {"", "relerror", true, 0}};
+const column jsoncolumns[] = {{"Subgroup", "subgroup", false, 0},
+                              {"", "commas", true, 0},
+                              {"", "monzos", true, 0},
+                              {"", "mapping", true, 0},
+                              {"", "stretch", true, 0},
+                              {"", "error", true, 0},
+                              {"", "relerror", true, 0}};
 const int jsoncolumncount = sizeof jsoncolumns / sizeof jsoncolumns[0];
 
 const char *const errornames[] = {"Absolute (¢)", "Relative (%)"};
@@ -319,7 +321,9 @@ void fillcells(const tablesettings &table, const subgroup &s,
   char(*rest)[cellbytes] = json ? cells + 3 : cells + 2;
   char *mapping = addtext(rest[0], json ? "[" : "⟨");
   for (int i = 0; i < k; ++i)
-    mapping = addinteger(addtext(mapping, i == 0 ? "" : json ? "," : " "),
+    mapping = addinteger(addtext(mapping, i == 0 ? ""
+                                          : json ? ","
+                                                 : " "),
                          row.map[i]);
   addtext(mapping, json ? "]" : "]");
   const bool plus = table.form->errors.plus;

@@ -228,10 +228,10 @@ TEST(Search, RecordsAmongTheConsistentToAHundred) {
 }
 
 TEST(Search, DivisionsThatTemperOutMeantoneAndMarvel) {
-  EXPECT_EQ(nsof({1, 100, 1, 1, norecords, 1}),
-            (std::vector<int64_t>{5,  7,  12, 19, 24, 26, 31, 36, 38,
-                                  43, 45, 50, 55, 57, 62, 67, 69, 74,
-                                  76, 81, 86, 88, 93, 98, 100}));
+  EXPECT_EQ(
+      nsof({1, 100, 1, 1, norecords, 1}),
+      (std::vector<int64_t>{5,  7,  12, 19, 24, 26, 31, 36, 38, 43, 45, 50, 55,
+                            57, 62, 67, 69, 74, 76, 81, 86, 88, 93, 98, 100}));
   EXPECT_EQ(nsof({1, 200, 1, 1, norecords, 2}),
             (std::vector<int64_t>{12, 19, 31, 43, 50, 62, 74, 81, 93, 105}));
 }
@@ -246,7 +246,8 @@ TEST(Search, NoDivisionTempersACommaPastItsLast) {
     for (int64_t n = last + 1; n <= last + 3000; ++n)
       ASSERT_FALSE(referencetempers(s, n)) << set << " " << n;
     bool reached = false;
-    for (int64_t n = 1; n <= last; ++n) reached = reached || referencetempers(s, n);
+    for (int64_t n = 1; n <= last; ++n)
+      reached = reached || referencetempers(s, n);
     EXPECT_TRUE(reached) << set;
   }
 }

@@ -89,8 +89,8 @@ std::vector<jsonrow> rowsof(const std::string &json) {
   std::vector<jsonrow> rows;
   for (size_t from = json.find("\n{"); from != std::string::npos;
        from = json.find("\n{", from + 1)) {
-    const std::string line = json.substr(from + 1, json.find('\n', from + 1) -
-                                                       from - 1);
+    const std::string line =
+        json.substr(from + 1, json.find('\n', from + 1) - from - 1);
     jsonrow row;
     size_t at = after(line, "subgroup") + 1;
     row.subgroup = line.substr(at, line.find('"', at) - at);
@@ -115,7 +115,8 @@ std::vector<jsonrow> rowsof(const std::string &json) {
     row.mapping = integers(line, at);
     row.stretch = std::strtold(line.c_str() + after(line, "stretch"), nullptr);
     row.error = std::strtold(line.c_str() + after(line, "error"), nullptr);
-    row.relerror = std::strtold(line.c_str() + after(line, "relerror"), nullptr);
+    row.relerror =
+        std::strtold(line.c_str() + after(line, "relerror"), nullptr);
     rows.push_back(row);
   }
   return rows;
@@ -184,9 +185,8 @@ void expectasdefined(int64_t n, const std::string &subgroups,
   ASSERT_EQ(result.status, 0) << name << ": " << result.err;
   const std::vector<jsonrow> rows = rowsof(result.out);
   ASSERT_EQ(rows.size(),
-            static_cast<size_t>(std::count(subgroups.begin(), subgroups.end(),
-                                           ',') +
-                                1))
+            static_cast<size_t>(
+                std::count(subgroups.begin(), subgroups.end(), ',') + 1))
       << name;
   for (const jsonrow &row : rows) {
     const std::string at = name + ": " + row.subgroup;
@@ -226,7 +226,8 @@ void expectasdefined(int64_t n, const std::string &subgroups,
       std::vector<wide> y(9);
       for (size_t i = 0; i < k; ++i) {
         steps += wide(x[i]) * mapping[i];
-        for (int p = 0; p < 9; ++p) y[p] += wide(x[i]) * elements[i].exponents[p];
+        for (int p = 0; p < 9; ++p)
+          y[p] += wide(x[i]) * elements[i].exponents[p];
       }
       EXPECT_TRUE(steps == 0) << at << " comma " << c;
       quad size = 0;
@@ -299,7 +300,9 @@ const char ofratios[] =
 
 TEST(Temperament, AsDefinedForManyNAndSubgroups) {
   for (int64_t n :
-       {1, 2, 3, 5, 7, 12, 17, 20, 22, 31, 41, 53, 72, 94, 270, 311, 665, 1848,
+       {1,     2,       3,        5,         7,          12,
+        17,    20,      22,       31,        41,         53,
+        72,    94,      270,      311,       665,        1848,
         31920, 1000003, 16777215, 123456789, 1073741824, 2147483647}) {
     expectasdefined(n, primelimits);
     expectasdefined(n, ofratios);
@@ -326,15 +329,14 @@ TEST(Temperament, KnownCommasAndTunings) {
       {"12", "2.3.5", "2.3.5,81/80 128/125,⟨12 19 28],-1.560,3.106,3.11"},
       {"12", "2.3.5.7",
        "2.3.5.7,36/35 50/49 64/63,⟨12 19 28 34],-3.949,4.919,4.92"},
-      {"31", "2.3.5",
-       "2.3.5,81/80 393216/390625,⟨31 49 72],+0.976,1.628,4.20"},
+      {"31", "2.3.5", "2.3.5,81/80 393216/390625,⟨31 49 72],+0.976,1.628,4.20"},
       {"22", "2.3", "2.3,[35 -22⟩,⟨22 35],-2.251,2.247,4.12"},
       {"524", "2.5", "2.5,[1217 -524⟩,⟨524 1217],-0.153,0.153,6.67"},
   };
   for (const known &k : cases) {
-    const outcome result = command({"--temperament", "-f", "csv",
-                                    std::string("--subgroups=") + k.subgroup,
-                                    k.n});
+    const outcome result =
+        command({"--temperament", "-f", "csv",
+                 std::string("--subgroups=") + k.subgroup, k.n});
     EXPECT_EQ(result.out,
               std::string("subgroup,commas,mapping,stretch,error,relerror\n") +
                   k.row + "\n")
@@ -348,11 +350,11 @@ TEST(Temperament, DefaultSubgroupsGoUpToTheHighestLimit) {
       command({"--temperament", "-f", "csv",
                "--subgroups=2.3,2.3.5,2.3.5.7,2.3.5.7.11,2.3.5.7.11.13", "12"});
   EXPECT_EQ(byDefault.out, listed.out);
-  const outcome seven = command({"--temperament", "-f", "csv", "-l", "7", "12"});
-  EXPECT_EQ(seven.out,
-            command({"--temperament", "-f", "csv", "--subgroups=2.3,2.3.5,2.3.5.7",
-                     "12"})
-                .out);
+  const outcome seven =
+      command({"--temperament", "-f", "csv", "-l", "7", "12"});
+  EXPECT_EQ(seven.out, command({"--temperament", "-f", "csv",
+                                "--subgroups=2.3,2.3.5,2.3.5.7", "12"})
+                           .out);
 }
 
 // The check that a basis generates the kernel, on bases planted to miss.
@@ -382,7 +384,8 @@ TEST(Lattice, KernelOfRandomMapsIsWholeAndReduced) {
     for (int i = 0; i < k; ++i) {
       state = state * 6364136223846793005ULL + 1442695040888963407ULL;
       const int bits = 1 + (trial / 8) % 34;
-      map[i] = static_cast<int64_t>(state >> (64 - bits)) - (int64_t{1} << (bits - 1));
+      map[i] = static_cast<int64_t>(state >> (64 - bits)) -
+               (int64_t{1} << (bits - 1));
     }
     map[0] = map[0] == 0 ? 1 : map[0];
     latticebasis basis;
@@ -391,7 +394,8 @@ TEST(Lattice, KernelOfRandomMapsIsWholeAndReduced) {
     // Size-reduced against the first vector: no later one is shortened by
     // adding or taking away a multiple of it.
     wide first = 0;
-    for (int i = 0; i < k; ++i) first += wide(basis.vectors[0][i]) * basis.vectors[0][i];
+    for (int i = 0; i < k; ++i)
+      first += wide(basis.vectors[0][i]) * basis.vectors[0][i];
     for (int a = 1; a < basis.count; ++a) {
       wide dot = 0;
       for (int i = 0; i < k; ++i)
@@ -478,9 +482,9 @@ TEST(Tempers, FaultsOfACommaAreNamed) {
     EXPECT_NE(result.err.find(k.message), std::string::npos)
         << k.commas << ": " << result.err;
   }
-  EXPECT_NE(command({"--tempers=81/80", "12"}).err.find(
-                "--tempers needs --edos"),
-            std::string::npos);
+  EXPECT_NE(
+      command({"--tempers=81/80", "12"}).err.find("--tempers needs --edos"),
+      std::string::npos);
 }
 
 // A comma may be written as a ratio either way up, or as its exponents in
@@ -493,8 +497,8 @@ TEST(Tempers, EveryWayOfWritingACommaIsTheSame) {
        {"80/81,125/126", "81:80,[1 2 -3 1>", "[-4 4 -1>,[1 2 -3 1⟩",
         " [-4, 4, -1> , 126/125 "}) {
     const std::string out =
-        command({"--edos=1..200", std::string("--tempers=") + commas, "-f",
-                 "csv"})
+        command(
+            {"--edos=1..200", std::string("--tempers=") + commas, "-f", "csv"})
             .out;
     EXPECT_EQ(out.substr(out.find('\n')), expected.substr(expected.find('\n')))
         << commas;
