@@ -200,61 +200,90 @@ void startwalk(temperwalk &walk, const edosettings &search, int64_t n) {
   }
 }
 
-enum walkstep { nottempered, tempered, unsure };
-
-// One comma of up to four odd primes, the usual case, with its loop
-// unrolled by the compiler.
-template <int count>
-inline walkstep advanceone(temperwalk &walk) {
-  int64_t sum = walk.sums[0] + walk.base[0];
-  bool near = false;
-  for (int i = 0; i < count; ++i) {
-    const bool carry = __builtin_add_overflow(walk.fraction[i], walk.step[i],
-                                              &walk.fraction[i]);
-    near = near || walk.fraction[i] > UINT64_MAX - walkmargin;
-    sum += walk.carried[0][i] & -static_cast<int64_t>(carry);
-  }
-  walk.sums[0] = sum;
-  return near ? unsure : sum == 0 ? tempered : nottempered;
-}
-
-// On to the next N: whether the commas all sum to 0 there, or unsure where
-// a fraction came near the top.
-inline walkstep advancewalk(temperwalk &walk, int commas) {
-  if (commas == 1) switch (walk.count) {
-      case 1:
-        return advanceone<1>(walk);
-      case 2:
-        return advanceone<2>(walk);
-      case 3:
-        return advanceone<3>(walk);
-      case 4:
-        return advanceone<4>(walk);
-      default:
-        break;
-    }
-  int64_t carries[maxprimes];
-  bool near = false;
-  for (int i = 0; i < walk.count; ++i) {
-    carries[i] = -static_cast<int64_t>(__builtin_add_overflow(
-        walk.fraction[i], walk.step[i], &walk.fraction[i]));
-    near = near || walk.fraction[i] > UINT64_MAX - walkmargin;
-  }
-  if (near) return unsure;
-  bool zero = true;
-  for (int c = 0; c < commas; ++c) {
-    int64_t sum = walk.sums[c] + walk.base[c];
-    for (int i = 0; i < walk.count; ++i) sum += walk.carried[c][i] & carries[i];
-    walk.sums[c] = sum;
-    zero = zero && sum == 0;
-  }
-  return zero ? tempered : nottempered;
-}
-
 bool walkzero(const temperwalk &walk, int commas) {
   for (int c = 0; c < commas; ++c)
     if (walk.sums[c] != 0) return false;
   return true;
+}
+
+// From N = `n` + 1 on to the first N up to `last` that tempers every comma
+// out, or last + 1; the walk ends at the N returned. One comma of up to
+// four odd primes, the usual case, has a loop of its own, unrolled, its
+// state in registers.
+template <int count>
+int64_t scanone(temperwalk &walk, const edosettings &search, int64_t n,
+                int64_t last) {
+  uint64_t fraction[count];
+  uint64_t step[count];
+  int64_t carried[count];
+  for (int i = 0; i < count; ++i) {
+    fraction[i] = walk.fraction[i];
+    step[i] = walk.step[i];
+    carried[i] = walk.carried[0][i];
+  }
+  const int64_t base = walk.base[0];
+  int64_t sum = walk.sums[0];
+  const int64_t from = n;
+  while (n < last) {
+    ++n;
+    sum += base;
+    bool near = false;
+    for (int i = 0; i < count; ++i) {
+      const bool carry =
+          __builtin_add_overflow(fraction[i], step[i], &fraction[i]);
+      near |= fraction[i] > UINT64_MAX - walkmargin;
+      sum += carried[i] & -static_cast<int64_t>(carry);
+    }
+    if (near) {
+      startwalk(walk, search, n);
+      for (int i = 0; i < count; ++i) fraction[i] = walk.fraction[i];
+      sum = walk.sums[0];
+    }
+    if (sum == 0) break;
+  }
+  for (int i = 0; i < count; ++i) walk.fraction[i] = fraction[i];
+  walk.sums[0] = sum;
+  return sum == 0 && n > from ? n : last + 1;
+}
+
+int64_t scanany(temperwalk &walk, const edosettings &search, int64_t n,
+                int64_t last) {
+  const int commas = search.commacount;
+  while (n < last) {
+    ++n;
+    bool near = false;
+    int64_t carries[maxprimes];
+    for (int i = 0; i < walk.count; ++i) {
+      carries[i] = -static_cast<int64_t>(__builtin_add_overflow(
+          walk.fraction[i], walk.step[i], &walk.fraction[i]));
+      near |= walk.fraction[i] > UINT64_MAX - walkmargin;
+    }
+    for (int c = 0; c < commas; ++c) {
+      walk.sums[c] += walk.base[c];
+      for (int i = 0; i < walk.count; ++i)
+        walk.sums[c] += walk.carried[c][i] & carries[i];
+    }
+    if (near) startwalk(walk, search, n);
+    if (walkzero(walk, commas)) return n;
+  }
+  return last + 1;
+}
+
+int64_t nexttempering(temperwalk &walk, const edosettings &search, int64_t n,
+                      int64_t last) {
+  if (search.commacount != 1) return scanany(walk, search, n, last);
+  switch (walk.count) {
+    case 1:
+      return scanone<1>(walk, search, n, last);
+    case 2:
+      return scanone<2>(walk, search, n, last);
+    case 3:
+      return scanone<3>(walk, search, n, last);
+    case 4:
+      return scanone<4>(walk, search, n, last);
+    default:
+      return scanany(walk, search, n, last);
+  }
 }
 
 // Whether N passes the filters of the asked odd limits and commas, given
@@ -273,14 +302,10 @@ int searchblock(const edosettings &search, int64_t first, int64_t last,
   if (search.records == norecords) {
     temperwalk walk;
     startwalk(walk, search, first);
-    walkstep step = walkzero(walk, search.commacount) ? tempered : nottempered;
-    for (int64_t n = first; n <= last; ++n) {
-      if (n > first) step = advancewalk(walk, search.commacount);
-      if (step == unsure) {
-        startwalk(walk, search, n);
-        step = walkzero(walk, search.commacount) ? tempered : nottempered;
-      }
-      if (step == nottempered) continue;
+    int64_t n = walkzero(walk, search.commacount)
+                    ? first
+                    : nexttempering(walk, search, first, last);
+    for (; n <= last; n = nexttempering(walk, search, n, last)) {
       if (q > 1 && !consistentin(n, q)) continue;
       const consistencylimits limits = consistencyof(n, table);
       if (limits.distinct < search.distinct) continue;
