@@ -202,7 +202,8 @@ void expectasdefined(int64_t n, const std::string &subgroups,
         mapping[i] = referenceratioof(n, e.a, e.b).nearest;
       } else {
         mapping[i] = 0;
-        for (int p = 0; p < 9; ++p) mapping[i] += e.exponents[p] * val[p];
+        for (size_t p = 0; p < val.size(); ++p)
+          mapping[i] += e.exponents[p] * val[p];
       }
       for (size_t j = 0; j < k; ++j)
         for (int p = 0; p < 9; ++p) {
