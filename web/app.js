@@ -466,6 +466,28 @@ function rendercolumns(head, rows, decimals) {
           (row) => '<tr>' + keys.map((k) => cell(k, row)).join('') + '</tr>');
 }
 
+// What N tempers: a row a subgroup, each comma as the text formats write
+// it, a ratio or, where it has none, its exponents.
+function rendertemperaments(head, rows, decimals) {
+  $('tablebox').innerHTML = '<table><thead><tr><th>Subgroup</th>' +
+      '<th>Comma basis</th><th>Mapping</th>' +
+      '<th class="number">Optimal octave stretch (¢)</th>' +
+      '<th class="number">Tuning error (¢)</th>' +
+      '<th class="number">Tuning error (%)</th></tr></thead></table>';
+  $('tablebox').dataset.n = head.n ?? '';
+  const comma = (text, monzo) => text !== null
+      ? `<button type="button" class="ratio" data-ratio="${text}">${text}` +
+        '</button>'
+      : escape(`[${monzo.join(' ')}⟩`);
+  putrows($('tablebox').firstChild, rows, (row) => '<tr>' +
+      `<td>${escape(row.subgroup)}</td>` +
+      `<td>${row.commas.map((c, i) => comma(c, row.monzos[i])).join(', ')}` +
+      `</td><td>${escape(`⟨${row.mapping.join(' ')}]`)}</td>` +
+      `<td class="number">${signedtext(row.stretch, decimals)}</td>` +
+      `<td class="number">${row.error.toFixed(decimals)}</td>` +
+      `<td class="number">${row.relerror.toFixed(2)}</td></tr>`);
+}
+
 // Inline SVG, no library: a bar for each harmonic's relative error.
 function harmonicschart(head, rows) {
   const width = 640;
@@ -533,6 +555,8 @@ function renderany(head, rows, decimals) {
   }
   $('chartbox').innerHTML = '';
   if (head && head.ratios) return rendercolumns(head, rows, decimals);
+  if (head && head.temperaments)
+    return rendertemperaments(head, rows, decimals);
   return rendertable(head ?? { limits: [] }, rows, decimals);
 }
 

@@ -137,6 +137,9 @@ try {
     ['?edos=1..100&records', ['--edos=1..100', '--records']],
     ['?edos=1..300&records=distinct&f=csv', ['-f', 'csv', '--edos=1..300', '--records=distinct']],
     ['?edos=1..50&consistent=9&f=json', ['-f', 'json', '--edos=1..50', '--consistent=9']],
+    ['?n=31&temperament', ['--temperament', '31']],
+    ['?n=22&temperament&subgroups=2.3,2.9.7/5&f=text', ['-f', 'text', '--temperament', '--subgroups=2.3,2.9.7/5', '22']],
+    ['?edos=1..200&tempers=81/80,126/125&f=csv', ['-f', 'csv', '--edos=1..200', '--tempers=81/80,126/125']],
   ];
   for (const [query, argv] of cases) {
     await open(query);
@@ -156,6 +159,16 @@ try {
   await open('?edos=1..100&records');
   check(await page.$$eval('#chartbox svg circle', (points) => points.length) === 15,
         'the records to 100 come with a point each');
+  // What 22 tempers: a row a subgroup, the ratios as buttons, a monzo where
+  // a comma has no ratio.
+  await open('?n=22&temperament&subgroups=2.3,2.3.5.7,2.9.7/5');
+  const cells = await page.$$eval('#tablebox tbody tr', (rows) =>
+      rows.map((row) => [...row.cells].map((cell) => cell.textContent)));
+  check(cells.length === 3 && cells[0][1] === '[35 -22⟩' &&
+        cells[1][1] === '50/49, 64/63, 875/864' && cells[1][2] === '⟨22 35 51 62]' &&
+        cells[1][3] === '-1.803' && cells[2][1] === '50/49, [34 -11 2⟩',
+        'what 22 tempers shows its commas, mappings and tuning',
+        JSON.stringify(cells));
   await open('?n=12');
   check(await page.$$eval('#chartbox svg', (charts) => charts.length) === 0,
         'the table of steps has no chart');
@@ -520,6 +533,7 @@ try {
 }
 const size = ['index.html', 'style.css', 'app.js', 'worker.js', 'edoratios.js',
               'edoratios.wasm'].reduce((sum, f) => sum + statSync(join(webdir, f)).size, 0);
-check(size < 400000, `the page with its wasm takes ${size} bytes`);
+// The lattice and the temperament table brought the page from 384 to 420 kB.
+check(size < 440000, `the page with its wasm takes ${size} bytes`);
 console.log(failures === 0 ? 'all passed' : `${failures} failed`);
 process.exit(failures === 0 ? 0 : 1);
