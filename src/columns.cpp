@@ -30,7 +30,7 @@ void addcell(columnwriter &w, const char *cell) {
   add(w, cell, strnlen(cell, cellbytes));
 }
 
-bool isjson(const columnwriter &w) { return w.form->head.preamble; }
+bool isjson(const columnwriter &w) { return w.form->kind == jsonformat; }
 
 }  // namespace
 
@@ -130,6 +130,11 @@ bool putcolumns(columnwriter &w, const char (*cells)[cellbytes]) {
   }
   w.firstrow = false;
   return w.used < sizeof w.buffer / 2 ? !w.failed : sendout(w);
+}
+
+bool flushcolumns(columnwriter &w) {
+  if (!sendout(w) || !w.to.write(w.to.context, w.buffer, 0)) w.failed = true;
+  return !w.failed;
 }
 
 bool finishcolumns(columnwriter &w) {

@@ -67,6 +67,10 @@ void widencolumns(column *columns, int count, const char (*cells)[cellbytes]);
 // Writes a row of `count` cells; false if writing failed.
 bool putcolumns(columnwriter &w, const char (*cells)[cellbytes]);
 
+// Sends out the rows written so far and flushes them; false if writing
+// failed.
+bool flushcolumns(columnwriter &w);
+
 // Writes the foot and sends out what is left; false if writing failed.
 bool finishcolumns(columnwriter &w);
 

@@ -611,11 +611,13 @@ struct edotable {
   sink to;
   int primecount;
   bool json;
+  bool unflushed;  // rows written since the last block was done
 };
 
 bool putedo(void *context, const edorow &row) {
-  const edotable &t = *static_cast<const edotable *>(context);
+  edotable &t = *static_cast<edotable *>(context);
   char cells[maxcolumns][cellbytes];
+  t.unflushed = true;
   integercell(cells[0], row.n);
   limitcell(cells[1], row.limits.consistent, t.json);
   limitcell(cells[2], row.limits.distinct, t.json);
@@ -627,8 +629,13 @@ bool putedo(void *context, const edorow &row) {
   return putcolumns(*t.writer, cells);
 }
 
+// Once a block is done, every row written so far is certain, a record
+// too, since every smaller N has been looked at: it goes out at once, so
+// that a search stopped by a signal keeps every row it had found.
 void edoprogress(void *context, int64_t n) {
-  const edotable &t = *static_cast<const edotable *>(context);
+  edotable &t = *static_cast<edotable *>(context);
+  if (t.unflushed) flushcolumns(*t.writer);
+  t.unflushed = false;
   if (t.to.progress) t.to.progress(t.to.context, n);
 }
 
@@ -673,7 +680,8 @@ bool writeedos(const tablesettings &table, const edosettings &search, sink to) {
   if (writer == nullptr) return false;
   startcolumns(*writer, f, to, caption, columns, 2 + primecount, fields,
                "edos");
-  edotable t = {writer, &table, &search, to, primecount, f.head.preamble};
+  edotable t = {writer, &table, &search, to, primecount,
+                 f.kind == jsonformat, false};
   const bool ok =
       searchedos(search, putedo, &t, edoprogress) && finishcolumns(*writer);
   std::free(writer);

@@ -15,6 +15,7 @@
 constexpr format separatedvalues(const char *name, const char *separator,
                                  const char *purpose) {
   return {.name = name,
+          .kind = separatedformat,
           .table = {.open = "",
                     .captionopen = nullptr,
                     .captionclose = nullptr,
@@ -64,6 +65,7 @@ constexpr errorpieces cellerrors = {.place = errorsincell,
 // clang-format off
 constexpr format formats[] = {
     {.name = "code",
+     .kind = mediawikiformat,
      .table = {.open = "<code><nowiki>{| class=\"wikitable\"</nowiki><br>",
                .captionopen = "|+ ", .captionclose = "<br>",
                .names = "|-<br>", .spanfirst = "| ", .spansep = "<br>| "},
@@ -81,6 +83,7 @@ constexpr format formats[] = {
      .purpose = "MediaWiki source in one line, to paste where the wiki "
                 "shows it as code"},
     {.name = "wikitable",
+     .kind = mediawikiformat,
      .table = {.open = "{| class=\"wikitable\"\n", .captionopen = "|+ ",
                .captionclose = "\n", .names = "|-\n", .spanfirst = "! ",
                .spansep = " !! "},
@@ -97,6 +100,7 @@ constexpr format formats[] = {
      .foot = "|}\n", .aligned = false,
      .purpose = "MediaWiki source that renders as a table on a wiki page"},
     {.name = "markdown",
+     .kind = markdownformat,
      .table = {.open = "", .captionopen = "", .captionclose = "\n\n",
                .names = "", .spanfirst = nullptr, .spansep = nullptr},
      .head = {.start = "", .firstname = "| ", .namesep = " | ",
@@ -114,6 +118,7 @@ constexpr format formats[] = {
     separatedvalues("csv", ",", "comma-separated lines for a spreadsheet"),
     separatedvalues("tsv", "\t", "tab-separated lines for a spreadsheet"),
     {.name = "json",
+     .kind = jsonformat,
      .table = {.open = "{", .captionopen = nullptr, .captionclose = nullptr,
                .names = "", .spanfirst = nullptr, .spansep = nullptr},
      .head = {.start = "", .firstname = "", .namesep = "", .end = "",
@@ -130,6 +135,7 @@ constexpr format formats[] = {
      .foot = "\n]}\n", .aligned = false,
      .purpose = "one object with N, the val and the limits, for a script"},
     {.name = "text",
+     .kind = textformat,
      .table = {.open = "", .captionopen = "", .captionclose = "\n\n",
                .names = "", .spanfirst = nullptr, .spansep = nullptr},
      .head = {.start = "", .firstname = "", .namesep = "\t", .end = "\n",

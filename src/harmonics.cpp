@@ -202,41 +202,48 @@ bool writeharmonics(const tablesettings &table, const harmonicsettings &rows,
   const bool plus = f.errors.plus;
   char cells[maxcolumns][cellbytes];
   bool ok = true;
-  // Tuning pages put the harmonics across, in MediaWiki.
-  if (f.table.captionopen != nullptr && *f.table.captionopen == '|') {
-    column across[maxcolumns];
-    char names[maxcolumns][cellbytes];
-    across[0] = {"Harmonic", "harmonic", false, 0};
-    const int shown = std::min(rows.count, maxcolumns - 1);
-    for (int i = 0; i < shown; ++i) {
-      integercell(names[i], rows.harmonics[i]);
-      across[1 + i] = {names[i], names[i], true, 0};
-    }
-    startcolumns(*writer, f, to, caption, across, 1 + shown, "", "");
-    harmonicrow shownrows[maxcolumns];
-    for (int i = 0; i < shown; ++i)
-      shownrows[i] = rowof(table, rows, rows.harmonics[i]);
-    for (int kind = 0; kind < 3 && ok; ++kind) {
-      addtext(cells[0], kind == 0   ? "Error (¢)"
-                        : kind == 1 ? "Error (%)"
-                                    : "Steps (reduced)");
+  // Tuning pages put the harmonics across, in MediaWiki, and split a long
+  // table into further tables of the same rows, as many harmonics each as
+  // a table has columns: the caption goes with the first.
+  if (f.kind == mediawikiformat) {
+    const int each = maxcolumns - 1;
+    for (int first = 0; ok && first < rows.count; first += each) {
+      column across[maxcolumns];
+      char names[maxcolumns][cellbytes];
+      across[0] = {"Harmonic", "harmonic", false, 0};
+      const int shown = std::min(rows.count - first, each);
+      harmonicrow shownrows[maxcolumns];
       for (int i = 0; i < shown; ++i) {
-        const harmonicrow &r = shownrows[i];
-        if (kind == 0)
-          decimalcell(cells[1 + i], 1200 * r.error / n, table.decimals, plus);
-        else if (kind == 1)
-          decimalcell(cells[1 + i], 100 * r.error, 1, plus);
-        else
-          addtext(addinteger(addtext(addinteger(cells[1 + i], r.steps), " ("),
-                             r.reduced),
-                  ")");
+        integercell(names[i], rows.harmonics[first + i]);
+        across[1 + i] = {names[i], names[i], true, 0};
+        shownrows[i] = rowof(table, rows, rows.harmonics[first + i]);
       }
-      ok = putcolumns(*writer, cells);
+      if (first > 0)
+        ok = to.write(to.context, f.row.end, std::strlen(f.row.end));
+      startcolumns(*writer, f, to, first == 0 ? caption : nullptr, across,
+                   1 + shown, "", "");
+      for (int kind = 0; kind < 3 && ok; ++kind) {
+        addtext(cells[0], kind == 0   ? "Error (¢)"
+                          : kind == 1 ? "Error (%)"
+                                      : "Steps (reduced)");
+        for (int i = 0; i < shown; ++i) {
+          const harmonicrow &r = shownrows[i];
+          if (kind == 0)
+            decimalcell(cells[1 + i], 1200 * r.error / n, table.decimals, plus);
+          else if (kind == 1)
+            decimalcell(cells[1 + i], 100 * r.error, 1, plus);
+          else
+            addtext(addinteger(addtext(addinteger(cells[1 + i], r.steps), " ("),
+                               r.reduced),
+                    ")");
+        }
+        ok = putcolumns(*writer, cells);
+      }
+      if (first + each < rows.count) ok = ok && finishcolumns(*writer);
     }
   } else {
     // Where the format has no caption, the limits are columns of their own.
-    const bool limitcolumns =
-        f.table.captionopen == nullptr && !f.head.preamble;
+    const bool limitcolumns = f.kind == separatedformat;
     column down[] = {{"Harmonic", "harmonic", true, 0},
                      {"Steps", "steps", true, 0},
                      {"Reduced", "reduced", true, 0},

@@ -283,7 +283,7 @@ char *addexponents(char *at, const int64_t *x, int k, bool json) {
 
 void fillcells(const tablesettings &table, const subgroup &s,
                const temperamentrow &row, char (*cells)[cellbytes]) {
-  const bool json = table.form->head.preamble;
+  const bool json = table.form->kind == jsonformat;
   const int k = s.count;
   const int64_t n = nof(table);
   subgrouptext(cells[0], s);
@@ -391,7 +391,7 @@ bool writetemperament(const tablesettings &table,
                       int problemsize) {
   *problem = '\0';
   const format &f = *table.form;
-  const bool json = f.head.preamble;
+  const bool json = f.kind == jsonformat;
   temperamentrow *worked = static_cast<temperamentrow *>(
       std::malloc(sizeof(temperamentrow) * maxsubgroups));
   columnwriter *writer =

@@ -173,6 +173,44 @@ TEST(Format, HarmonicsAndEqualDivisionsAsTheGoldenFiles) {
       readfile(golden + "csv-harmonics-12bb.txt"));
 }
 
+// A long harmonics table goes on across further tables of the same rows,
+// every harmonic once and in order, up to the 999-odd-limit.
+TEST(Format, EveryHarmonicAcrossInMediaWiki) {
+  for (const char *limit : {"31", "33", "61", "999"}) {
+    std::vector<int> expected;
+    for (int h = 3; h <= std::stoi(limit); h += 2) expected.push_back(h);
+    for (const char *format : {"wikitable", "code"}) {
+      const std::string out = command({"--harmonics", "-f", format,
+                                       std::string("--odd-limit=") + limit,
+                                       "31"})
+                                  .out;
+      const bool code = std::string(format) == "code";
+      const std::string head = code ? "| | Harmonic<br>" : "! Harmonic !! ";
+      const std::string sep = code ? "<br>" : " !! ";
+      const std::string end = code ? "|-<br>" : "\n";
+      std::vector<int> found;
+      int tables = 0;
+      for (size_t at = out.find(head); at != std::string::npos;
+           at = out.find(head, at + 1)) {
+        ++tables;
+        const size_t from = at + head.size();
+        std::string names = out.substr(from, out.find(end, from) - from);
+        for (size_t i = 0; i < names.size();) {
+          size_t next = names.find(sep, i);
+          if (next == std::string::npos) next = names.size();
+          std::string name = names.substr(i, next - i);
+          if (code) name = name.substr(4);  // "| | "
+          found.push_back(std::stoi(name));
+          i = next + sep.size();
+        }
+      }
+      EXPECT_EQ(found, expected) << format << " " << limit;
+      EXPECT_EQ(tables, (static_cast<int>(expected.size()) + 14) / 15)
+          << format << " " << limit;
+    }
+  }
+}
+
 std::vector<std::string> split(const std::string &text,
                                const std::string &separator) {
   std::vector<std::string> parts;

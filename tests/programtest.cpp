@@ -188,3 +188,32 @@ TEST(Program, OutOfMemoryIsAnError) {
 }
 
 }  // namespace
+
+namespace {
+
+// A long search stopped by a signal keeps every row it had found: each
+// block's rows go out once they are certain, records as well.
+TEST(Program, AStoppedSearchKeepsTheRowsItFound) {
+  for (const char *records : {"--records", "--records=distinct"}) {
+    const std::string path = tempfile("");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, path.c_str(),
+                                     O_WRONLY | O_TRUNC, 0);
+    const pid_t pid = spawn(EDORATIOS_PROGRAM, &actions,
+                            {"--edos=1..100000000000", records, "-f", "csv",
+                             "-j", "2"});
+    posix_spawn_file_actions_destroy(&actions);
+    // The records to 94 are found in the first block, in well under this.
+    usleep(1500000);
+    kill(pid, SIGINT);
+    EXPECT_EQ(waitfor(pid), 128 + SIGINT);
+    const std::string out = readfile(path);
+    EXPECT_EQ(out.compare(0, 4, "n,co"), 0) << records << ": " << out;
+    EXPECT_NE(out.find("\n94,23,13,"), std::string::npos) << records;
+    EXPECT_EQ(out.back(), '\n') << records;
+  }
+}
+
+}  // namespace
