@@ -2,6 +2,7 @@
 // division of the octave stands for, in each prime limit. With no arguments
 // it reads N from standard input and writes one line of MediaWiki table
 // source.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,6 +23,18 @@ int fail(const char *message, int error = 0) {
   if (error != 0) std::cerr << ": " << std::strerror(error);
   std::cerr << '\n';
   return 1;
+}
+
+// Why standard input gave no N: it is closed, a directory, unreadable, or
+// holds nothing but white space.
+int failedinput() {
+  struct stat status;
+  if (fstat(STDIN_FILENO, &status) != 0)
+    return fail("standard input is closed, so there is no N to read");
+  if (S_ISDIR(status.st_mode))
+    return fail("standard input is a directory, not a whole number N");
+  if (std::cin.bad()) return fail("cannot read standard input");
+  return fail("expected a whole number N on standard input");
 }
 
 double now() {
@@ -77,8 +90,7 @@ int main(int argc, char **argv) {
     case runtable:
       break;
   }
-  if (!completesettings(o, std::cin))
-    return fail("expected a whole number N on standard input");
+  if (!completesettings(o, std::cin)) return failedinput();
   if (!stepsofn(o)) {
     std::cerr << "edoratios: " << o.message << '\n'
               << "Try 'edoratios --help' for more information.\n";

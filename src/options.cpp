@@ -556,6 +556,11 @@ bool harmonicrows(options &o, bool oddlimit, bool hasval) {
     int32_t rest = h;
     for (int p = 1; p < primecount; ++p)
       while (rest % primes[p] == 0) rest /= primes[p];
+    if (hasval && rest != 1 && primecount == maxprimes)
+      return misused(o,
+                     "a val maps no prime above 23, so it puts no harmonic "
+                     "%d of --odd-limit=%d",
+                     h, scope.oddlimit);
     if (hasval && rest != 1)
       return misused(o,
                      "the val maps the primes up to %d, so it puts no "
@@ -1075,7 +1080,17 @@ options parseoptions(int argc, char **argv) {
     }
     if (!ok) return o;
   }
-  if (optind < argc && !parsen(argv[optind], o)) return o;
+  if (optind < argc && !parsen(argv[optind], o)) {
+    // --records takes its kind only after =, as getopt reads an optional
+    // argument: written apart, the kind is read as N.
+    const char *kind = argv[optind];
+    if (given[recordsoption] &&
+        (std::strcmp(kind, "distinct") == 0 ||
+         std::strcmp(kind, "consistency") == 0))
+      misused(o, "'%s' is not a whole number; write --records=%s", kind,
+              kind);
+    return o;
+  }
   if (optind + 1 < argc) {
     misused(o, "extra operand '%s'", argv[optind + 1]);
     return o;

@@ -97,6 +97,7 @@ TEST(Program, ExactBytesOfSmallTables) {
   EXPECT_EQ(twelve.substr(twelve.size() - last.size()), last);
 }
 
+// Each way of having no number says which it is.
 TEST(Program, NoNumberAtAllIsAnError) {
   const char *const inputs[] = {"", " ", " \t\n\v\f\r\n", nullptr};
   for (const char *input : inputs) {
@@ -106,9 +107,23 @@ TEST(Program, NoNumberAtAllIsAnError) {
     EXPECT_EQ(result.status, 1) << name;
     EXPECT_EQ(result.out, "") << name;
     EXPECT_TRUE(oneline(result.err)) << name << ": " << result.err;
-    EXPECT_NE(result.err.find("expected a whole number N"), std::string::npos)
-        << result.err;
+    EXPECT_EQ(result.err,
+              input ? "edoratios: expected a whole number N on standard input\n"
+                    : "edoratios: standard input is closed, so there is no N "
+                      "to read\n")
+        << name;
   }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/", O_RDONLY, 0);
+  const std::string errpath = tempfile("");
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, errpath.c_str(),
+                                   O_WRONLY | O_TRUNC, 0);
+  EXPECT_EQ(waitfor(spawn(EDORATIOS_PROGRAM, &actions)), 1);
+  posix_spawn_file_actions_destroy(&actions);
+  EXPECT_EQ(readfile(errpath),
+            "edoratios: standard input is a directory, not a whole number N\n");
 }
 
 TEST(Program, FailedWriteIsAnError) {
