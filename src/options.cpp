@@ -614,6 +614,8 @@ bool fitstable(options &o, const bool *given, bool hasval) {
   }
   o.kind = asked < 0 ? steptable : static_cast<tablekind>(asked);
   const tablekindinfo &kind = tablekinds[o.kind];
+  if (!given[formatoption])
+    o.table.form = &formats[formatindex(kind.defaultformat)];
   for (int id = 0; id < optioncount; ++id) {
     const unsigned tables = optiontable[id].tables;
     if (!given[id] || (tables & (1u << o.kind)) != 0) continue;
@@ -652,14 +654,16 @@ bool fitstable(options &o, const bool *given, bool hasval) {
 // clang-format off
 const optioninfo optiontable[optioncount] = {
     {"format", 'f', "FORMAT",
-     "code (the default): one line of MediaWiki table\n"
-     "  source inside <code>, which shows as code;\n"
+     "code (the step table's default): one line of\n"
+     "  MediaWiki table source inside <code>, which\n"
+     "  shows as code;\n"
      "wikitable: the table as MediaWiki source, a line\n"
      "  a table line, header cells as ! (code has | |);\n"
      "markdown: a GitHub-flavoured pipe table;\n"
      "csv, tsv: a header line, then a line a step;\n"
      "json: one object, with the val and the limits;\n"
-     "text: plain columns to read in a terminal", formatfield, nullptr,
+     "text (the other tables' default): plain columns\n"
+     "  to read in a terminal", formatfield, nullptr,
      "Format",
      foralltables},
     {"cents", 'c', nullptr,

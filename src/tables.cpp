@@ -52,9 +52,12 @@ bool writetemperamenttable(const options &o, sink to, char *problem,
 }  // namespace
 
 const tablekindinfo tablekinds[tablekindcount] = {
-    {"step table", -1, false, writesteps},
-    {"harmonics table", harmonicsoption, true, writeharmonicstable},
-    {"table of --edos", edosoption, false, writeedostable},
-    {"table of --ratio", ratiooption, true, writeratiotable},
-    {"temperament table", temperamentoption, true, writetemperamenttable},
+    // The step table's bytes are MediaWiki's as they have always been; the
+    // others are read in a terminal.
+    {"step table", -1, "code", false, writesteps},
+    {"harmonics table", harmonicsoption, "text", true, writeharmonicstable},
+    {"table of --edos", edosoption, "text", false, writeedostable},
+    {"table of --ratio", ratiooption, "text", true, writeratiotable},
+    {"temperament table", temperamentoption, "text", true,
+     writetemperamenttable},
 };

@@ -7,13 +7,14 @@
 #include "options.h"
 
 // A kind of table: what messages call it, the option that asks for it (-1
-// for the step table, which is written when none does), whether it needs
-// an N of 1 or more, and its writer. The writer returns false where
-// writing failed, leaving `problem` empty, or where the table could not be
-// made, which `problem` then says.
+// for the step table, which is written when none does), the name of its
+// format without -f, whether it needs an N of 1 or more, and its writer.
+// The writer returns false where writing failed, leaving `problem` empty,
+// or where the table could not be made, which `problem` then says.
 struct tablekindinfo {
   const char *name;
   int option;
+  const char *defaultformat;
   bool needsn;
   bool (*write)(const options &o, sink to, char *problem, int problemsize);
 };

@@ -173,6 +173,23 @@ TEST(Format, HarmonicsAndEqualDivisionsAsTheGoldenFiles) {
       readfile(golden + "csv-harmonics-12bb.txt"));
 }
 
+// The step table is MediaWiki code without -f, as it has always been; every
+// other table is plain text, to read in a terminal.
+TEST(Format, EachTableHasItsDefaultFormat) {
+  EXPECT_EQ(command({"12"}).out, command({"-f", "code", "12"}).out);
+  const std::vector<std::vector<std::string>> others = {
+      {"--harmonics", "12"},
+      {"--edos=1..20"},
+      {"--ratio=5/4", "12"},
+      {"--temperament", "12"}};
+  for (std::vector<std::string> args : others) {
+    const std::string plain = command(args).out;
+    args.insert(args.begin(), {"-f", "text"});
+    EXPECT_EQ(plain, command(args).out) << args[2];
+    EXPECT_EQ(plain.find("<code>"), std::string::npos) << args[2];
+  }
+}
+
 // A long harmonics table goes on across further tables of the same rows,
 // every harmonic once and in order, up to the 999-odd-limit.
 TEST(Format, EveryHarmonicAcrossInMediaWiki) {

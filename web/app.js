@@ -197,7 +197,7 @@ function readform() {
           `input[name="${idof(option)}"]:checked`)].map((box) => box.value);
       value = ticked.join(',') === defaultlimits ? null : ticked.join(',');
     } else if (option.field === 'format') {
-      value = $(idof(option)).value === 'code' ? null : $(idof(option)).value;
+      value = $(idof(option)).value;
     } else if (option.choices) {
       value = $(idof(option)).value || null;
     } else {
@@ -205,7 +205,17 @@ function readform() {
     }
     if (value !== null) settings.values[option.name] = value;
   }
+  // The format the table has without -f is left out of its command line.
+  if (settings.values.format === defaultformat(settings.values))
+    delete settings.values.format;
   return settings;
+}
+
+// The format of the table asked for when none is given: each kind of table
+// has its own, as the tool's table of them says.
+function defaultformat(values) {
+  const kind = description.tables.find((t) => t.option && values[t.option]);
+  return (kind ?? description.tables[0]).format;
 }
 
 function writeform(settings) {
@@ -232,7 +242,7 @@ function writeform(settings) {
         stray.textContent = value === '' ? '(none)' : value;
         select.appendChild(stray);
       }
-      select.value = value ?? 'code';
+      select.value = value ?? defaultformat(settings.values);
       showpurpose();
     } else if (option.choices) {
       const words = option.choices.split(',');
@@ -637,7 +647,7 @@ async function show(settings) {
   setstate('running');
   showmessages([]);
   $('status').textContent = '';
-  const format = settings.values.format ?? 'code';
+  const format = settings.values.format ?? defaultformat(settings.values);
   $('formatname').textContent = format;
   $('commandline').textContent =
       ['edoratios', ...argsof(settings)].map(shellquote).join(' ');
@@ -803,7 +813,7 @@ function askdownload() {
 async function download(settings) {
   $('changed').hidden = true;
   const mine = ++downloading;
-  const format = settings.values.format ?? 'code';
+  const format = settings.values.format ?? defaultformat(settings.values);
   document.body.dataset.download = 'running';
   const started = performance.now();
   const size = await estimatesize(settings);

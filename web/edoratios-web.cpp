@@ -145,6 +145,13 @@ EMSCRIPTEN_KEEPALIVE const char *edoratiosoptions() {
             ",\"choices\":" + quoted(info.choices ? info.choices : "") +
             ",\"label\":" + quoted(info.label) + "}";
   }
+  json += "],\"tables\":[";
+  for (int k = 0; k < tablekindcount; ++k) {
+    const tablekindinfo &kind = tablekinds[k];
+    json += std::string(k == 0 ? "" : ",") + "{\"option\":" +
+            quoted(kind.option < 0 ? "" : optiontable[kind.option].name) +
+            ",\"format\":" + quoted(kind.defaultformat) + "}";
+  }
   json += "],\"formats\":[";
   for (int i = 0; i < formatcount; ++i)
     json += std::string(i == 0 ? "" : ",") + quoted(formats[i].name);

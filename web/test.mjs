@@ -138,6 +138,7 @@ try {
     ['?edos=1..300&records=distinct&f=csv', ['-f', 'csv', '--edos=1..300', '--records=distinct']],
     ['?edos=1..50&consistent=9&f=json', ['-f', 'json', '--edos=1..50', '--consistent=9']],
     ['?n=31&temperament', ['--temperament', '31']],
+    ['?n=12&harmonics&f=code', ['-f', 'code', '--harmonics', '12']],
     ['?n=22&temperament&subgroups=2.3,2.9.7/5&f=text', ['-f', 'text', '--temperament', '--subgroups=2.3,2.9.7/5', '22']],
     ['?edos=1..200&tempers=81/80,126/125&f=csv', ['-f', 'csv', '--edos=1..200', '--tempers=81/80,126/125']],
   ];
