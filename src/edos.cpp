@@ -680,8 +680,8 @@ bool writeedos(const tablesettings &table, const edosettings &search, sink to) {
   if (writer == nullptr) return false;
   startcolumns(*writer, f, to, caption, columns, 2 + primecount, fields,
                "edos");
-  edotable t = {writer, &table, &search, to, primecount,
-                 f.kind == jsonformat, false};
+  edotable t = {writer, &table, &search, to, primecount, f.kind == jsonformat,
+                false};
   const bool ok =
       searchedos(search, putedo, &t, edoprogress) && finishcolumns(*writer);
   std::free(writer);

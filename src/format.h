@@ -97,8 +97,13 @@ struct tablepieces {
 // The kinds of format, for what the pieces alone do not say: MediaWiki
 // puts the harmonics across; separated values have no caption, so a table
 // repeats what it would say there in columns; JSON is one object.
-enum formatkind { mediawikiformat, markdownformat, separatedformat,
-                  jsonformat, textformat };
+enum formatkind {
+  mediawikiformat,
+  markdownformat,
+  separatedformat,
+  jsonformat,
+  textformat
+};
 
 // With `aligned`, the fields are separated by tabs as they are written,
 // and the tabs become the spaces that line them up in columns (aligned.h).

@@ -1088,11 +1088,9 @@ options parseoptions(int argc, char **argv) {
     // --records takes its kind only after =, as getopt reads an optional
     // argument: written apart, the kind is read as N.
     const char *kind = argv[optind];
-    if (given[recordsoption] &&
-        (std::strcmp(kind, "distinct") == 0 ||
-         std::strcmp(kind, "consistency") == 0))
-      misused(o, "'%s' is not a whole number; write --records=%s", kind,
-              kind);
+    if (given[recordsoption] && (std::strcmp(kind, "distinct") == 0 ||
+                                 std::strcmp(kind, "consistency") == 0))
+      misused(o, "'%s' is not a whole number; write --records=%s", kind, kind);
     return o;
   }
   if (optind + 1 < argc) {

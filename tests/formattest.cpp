@@ -197,10 +197,10 @@ TEST(Format, EveryHarmonicAcrossInMediaWiki) {
     std::vector<int> expected;
     for (int h = 3; h <= std::stoi(limit); h += 2) expected.push_back(h);
     for (const char *format : {"wikitable", "code"}) {
-      const std::string out = command({"--harmonics", "-f", format,
-                                       std::string("--odd-limit=") + limit,
-                                       "31"})
-                                  .out;
+      const std::string out =
+          command({"--harmonics", "-f", format,
+                   std::string("--odd-limit=") + limit, "31"})
+              .out;
       const bool code = std::string(format) == "code";
       const std::string head = code ? "| | Harmonic<br>" : "! Harmonic !! ";
       const std::string sep = code ? "<br>" : " !! ";

@@ -49,9 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::istringstream in(input);
   if (!completesettings(o, in)) return 0;
   const tablesettings &settings = o.table;
-  const std::string foot = settings.form->kind == jsonformat && o.kind != steptable
-                               ? std::string("\n]}\n")
-                               : std::string(settings.form->foot);
+  const std::string foot =
+      settings.form->kind == jsonformat && o.kind != steptable
+          ? std::string("\n]}\n")
+          : std::string(settings.form->foot);
   const auto endswithfoot = [&foot](const written &w) {
     return w.last.size() >= foot.size() &&
            w.last.compare(w.last.size() - foot.size(), foot.size(), foot) == 0;

@@ -216,9 +216,9 @@ TEST(Program, AStoppedSearchKeepsTheRowsItFound) {
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, path.c_str(),
                                      O_WRONLY | O_TRUNC, 0);
-    const pid_t pid = spawn(EDORATIOS_PROGRAM, &actions,
-                            {"--edos=1..100000000000", records, "-f", "csv",
-                             "-j", "2"});
+    const pid_t pid =
+        spawn(EDORATIOS_PROGRAM, &actions,
+              {"--edos=1..100000000000", records, "-f", "csv", "-j", "2"});
     posix_spawn_file_actions_destroy(&actions);
     // The records to 94 are found in the first block, in well under this.
     usleep(1500000);
