@@ -132,6 +132,34 @@ bool putcolumns(columnwriter &w, const char (*cells)[cellbytes]) {
   return w.used < sizeof w.buffer / 2 ? !w.failed : sendout(w);
 }
 
+bool putnote(columnwriter &w, const char *text) {
+  const format &f = *w.form;
+  char span[32];
+  switch (f.kind) {
+    case textformat:
+      add(w, text);
+      add(w, "\n");
+      break;
+    case markdownformat:
+      add(w, f.row.first);
+      add(w, text);
+      for (int i = 1; i < w.count; ++i) add(w, f.cell.later);
+      add(w, f.row.end);
+      break;
+    case mediawikiformat:
+      std::snprintf(span, sizeof span, "| colspan=\"%d\" | ", w.count);
+      add(w, f.table.names);
+      add(w, span);
+      add(w, text);
+      add(w, f.row.end);
+      break;
+    case separatedformat:
+    case jsonformat:
+      break;
+  }
+  return !w.failed;
+}
+
 bool flushcolumns(columnwriter &w) {
   if (!sendout(w) || !w.to.write(w.to.context, w.buffer, 0)) w.failed = true;
   return !w.failed;

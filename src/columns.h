@@ -67,6 +67,11 @@ void widencolumns(column *columns, int count, const char (*cells)[cellbytes]);
 // Writes a row of `count` cells; false if writing failed.
 bool putcolumns(columnwriter &w, const char (*cells)[cellbytes]);
 
+// Where a table has no rows, a note that says why, for a person to read:
+// a line of its own in text, a row in Markdown and MediaWiki, nothing where
+// a program reads the table; false if writing failed.
+bool putnote(columnwriter &w, const char *text);
+
 // Sends out the rows written so far and flushes them; false if writing
 // failed.
 bool flushcolumns(columnwriter &w);

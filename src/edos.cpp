@@ -612,12 +612,14 @@ struct edotable {
   int primecount;
   bool json;
   bool unflushed;  // rows written since the last block was done
+  bool anyrow;
 };
 
 bool putedo(void *context, const edorow &row) {
   edotable &t = *static_cast<edotable *>(context);
   char cells[maxcolumns][cellbytes];
   t.unflushed = true;
+  t.anyrow = true;
   integercell(cells[0], row.n);
   limitcell(cells[1], row.limits.consistent, t.json);
   limitcell(cells[2], row.limits.distinct, t.json);
@@ -660,30 +662,53 @@ bool writeedos(const tablesettings &table, const edosettings &search, sink to) {
     std::snprintf(shortnames[p], sizeof shortnames[p], "relerror%d", primes[p]);
     columns[2 + p] = {longnames[p], shortnames[p], true, 5};
   }
-  char caption[cellbytes];
+  // The caption and JSON's fields say what shaped the rows: the range, each
+  // filter and the records.
+  char filters[cellbytes];
+  int used = 0;
+  if (search.consistent > 1)
+    used += std::snprintf(filters + used, sizeof filters - used,
+                          " consistent in the %d-odd-limit", search.consistent);
+  if (search.distinct > 1)
+    used += std::snprintf(filters + used, sizeof filters - used,
+                          "%s distinctly consistent in the %d-odd-limit",
+                          used > 0 ? " and" : "", search.distinct);
+  if (search.tempers)
+    std::snprintf(filters + used, sizeof filters - used,
+                  "%s that temper out %.1024s", used > 0 ? "," : "",
+                  search.tempers);
+  const char *records = search.records == consistencyrecords ? "consistency"
+                        : search.records == distinctrecords  ? "distinct"
+                                                             : nullptr;
+  char caption[2 * cellbytes];
   std::snprintf(caption, sizeof caption,
-                "Equal divisions of the octave from "
-                "%lld to %lld%s%.1024s%s",
+                "Equal divisions of the octave from %lld to %lld%s%s%s%s",
                 static_cast<long long>(search.first),
-                static_cast<long long>(search.last),
-                search.tempers ? " that temper out " : "",
+                static_cast<long long>(search.last), filters,
+                records ? ": records of the " : "",
+                search.records == distinctrecords ? "distinct " : "",
+                records ? "consistency limit" : "");
+  char fields[2 * cellbytes];
+  std::snprintf(fields, sizeof fields,
+                "\"first\":%lld,\"last\":%lld,\"consistent\":%d,"
+                "\"distinct\":%d,\"tempers\":%s%.1024s%s,\"records\":%s%s%s,"
+                "\"lookedto\":%d,",
+                static_cast<long long>(search.first),
+                static_cast<long long>(search.last), search.consistent,
+                search.distinct, search.tempers ? "\"" : "null",
                 search.tempers ? search.tempers : "",
-                search.records == consistencyrecords
-                    ? ": records of the consistency limit"
-                : search.records == distinctrecords
-                    ? ": records of the distinct consistency limit"
-                    : "");
-  char fields[64];
-  std::snprintf(fields, sizeof fields, "\"lookedto\":%d,", maxharmonic);
+                search.tempers ? "\"" : "", records ? "\"" : "null",
+                records ? records : "", records ? "\"" : "", maxharmonic);
   columnwriter *writer =
       static_cast<columnwriter *>(std::malloc(sizeof(columnwriter)));
   if (writer == nullptr) return false;
   startcolumns(*writer, f, to, caption, columns, 2 + primecount, fields,
                "edos");
   edotable t = {writer, &table, &search, to, primecount, f.kind == jsonformat,
-                false};
-  const bool ok =
-      searchedos(search, putedo, &t, edoprogress) && finishcolumns(*writer);
+                false,  false};
+  bool ok = searchedos(search, putedo, &t, edoprogress);
+  if (ok && !t.anyrow) ok = putnote(*writer, "No N of the range passes.");
+  ok = ok && finishcolumns(*writer);
   std::free(writer);
   return ok;
 }

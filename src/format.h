@@ -143,7 +143,8 @@ struct sink {
 // What the table shows and how: with `cents`, each step's size and each
 // ratio's error in cents; with `relative`, each error in percent of a step;
 // with `skipempty`, only the steps where some table holds a ratio; the
-// decimals of cents, 1 to maxdecimals.
+// decimals of cents, 1 to maxdecimals; the val as the command line wrote
+// it, or null where the primes map to their default counts.
 struct tablesettings {
   const format *form;
   bool cents;
@@ -152,6 +153,7 @@ struct tablesettings {
   int decimals;
   searchscope scope;
   mapping val;
+  const char *valtext;
 };
 
 const int defaultdecimals = 3;

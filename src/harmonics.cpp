@@ -191,8 +191,10 @@ bool writeharmonics(const tablesettings &table, const harmonicsettings &rows,
     limitcell(limittext[i], limit, false);
   }
   char caption[256];
-  char *at = addinteger(addtext(caption, "Harmonics of "), n);
-  at = addtext(addtext(at, " steps: consistency limit "), limittext[0]);
+  char *at =
+      addtext(addinteger(addtext(caption, "Harmonics of "), n), " steps");
+  if (rows.byval) at = addtext(addtext(at, " under the val "), table.valtext);
+  at = addtext(addtext(at, ": consistency limit "), limittext[0]);
   addtext(addtext(at, ", distinct consistency limit "), limittext[1]);
   char fields[128];
   at = addinteger(addtext(fields, "\"n\":"), n);

@@ -247,6 +247,7 @@ bool applyval(const valtext &v, options &o) {
   }
   if (o.hasn && v.n != o.n)
     return misused(o, "N is %d, but the val '%s' is for %d", o.n, v.text, v.n);
+  o.table.valtext = v.text;
   mapping &val = o.table.val;
   val = mapping{};
   for (int p = 0; p <= highest; ++p)

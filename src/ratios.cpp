@@ -197,8 +197,11 @@ bool writeratios(const tablesettings &table, const char *list, sink to) {
     widencolumns(columns, ratiocolumncount, cells);
   }
   const int32_t n = nof(table);
-  char caption[64];
-  addtext(addinteger(addtext(caption, "Ratios in "), n), " equal steps");
+  char caption[cellbytes];
+  char *captionend =
+      addtext(addinteger(addtext(caption, "Ratios in "), n), " equal steps");
+  if (table.valtext)
+    addtext(addtext(captionend, " under the val "), table.valtext);
   char fields[512];
   char *field = addtext(addinteger(addtext(fields, "\"n\":"), n), ",\"val\":[");
   const int primecount = primecountof(table.scope);

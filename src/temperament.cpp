@@ -414,9 +414,11 @@ bool writetemperament(const tablesettings &table,
   }
   if (ok) {
     const int64_t n = nof(table);
-    char caption[64];
-    addtext(addinteger(addtext(caption, "What "), n),
-            " equal steps temper, by subgroup");
+    char caption[cellbytes];
+    char *at = addtext(addinteger(addtext(caption, "What "), n),
+                       " equal steps temper");
+    if (rows.byval) at = addtext(addtext(at, " under the val "), table.valtext);
+    addtext(at, ", by subgroup");
     char fields[64];
     addtext(addinteger(addtext(fields, "\"n\":"), n), ",");
     startcolumns(*writer, f, to, caption, columns, count, fields,

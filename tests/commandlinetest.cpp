@@ -222,7 +222,8 @@ TEST(CommandLine, HelpAndVersion) {
     if (end == std::string::npos) continue;  // the option alone
     EXPECT_EQ(line.find_first_not_of(' ', end), 23u) << line;
   }
-  EXPECT_NE(help.find("text: plain columns"), std::string::npos);
+  EXPECT_NE(help.find("text (the other tables' default): plain columns"),
+            std::string::npos);
   EXPECT_NE(help.find("--ratio=R[,R...]"), std::string::npos);
   for (const char *option : {"--version", "-V"}) {
     const outcome result = command({option});

@@ -190,6 +190,53 @@ TEST(Format, EachTableHasItsDefaultFormat) {
   }
 }
 
+// A caption names what shaped its table: the val, the filters, the
+// records; JSON says them in fields; and a table left with no row says so
+// where a person reads it.
+TEST(Format, CaptionsSayWhatShapedTheTable) {
+  struct known {
+    std::vector<std::string> args;
+    const char *caption;
+  };
+  const known cases[] = {
+      {{"--harmonics", "--val=17c"},
+       "Harmonics of 17 steps under the val 17c:"},
+      {{"--ratio=5/4", "--val=31c"},
+       "Ratios in 31 equal steps under the val 31c"},
+      {{"--temperament", "--val=17c"},
+       "What 17 equal steps temper under the val 17c, by subgroup"},
+      {{"--edos=1..100", "--consistent=15", "--records"},
+       "Equal divisions of the octave from 1 to 100 consistent in the "
+       "15-odd-limit: records of the consistency limit"},
+      {{"--edos=1..200", "--distinct=9", "--tempers=81/80"},
+       "from 1 to 200 distinctly consistent in the 9-odd-limit, that temper "
+       "out 81/80"},
+  };
+  for (const known &k : cases) {
+    std::vector<std::string> args = k.args;
+    args.insert(args.begin(), {"-f", "text"});
+    const std::string out = command(args).out;
+    EXPECT_NE(out.substr(0, out.find('\n')).find(k.caption), std::string::npos)
+        << out.substr(0, out.find('\n'));
+  }
+  EXPECT_EQ(command({"--edos=1..200", "--consistent=9", "--records=distinct",
+                     "--tempers=81/80", "-f", "json"})
+                .out.substr(0, 104),
+            "{\"first\":1,\"last\":200,\"consistent\":9,\"distinct\":1,"
+            "\"tempers\":\"81/80\",\"records\":\"distinct\",\"lookedto\":999,");
+  const std::vector<std::string> none = {"--edos=1..10", "--consistent=99"};
+  for (const char *format : {"text", "markdown", "wikitable", "code"}) {
+    std::vector<std::string> args = none;
+    args.insert(args.end(), {"-f", format});
+    EXPECT_NE(command(args).out.find("No N of the range passes."),
+              std::string::npos)
+        << format;
+  }
+  EXPECT_EQ(command({"--edos=1..10", "--consistent=99", "-f", "csv"}).out,
+            "n,consistency,distinct,relerror3,relerror5,relerror7,relerror11,"
+            "relerror13\n");
+}
+
 // A long harmonics table goes on across further tables of the same rows,
 // every harmonic once and in order, up to the 999-odd-limit.
 TEST(Format, EveryHarmonicAcrossInMediaWiki) {
