@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# The README's recipe for a search over N cut into parts: the ranges, GNU
+# parallel on this host (-S :) in place of many, and the merge of the
+# parts' records with awk; its rows must be one run's over the whole range.
+# Usage: tests/parts.sh TOOL [FIRST LAST PARTS]
+set -euo pipefail
+tool=$(realpath "$1")
+first=${2:-1}
+last=${3:-3000000}
+parts=${4:-7}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+for kind in consistency distinct; do
+  column=$([[ $kind == consistency ]] && echo 2 || echo 3)
+  # The recipe, as the README has it.
+  awk -v first="$first" -v last="$last" -v parts="$parts" 'BEGIN {
+    size = int((last - first + parts) / parts)
+    for (a = first; a <= last; a += size) {
+      b = a + size - 1; if (b > last) b = last
+      printf "%d..%d\n", a, b } }' >ranges
+  parallel --will-cite -S : --keep-order -a ranges \
+    "$tool" --edos={} --records="$kind" -f csv -j 2 >parts.csv
+  awk -F, -v column="$column" 'NR == 1 { print; next } $1 == "n" { next }
+    { limit = $column; sub(/^at least /, "", limit) }
+    limit + 0 >= best { best = limit + 0; print }' parts.csv >merged.csv
+
+  "$tool" --edos="$first..$last" --records="$kind" -f csv >whole.csv
+  count=$(($(wc -l <ranges)))
+  if ((count < 4)); then
+    echo "parts: only $count parts"
+    exit 1
+  fi
+  if ! cmp -s merged.csv whole.csv; then
+    echo "parts: the merged $kind records of $count parts are not one run's"
+    diff merged.csv whole.csv | head -20
+    exit 1
+  fi
+  echo "parts: the $kind records of $first..$last in $count parts, merged," \
+    "are one run's ($(($(wc -l <whole.csv) - 1)) rows)"
+done
