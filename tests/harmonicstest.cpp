@@ -222,6 +222,31 @@ std::vector<int64_t> nsof(const searchcase &c) {
   return ns;
 }
 
+// More blocks than the ring has slots, so that it wraps, with records that
+// cross blocks: every number of threads gives one thread's rows.
+TEST(Search, ThreadsAgreeWithOneThread) {
+  const searchcase cases[] = {
+      {1, 12000000, 1, 1, consistencyrecords},
+      {1, 12000000, 1, 1, distinctrecords},
+      {4000000000, 4012000000, 1, 1, consistencyrecords},
+      {1, 12000000, 11, 1, consistencyrecords},
+      {1, 200000, 11, 1, norecords},
+      {1, 200000, 1, 1, norecords}};
+  for (const searchcase &c : cases) {
+    const std::vector<edorow> one = searched(settingsof(c, 1));
+    ASSERT_GT(one.size(), 3u);
+    for (int jobs : {2, 3, 5}) {
+      const std::vector<edorow> many = searched(settingsof(c, jobs));
+      ASSERT_EQ(many.size(), one.size()) << c.first << " jobs " << jobs;
+      for (size_t i = 0; i < one.size(); ++i) {
+        ASSERT_EQ(many[i].n, one[i].n) << i << " jobs " << jobs;
+        ASSERT_EQ(many[i].limits.consistent, one[i].limits.consistent);
+        ASSERT_EQ(many[i].limits.distinct, one[i].limits.distinct);
+      }
+    }
+  }
+}
+
 TEST(Search, RecordsAmongTheConsistentToAHundred) {
   EXPECT_EQ(nsof({1, 100, 9, 1, consistencyrecords}),
             (std::vector<int64_t>{5, 12, 19, 22, 26, 29, 41, 58, 72, 80, 94}));
