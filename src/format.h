@@ -172,6 +172,12 @@ inline int32_t nof(const tablesettings &settings) {
   return static_cast<int32_t>(settings.val.steps[0]);
 }
 
+// N whole, as the tables of one N but the step table take it: up to the
+// largest N of a search over N.
+inline int64_t edoof(const tablesettings &settings) {
+  return settings.val.steps[0];
+}
+
 // What writetable is lent for these settings: room for its candidates, its
 // table entries and the bytes of its buffer. There is always room for one
 // candidate more than needed, so that no size is 0, for which malloc may

@@ -157,13 +157,13 @@ struct harmonicrow {
 
 harmonicrow rowof(const tablesettings &table, const harmonicsettings &rows,
                   int32_t h) {
-  const int32_t n = nof(table);
+  const int64_t n = edoof(table);
   const harmonicstep nearest = nearestharmonic(n, h);
   const int64_t steps = rows.byval ? valsteps(table.val, h) : nearest.steps;
   const int64_t reduced = ((steps % n) + n) % n;
   const int64_t scale = decimalscale(table.decimals);
   __extension__ const int64_t size = static_cast<int64_t>(
-      (static_cast<__int128>(2400 * scale) * reduced + n) / (2 * int64_t{n}));
+      (static_cast<__int128>(2400 * scale) * reduced + n) / (2 * n));
   return {h, steps, reduced, size,
           static_cast<long double>(steps - nearest.steps) - nearest.offset};
 }
@@ -173,7 +173,7 @@ harmonicrow rowof(const tablesettings &table, const harmonicsettings &rows,
 bool writeharmonics(const tablesettings &table, const harmonicsettings &rows,
                     sink to) {
   const format &f = *table.form;
-  const int32_t n = nof(table);
+  const int64_t n = edoof(table);
   uint64_t *ratios =
       static_cast<uint64_t *>(std::calloc(ratiotablesize, sizeof(uint64_t)));
   columnwriter *writer =

@@ -97,7 +97,7 @@ int main(int argc, char **argv) {
     return 2;
   }
   const tablekindinfo &kind = tablekinds[o.kind];
-  if (kind.needsn && nof(o.table) <= 0) {
+  if (kind.needsn && edoof(o.table) <= 0) {
     char message[64];
     std::snprintf(message, sizeof message, "the %s needs an N of 1 or more",
                   kind.name);

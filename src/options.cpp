@@ -52,19 +52,31 @@ numberstatus parseinteger(const char *text, int64_t low, int64_t high,
   return false;
 }
 
+// N as an operand: its range depends on the table, which it is held to
+// once the table is known.
 bool parsen(const char *text, options &o) {
   int64_t value = 0;
-  switch (parseinteger(text, INT32_MIN, INT32_MAX, value)) {
-    case notanumber:
-      return misused(o, "'%s' is not a whole number", text);
-    case outofrange:
-      return misused(o, "'%s' is out of range (-2147483648 to 2147483647)",
-                     text);
-    case numberok:
-      break;
-  }
-  o.n = static_cast<int32_t>(value);
+  if (parseinteger(text, INT64_MIN / 100, INT64_MAX / 100, value) == notanumber)
+    return misused(o, "'%s' is not a whole number", text);
+  o.n = value;
+  o.ntext = text;
   o.hasn = true;
+  return true;
+}
+
+// The step table takes any N an int holds, as it always has; the other
+// tables of one N, from 1 to the largest N of a search over N.
+bool ninrange(options &o) {
+  if (!o.hasn || o.ntext == nullptr || o.kind == edostable) return true;
+  if (!tablekinds[o.kind].needsn) {
+    if (o.n < INT32_MIN || o.n > INT32_MAX)
+      return misused(o, "'%s' is out of range (-2147483648 to 2147483647)",
+                     o.ntext);
+    return true;
+  }
+  if (o.n > maxedo)
+    return misused(o, "'%s' is out of range for the %s (1 to %lld)", o.ntext,
+                   tablekinds[o.kind].name, static_cast<long long>(maxedo));
   return true;
 }
 
@@ -246,7 +258,8 @@ bool applyval(const valtext &v, options &o) {
                    primes[highest]);
   }
   if (o.hasn && v.n != o.n)
-    return misused(o, "N is %d, but the val '%s' is for %d", o.n, v.text, v.n);
+    return misused(o, "N is %lld, but the val '%s' is for %d",
+                   static_cast<long long>(o.n), v.text, v.n);
   o.table.valtext = v.text;
   mapping &val = o.table.val;
   val = mapping{};
@@ -627,6 +640,7 @@ bool fitstable(options &o, const bool *given, bool hasval) {
     return misused(o, "--%s means nothing to the %s", optiontable[id].name,
                    kind.name);
   }
+  if (!ninrange(o)) return false;
   if (kind.needsn && o.hasn && o.n <= 0 && !hasval)
     return misused(o, "the %s needs an N of 1 or more", kind.name);
   switch (o.kind) {
@@ -944,8 +958,22 @@ bool stepsofn(options &o) {
 
 bool completesettings(options &o, std::istream &in) {
   if (o.kind == edostable) return true;
-  if (!o.hasn && !readn(in, o.n)) return false;
-  if (!o.hasval) o.table.val = mappingof(o.n);
+  if (!o.hasn) {
+    int32_t n = 0;
+    if (!readn(in, n)) return false;
+    o.n = n;
+  }
+  if (o.hasval) return true;
+  if (o.n <= INT32_MAX) {
+    o.table.val = mappingof(static_cast<int32_t>(o.n));
+    return true;
+  }
+  // Past 2^31 - 1, where the tool's constants were never used, each prime
+  // maps to its closest count.
+  o.table.val = mapping{};
+  o.table.val.steps[0] = o.n;
+  for (int p = 1; p < maxprimes; ++p)
+    o.table.val.steps[p] = nearestharmonic(o.n, primes[p]).steps;
   return true;
 }
 

@@ -41,7 +41,8 @@ struct options {
   edosettings edos;
   temperamentsettings temperament;
   const char *ratios;  // the list of --ratio, each read without fault
-  int32_t n;           // N, set only with hasn
+  int64_t n;           // N, set only with hasn
+  const char *ntext;   // as the command line wrote it, if it did
   bool hasn;           // N came from the command line
   bool hasval;         // so did the val
   char message[512];   // what is wrong, for misuse; empty when getopt

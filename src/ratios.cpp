@@ -80,7 +80,7 @@ struct ratiorow {
 };
 
 ratiorow rowof(const tablesettings &table, const givenratio &r) {
-  const int32_t n = nof(table);
+  const int64_t n = edoof(table);
   const ratiosize x = exactsize(n, r);
   const long double fraction =
       std::ldexp(static_cast<long double>(x.fraction), -fractionbits);
@@ -118,7 +118,7 @@ const int ratiocolumncount = sizeof ratiocolumns / sizeof ratiocolumns[0];
 void fillcells(const tablesettings &table, const givenratio &r,
                char (*cells)[cellbytes]) {
   const ratiorow row = rowof(table, r);
-  const long double cents = 1200.0L / nof(table);
+  const long double cents = 1200.0L / edoof(table);
   const int d = table.decimals;
   const bool plus = table.form->errors.plus;
   addinteger(addtext(addinteger(cells[0], r.numerator), "/"), r.denominator);
@@ -196,7 +196,7 @@ bool writeratios(const tablesettings &table, const char *list, sink to) {
     fillcells(table, r, cells);
     widencolumns(columns, ratiocolumncount, cells);
   }
-  const int32_t n = nof(table);
+  const int64_t n = edoof(table);
   char caption[cellbytes];
   char *captionend =
       addtext(addinteger(addtext(caption, "Ratios in "), n), " equal steps");

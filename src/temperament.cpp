@@ -66,8 +66,9 @@ long double log2ofprime(int p) {
   return std::log2(static_cast<long double>(primes[p]));
 }
 
-// The sign of the size of an interval, exactly: its exponents times the
-// 128-bit logarithms of the primes, summed in units of 2^-64 of an octave.
+// The sign of the size of an interval, exactly: its exponents, below 2^50,
+// times the 128-bit logarithms of the primes, summed in units of 2^-64 of an
+// octave, which keeps nine products of 2^50 by 5 * 2^64 within 128 bits.
 // Each logarithm is below its value by less than 2^-128 and the low words'
 // sum is cut to a unit, so the sum is off by less than two units; a size
 // that near 0 is left undecided (0).
@@ -156,7 +157,7 @@ void problemof(char *problem, int size, const subgroup &s, int64_t n,
 // elements' sizes in octaves, and x is its projection.
 bool rowof(const tablesettings &table, const subgroup &s, bool byval,
            temperamentrow &row, char *problem, int problemsize) {
-  const int64_t n = nof(table);
+  const int64_t n = edoof(table);
   const int k = s.count;
   gram g = {};
   long double sizes[maxelements];
@@ -211,9 +212,9 @@ bool rowof(const tablesettings &table, const subgroup &s, bool byval,
         if (__builtin_mul_overflow(x2[i], int64_t{s.elements[i].exponents[p]},
                                    &product) ||
             __builtin_add_overflow(y[p], product, &y[p]) ||
-            std::llabs(y[p]) >= int64_t{1} << 40) {
+            std::llabs(y[p]) >= int64_t{1} << 50) {
           problemof(problem, problemsize, s, n,
-                    "its commas have exponents past 2^40");
+                    "its commas have exponents past 2^50");
           return false;
         }
       }
@@ -285,7 +286,7 @@ void fillcells(const tablesettings &table, const subgroup &s,
                const temperamentrow &row, char (*cells)[cellbytes]) {
   const bool json = table.form->kind == jsonformat;
   const int k = s.count;
-  const int64_t n = nof(table);
+  const int64_t n = edoof(table);
   subgrouptext(cells[0], s);
   char *commas = cells[1];
   char *monzos = cells[2];
@@ -413,7 +414,7 @@ bool writetemperament(const tablesettings &table,
     }
   }
   if (ok) {
-    const int64_t n = nof(table);
+    const int64_t n = edoof(table);
     char caption[cellbytes];
     char *at = addtext(addinteger(addtext(caption, "What "), n),
                        " equal steps temper");

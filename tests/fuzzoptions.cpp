@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     return w.last.size() >= foot.size() &&
            w.last.compare(w.last.size() - foot.size(), foot.size(), foot) == 0;
   };
-  if (tablekinds[o.kind].needsn && nof(settings) <= 0) return 0;
+  if (tablekinds[o.kind].needsn && edoof(settings) <= 0) return 0;
   if (o.kind == edostable && o.edos.last - o.edos.first > 3000) return 0;
   if (o.kind == steptable && nof(settings) > 3000) return 0;
   written w = {0, ""};

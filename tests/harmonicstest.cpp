@@ -4,11 +4,14 @@
 
 #include <cmath>
 #include <cstdint>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "edos.h"
 #include "harmonics.h"
 #include "harmonicsreference.h"
+#include "process.h"
 
 namespace {
 
@@ -274,6 +277,38 @@ TEST(Search, NoDivisionTempersACommaPastItsLast) {
     for (int64_t n = 1; n <= last; ++n)
       reached = reached || referencetempers(s, n);
     EXPECT_TRUE(reached) << set;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The harmonics table of N past 2^31 - 1, up to 10^12: each harmonic's
+// steps and error against quadruple precision.
+TEST(Harmonics, TableOfNPastTheIntRange) {
+  for (int64_t n : {int64_t{2147483648}, int64_t{99999999977},
+                    int64_t{999999999989}, int64_t{1000000000000}}) {
+    const outcome result = command(
+        {"--harmonics", "--odd-limit=99", "-f", "csv", std::to_string(n)});
+    ASSERT_EQ(result.status, 0) << n << result.err;
+    std::istringstream lines(result.out);
+    std::string line;
+    std::getline(lines, line);
+    int h = 3;
+    for (; std::getline(lines, line); h += 2) {
+      std::vector<std::string> cells;
+      std::istringstream fields(line);
+      for (std::string cell; std::getline(fields, cell, ',');)
+        cells.push_back(cell);
+      ASSERT_EQ(cells.at(0), std::to_string(h)) << n;
+      EXPECT_EQ(cells.at(1), std::to_string(referenceharmonic(n, h)))
+          << n << " " << h;
+      EXPECT_NEAR(std::stod(cells.at(5)),
+                  static_cast<double>(-100 * referenceoffset(n, h)), 0.05)
+          << n << " " << h;
+    }
+    EXPECT_EQ(h, 101) << n;
   }
 }
 

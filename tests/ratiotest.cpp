@@ -89,7 +89,7 @@ int64_t oddpart(int64_t x) {
 
 // The cells of one ratio's row from the reference, "" where a rounding is
 // too near to call.
-std::vector<std::string> expectedrow(int32_t n, const testratio &r,
+std::vector<std::string> expectedrow(int64_t n, const testratio &r,
                                      const std::vector<int64_t> &val) {
   const int64_t common = std::gcd(r.a, r.b);
   const int64_t a = r.a / common;
@@ -125,10 +125,27 @@ std::vector<std::string> expectedrow(int32_t n, const testratio &r,
 
 TEST(Ratios, SameAsTheReferenceForManyRatiosAndN) {
   std::mt19937_64 random(17);
-  const int32_t ns[] = {1,        2,        5,       12,         31,
-                        53,       72,       311,     1000000,    14424176,
-                        35658829, 38486915, 1 << 30, 2147483646, 2147483647};
-  for (int32_t n : ns) {
+  // Past 2^31 - 1 every prime maps to its nearest count.
+  const int64_t ns[] = {1,
+                        2,
+                        5,
+                        12,
+                        31,
+                        53,
+                        72,
+                        311,
+                        1000000,
+                        14424176,
+                        35658829,
+                        38486915,
+                        1 << 30,
+                        2147483646,
+                        2147483647,
+                        2147483648,
+                        99999999977,
+                        999999999989,
+                        1000000000000};
+  for (int64_t n : ns) {
     const std::vector<testratio> ratios = someratios(random, 60);
     std::string list;
     for (const testratio &r : ratios)
@@ -145,7 +162,14 @@ TEST(Ratios, SameAsTheReferenceForManyRatiosAndN) {
     EXPECT_EQ(lines[0],
               "ratio,cents,steps,error,relerror,nearest,nearesterror,"
               "nearestrelerror,primelimit,oddlimit");
-    const std::vector<int64_t> val = referencemapping(n, 23);
+    std::vector<int64_t> val;
+    if (n <= 2147483647) {
+      val = referencemapping(static_cast<int32_t>(n), 23);
+    } else {
+      val = {n};
+      for (int p = 1; p < 9; ++p)
+        val.push_back(referenceharmonic(n, smallprimes[p]));
+    }
     for (size_t i = 0; i < ratios.size(); ++i) {
       const std::vector<std::string> expected = expectedrow(n, ratios[i], val);
       const std::vector<std::string> got = fields(lines[i + 1]);

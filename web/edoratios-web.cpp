@@ -110,7 +110,7 @@ EMSCRIPTEN_KEEPALIVE int edoratiosrun(char *args, int count,
   staged.clear();
   const sink page = {toblock, nullptr, toprogress};
   const tablekindinfo &kind = tablekinds[o.kind];
-  if (kind.needsn && nof(o.table) <= 0) {
+  if (kind.needsn && edoof(o.table) <= 0) {
     sendmessage((std::string("edoratios: the ") + kind.name +
                  " needs an N of 1 or more")
                     .c_str());
