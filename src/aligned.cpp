@@ -5,7 +5,7 @@
 
 namespace {
 
-bool sendout(aligner &a) {
+bool sendaligned(aligner &a) {
   const bool ok = a.used == 0 || a.to.write(a.to.context, a.buffer, a.used);
   a.used = 0;
   return ok;
@@ -13,7 +13,7 @@ bool sendout(aligner &a) {
 
 bool emit(aligner &a, const char *data, size_t size) {
   while (size > 0) {
-    if (a.used == sizeof a.buffer && !sendout(a)) return false;
+    if (a.used == sizeof a.buffer && !sendaligned(a)) return false;
     const size_t room = sizeof a.buffer - a.used;
     const size_t part = size < room ? size : room;
     std::memcpy(a.buffer + a.used, data, part);
@@ -30,7 +30,7 @@ const int mostpad = 4096;
 // The field just read, as the column it is in shows it: `last` where
 // nothing follows it on its line, so that no line ends in spaces. The
 // buffer always has room for a whole field with its padding.
-bool putfield(aligner &a, bool last) {
+bool padfield(aligner &a, bool last) {
   const int width = a.fieldwidth;
   int pad = 0;
   bool right = false;
@@ -41,7 +41,7 @@ bool putfield(aligner &a, bool last) {
     right = c.right;
   }
   const size_t most = static_cast<size_t>(a.fieldlength + pad) + 2;
-  if (a.used + most > sizeof a.buffer && !sendout(a)) return false;
+  if (a.used + most > sizeof a.buffer && !sendaligned(a)) return false;
   char *at = a.buffer + a.used;
   if (right) at = static_cast<char *>(std::memset(at, ' ', pad)) + pad;
   std::memcpy(at, a.field, a.fieldlength);
@@ -62,7 +62,7 @@ bool putfield(aligner &a, bool last) {
 // added to the field being read, and each tab or line end puts it out.
 bool alignedwrite(void *context, const char *data, size_t size) {
   aligner &a = *static_cast<aligner *>(context);
-  if (size == 0) return sendout(a) && a.to.write(a.to.context, data, 0);
+  if (size == 0) return sendaligned(a) && a.to.write(a.to.context, data, 0);
   const char *const end = data + size;
   while (data != end) {
     const char *stop = data;
@@ -88,14 +88,14 @@ bool alignedwrite(void *context, const char *data, size_t size) {
     if (stop == end) return true;
     bool ok = true;
     if (*stop == '\t') {
-      ok = putfield(a, false);
+      ok = padfield(a, false);
       ++a.column;
     } else if (a.column == 0) {
       ok = emit(a, a.field, a.fieldlength) && emit(a, "\n", 1);
       a.fieldlength = 0;
       a.fieldwidth = 0;
     } else {
-      ok = putfield(a, true) && emit(a, "\n", 1);
+      ok = padfield(a, true) && emit(a, "\n", 1);
       a.headdone = true;
       a.column = 0;
     }

@@ -8,7 +8,7 @@
 
 namespace {
 
-bool sendout(columnwriter &w) {
+bool sendcolumns(columnwriter &w) {
   if (w.used > 0 && !w.to.write(w.to.context, w.buffer, w.used))
     w.failed = true;
   w.used = 0;
@@ -18,7 +18,7 @@ bool sendout(columnwriter &w) {
 // Adds the text, sending the buffer out first when it would not fit: a
 // piece or a cell is always far smaller than the buffer.
 void add(columnwriter &w, const char *text, size_t length) {
-  if (w.used + length > sizeof w.buffer) sendout(w);
+  if (w.used + length > sizeof w.buffer) sendcolumns(w);
   std::memcpy(w.buffer + w.used, text, length);
   w.used += length;
 }
@@ -129,7 +129,7 @@ bool putcolumns(columnwriter &w, const char (*cells)[cellbytes]) {
     add(w, f.row.end);
   }
   w.firstrow = false;
-  return w.used < sizeof w.buffer / 2 ? !w.failed : sendout(w);
+  return w.used < sizeof w.buffer / 2 ? !w.failed : sendcolumns(w);
 }
 
 bool putnote(columnwriter &w, const char *text) {
@@ -161,13 +161,14 @@ bool putnote(columnwriter &w, const char *text) {
 }
 
 bool flushcolumns(columnwriter &w) {
-  if (!sendout(w) || !w.to.write(w.to.context, w.buffer, 0)) w.failed = true;
+  if (!sendcolumns(w) || !w.to.write(w.to.context, w.buffer, 0))
+    w.failed = true;
   return !w.failed;
 }
 
 bool finishcolumns(columnwriter &w) {
   add(w, isjson(w) ? "\n]}\n" : w.form->foot);
-  return sendout(w) && w.to.write(w.to.context, w.buffer, 0);
+  return sendcolumns(w) && w.to.write(w.to.context, w.buffer, 0);
 }
 
 void integercell(char *cell, int64_t value) {

@@ -155,8 +155,8 @@ struct harmonicrow {
   long double error;
 };
 
-harmonicrow rowof(const tablesettings &table, const harmonicsettings &rows,
-                  int32_t h) {
+harmonicrow harmonicrowof(const tablesettings &table,
+                          const harmonicsettings &rows, int32_t h) {
   const int64_t n = edoof(table);
   const harmonicstep nearest = nearestharmonic(n, h);
   const int64_t steps = rows.byval ? valsteps(table.val, h) : nearest.steps;
@@ -218,7 +218,7 @@ bool writeharmonics(const tablesettings &table, const harmonicsettings &rows,
       for (int i = 0; i < shown; ++i) {
         integercell(names[i], rows.harmonics[first + i]);
         across[1 + i] = {names[i], names[i], true, 0};
-        shownrows[i] = rowof(table, rows, rows.harmonics[first + i]);
+        shownrows[i] = harmonicrowof(table, rows, rows.harmonics[first + i]);
       }
       if (first > 0)
         ok = to.write(to.context, f.row.end, std::strlen(f.row.end));
@@ -256,7 +256,7 @@ bool writeharmonics(const tablesettings &table, const harmonicsettings &rows,
                      {"Distinct consistency limit", "distinct", false, 0}};
     const int count = limitcolumns ? 8 : 6;
     const auto fill = [&](int i) {
-      const harmonicrow r = rowof(table, rows, rows.harmonics[i]);
+      const harmonicrow r = harmonicrowof(table, rows, rows.harmonics[i]);
       integercell(cells[0], r.harmonic);
       integercell(cells[1], r.steps);
       integercell(cells[2], r.reduced);

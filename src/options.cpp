@@ -1133,6 +1133,6 @@ options parseoptions(int argc, char **argv) {
     return o;
   }
   if (!fitstable(o, given, val.text != nullptr)) return o;
-  if (val.text) applyval(val, o);
+  if (val.text && !applyval(val, o)) return o;
   return o;
 }

@@ -38,8 +38,8 @@ int64_t smallestfactor(int64_t term) {
 }
 
 // N log2 of a ratio: a whole number of steps and a fraction of one in
-// units of 2^-fractionbits, from 0 up to, not at, one step.
-const int fractionbits = 118;
+// units of 2^-sizebits, from 0 up to, not at, one step.
+const int sizebits = 118;
 
 struct ratiosize {
   int64_t steps;
@@ -49,11 +49,14 @@ struct ratiosize {
 // The nearest step of a prime and N log2 p less it, in 2^-128 of a step,
 // are exact to less than N units (harmonicsinternal.h). The residuals are
 // shifted to 2^-118 so that the sum of up to nine of them, each times an
-// exponent of at most 31, stays within 128 bits; it is then off by less
-// than 2^-109 of a step, which settles the nearest step wherever N log2 of
-// the ratio is further than that from a half. Terms up to 2^31 are past
-// what the continued fractions of tests/harmoniclogs.py cover, so nearer
-// ones are not ruled out by proof; they would be rounded on this sum.
+// exponent of at most 31, stays within 128 bits; the shift loses less than
+// 2^10 units more. Terms up to 2^31 have odd exponents that add up to at
+// most 38, so the sum is off by less than 38 (N + 2^10) units of 2^-128:
+// 2^-91.7 of a step for N below 2^31, 2^-82.9 up to 10^12. That settles
+// the nearest step wherever N log2 of the ratio is further than that from a
+// half. Terms up to 2^31 are past what the continued fractions of
+// tests/harmoniclogs.py cover, so nearer ones are not ruled out by proof;
+// they would be rounded on this sum.
 ratiosize exactsize(int64_t n, const givenratio &r) {
   int64_t steps = n * r.exponents[0];
   signedwide fraction = 0;
@@ -63,9 +66,8 @@ ratiosize exactsize(int64_t n, const givenratio &r) {
     steps += r.exponents[p] * nearest.steps;
     fraction += r.exponents[p] * (exactresidual(n, primes[p]) >> 10);
   }
-  const signedwide whole = fraction >> fractionbits;
-  return {steps + static_cast<int64_t>(whole),
-          fraction - (whole << fractionbits)};
+  const signedwide whole = fraction >> sizebits;
+  return {steps + static_cast<int64_t>(whole), fraction - (whole << sizebits)};
 }
 
 // What a row shows of a ratio, from the exact size.
@@ -79,12 +81,12 @@ struct ratiorow {
   int64_t oddlimit;
 };
 
-ratiorow rowof(const tablesettings &table, const givenratio &r) {
+ratiorow ratiorowof(const tablesettings &table, const givenratio &r) {
   const int64_t n = edoof(table);
   const ratiosize x = exactsize(n, r);
   const long double fraction =
-      std::ldexp(static_cast<long double>(x.fraction), -fractionbits);
-  const bool up = x.fraction >= signedwide{1} << (fractionbits - 1);
+      std::ldexp(static_cast<long double>(x.fraction), -sizebits);
+  const bool up = x.fraction >= signedwide{1} << (sizebits - 1);
   ratiorow row = {};
   for (int p = 0; p < maxprimes; ++p) {
     row.valstep += r.exponents[p] * table.val.steps[p];
@@ -117,7 +119,7 @@ const int ratiocolumncount = sizeof ratiocolumns / sizeof ratiocolumns[0];
 
 void fillcells(const tablesettings &table, const givenratio &r,
                char (*cells)[cellbytes]) {
-  const ratiorow row = rowof(table, r);
+  const ratiorow row = ratiorowof(table, r);
   const long double cents = 1200.0L / edoof(table);
   const int d = table.decimals;
   const bool plus = table.form->errors.plus;
@@ -161,9 +163,9 @@ ratiostatus readratio(const char *text, const char *end, givenratio &r,
 
 ratiostep neareststepof(int64_t n, const givenratio &r) {
   const ratiosize x = exactsize(n, r);
-  const bool up = x.fraction >= signedwide{1} << (fractionbits - 1);
+  const bool up = x.fraction >= signedwide{1} << (sizebits - 1);
   const long double fraction =
-      std::ldexp(static_cast<long double>(x.fraction), -fractionbits);
+      std::ldexp(static_cast<long double>(x.fraction), -sizebits);
   return {x.steps + (up ? 1 : 0), fraction - (up ? 1 : 0)};
 }
 

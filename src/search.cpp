@@ -47,7 +47,7 @@ constexpr int exponentbounds[maxprimes] = {
 // Base-2 logarithms in fixed point with 91 fractional bits, rounded down,
 // from 120-digit decimal arithmetic.
 __extension__ typedef __int128 fixed;
-const int fractionbits = 91;
+const int logbits = 91;
 
 __extension__ typedef unsigned __int128 unsignedfixed;
 
@@ -56,7 +56,7 @@ constexpr fixed fixedof(uint64_t high, uint64_t low) {
 }
 
 constexpr fixed fixedlogs[maxprimes] = {
-    static_cast<fixed>(1) << fractionbits,
+    static_cast<fixed>(1) << logbits,
     fixedof(0xcae00d1, 0xcfdeb43cfd005890),
     fixedof(0x12934f09, 0x79a3715fc9257edf),
     fixedof(0x1675767f, 0x54042cd99956481d),
@@ -82,7 +82,7 @@ constexpr fixed fixedlogs[maxprimes] = {
 int64_t roundedsteps(int32_t n, fixed logarithm) {
   const fixed scaled = static_cast<fixed>(n) * logarithm;
   return static_cast<int64_t>(
-      (scaled + (static_cast<fixed>(1) << (fractionbits - 1))) >> fractionbits);
+      (scaled + (static_cast<fixed>(1) << (logbits - 1))) >> logbits);
 }
 
 // The fixed-point logarithm of a ratio of primes up to 23.
@@ -248,7 +248,7 @@ void clearwindow(tableentry *tables, int limitcount, int places, int count) {
 bool simpler(const tableentry &a, const tableentry &b, int64_t step,
              int32_t n) {
   if (a.cost != b.cost) return a.cost < b.cost;
-  const fixed size = static_cast<fixed>(step) << fractionbits;
+  const fixed size = static_cast<fixed>(step) << logbits;
   fixed da = static_cast<fixed>(n) * fixedlogof(a.value) - size;
   fixed db = static_cast<fixed>(n) * fixedlogof(b.value) - size;
   da = da < 0 ? -da : da;
@@ -261,8 +261,8 @@ bool simpler(const tableentry &a, const tableentry &b, int64_t step,
 // Puts the entry in its place among the `count` places, if it has one.
 // False if it is no simpler than the last place; a single place keeps the
 // first of equally simple entries, as the simplest is never tied.
-bool place(tableentry *places, int count, const tableentry &entry, int64_t step,
-           int32_t n) {
+bool placeamong(tableentry *places, int count, const tableentry &entry,
+                int64_t step, int32_t n) {
   if (count == 1) {
     if (entry.cost >= places[0].cost) return false;
     places[0] = entry;
@@ -336,7 +336,7 @@ void keep(filling &f, int64_t index, const candidate &c, complexity cost) {
   tableentry *places = placesin<single>(f, c.table, index);
   for (int t = c.table; t < f.limitcount; ++t, places += f.stride) {
     const complexity replaced = places[count - 1].cost;
-    if (!place(places, count, entry, step, f.n)) break;
+    if (!placeamong(places, count, entry, step, f.n)) break;
     if (!firstwindow || !f.bounded) continue;
     if (replaced == emptycomplexity && isempty(places[count - 1])) continue;
     const bool boundmoves =
@@ -380,7 +380,7 @@ int64_t wartedsteps(int32_t n, int index, int wart) {
   // the closest and beyond the closest; N log2 p is never a whole number or
   // a half, and roundedsteps's argument puts it on the same side of the
   // closest in fixed point as in truth.
-  const bool above = (static_cast<fixed>(closest) << fractionbits) > scaled;
+  const bool above = (static_cast<fixed>(closest) << logbits) > scaled;
   const int64_t away = above ? -1 : 1;
   const int64_t distance = (wart + 1) / 2;
   return wart % 2 == 1 ? closest + away * distance : closest - away * distance;
@@ -491,8 +491,9 @@ template <bool single>
 // that the box holds but the walk skips has a numerator or denominator
 // above the largest term and could never be kept.
 template <bool single>
-[[gnu::always_inline]] inline void place(const placingrule &rule, placed &to,
-                                         kept &later, const oddpart &part) {
+[[gnu::always_inline]] inline void placepart(const placingrule &rule,
+                                             placed &to, kept &later,
+                                             const oddpart &part) {
   ++later.visited;
   const int64_t partstep =
       rule.direct ? roundedsteps(rule.n, part.logarithm) : part.step;
@@ -535,7 +536,7 @@ void searchwith(searchcursor &cursor, const searchscope &scope,
   kept later = {candidates, 0, 0};
   const auto visit = [ rule, &to, &later ](const oddpart &part)
       __attribute__((always_inline)) {
-    place<single>(rule, to, later, part);
+    placepart<single>(rule, to, later, part);
   };
   const int32_t largestodd = std::min(scope.largestterm, scope.oddlimit);
   oddprime odd[maxprimes];

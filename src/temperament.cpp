@@ -155,8 +155,8 @@ void problemof(char *problem, int size, const subgroup &s, int64_t n,
 // gives without the loss of N log2 b taken from its count: with the step c
 // = (1 + x) / N, the error of the tuning is x (J + r/N) + r/N, J the
 // elements' sizes in octaves, and x is its projection.
-bool rowof(const tablesettings &table, const subgroup &s, bool byval,
-           temperamentrow &row, char *problem, int problemsize) {
+bool temperamentrowof(const tablesettings &table, const subgroup &s, bool byval,
+                      temperamentrow &row, char *problem, int problemsize) {
   const int64_t n = edoof(table);
   const int k = s.count;
   gram g = {};
@@ -406,8 +406,8 @@ bool writetemperament(const tablesettings &table,
               sizeof(column) * count);
   char cells[maxcolumns][cellbytes];
   for (int r = 0; ok && r < rows.count; ++r) {
-    ok = rowof(table, rows.subgroups[r], rows.byval, worked[r], problem,
-               problemsize);
+    ok = temperamentrowof(table, rows.subgroups[r], rows.byval, worked[r],
+                          problem, problemsize);
     if (ok && f.aligned) {
       fillcells(table, rows.subgroups[r], worked[r], cells);
       widencolumns(columns, count, cells);

@@ -255,8 +255,9 @@ TEST(CommandLine, ValGivesN) {
                          "{\"n\":12,\"val\":[12,19,28,34,42,44,49,51,55],"
                          "\"limits\":[23]"))
       << high.out;
-  // 53715833 * c(3) is 85137581 exactly: 85137582 and 85137580 are equally
-  // close, and the higher comes first.
+  // 53715833 log2 3 is 85137581.000000005: 85137581 is the closest count,
+  // and the wart b takes the next closest, 85137582, whose distance from
+  // it, 0.999999995, is a hair below 85137580's.
   const outcome tie = firstbytes({"--val=53715833b", "-f", "json"}, "", 100);
   EXPECT_TRUE(
       startswith(tie.out, "{\"n\":53715833,\"val\":[53715833,85137582,"))
