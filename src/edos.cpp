@@ -664,7 +664,7 @@ bool writeedos(const tablesettings &table, const edosettings &search, sink to) {
   }
   // The caption and JSON's fields say what shaped the rows: the range, each
   // filter and the records.
-  char filters[cellbytes];
+  char filters[cellbytes] = "";
   int used = 0;
   if (search.consistent > 1)
     used += std::snprintf(filters + used, sizeof filters - used,
