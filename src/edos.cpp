@@ -25,8 +25,14 @@ namespace {
 // N of a range are searched this many at a time: a block's rows are kept
 // until it is its turn to be written. A block of records keeps few of its
 // N, so it may be larger, and threads meet less often.
+// A block of every N is at most this long, which the walk of the counts of
+// --tempers relies on (below).
+const int64_t everyblock = 1 << 14;
+static_assert(everyblock <= 1 << 14,
+              "tests/harmoniclogs.py bounds the walk's error for 2^14 N");
+
 int64_t blocksizeof(const edosettings &search) {
-  return search.records == norecords ? 1 << 14 : 1 << 20;
+  return search.records == norecords ? everyblock : 1 << 20;
 }
 
 // A consistency limit of h^k or more needs |e(h)| < 1/(2k): e(h^j) is j
@@ -154,14 +160,13 @@ spreadplan planfor(int32_t limit, int64_t largest) {
 // The nearest counts of the odd primes of the commas, N after N, and with
 // them each comma's steps: a count goes up by the whole part of log2 p, and
 // by one more where the fraction of N log2 p + 1/2 carries. The fraction
-// is kept in its high 64 bits, which start from the exact residual and lose
-// less than a unit of 2^-64 a step, so it lies below its value by less
-// than a block's N units: a carry can be misjudged only where the fraction
-// is that near the top, and there the walk starts again from the exact
-// residual. A margin far wider than needed, 2^52 units, makes that happen
-// about once in 4096 N, often enough for the tests to go through it.
-const uint64_t walkmargin = uint64_t{1} << 52;
-
+// is kept in its high 64 bits, which start at each block from the exact
+// residual and lose less than a unit of 2^-64 a step: within a block of
+// everyblock N they stay less than 2^-50 of a step below their value, while N
+// log2 p for the primes 3 to 23 keeps more than 2^-44.1 from every half
+// for N up to 10^12 (tests/harmoniclogs.py works it out from the continued
+// fractions, and CI checks it), so every carry falls where the exact count
+// steps.
 struct temperwalk {
   int count;
   uint64_t fraction[maxprimes];
@@ -211,8 +216,7 @@ bool walkzero(const temperwalk &walk, int commas) {
 // four odd primes, the usual case, has a loop of its own, unrolled, its
 // state in registers.
 template <int count>
-int64_t scanone(temperwalk &walk, const edosettings &search, int64_t n,
-                int64_t last) {
+int64_t scanone(temperwalk &walk, int64_t n, int64_t last) {
   uint64_t fraction[count];
   uint64_t step[count];
   int64_t carried[count];
@@ -227,17 +231,10 @@ int64_t scanone(temperwalk &walk, const edosettings &search, int64_t n,
   while (n < last) {
     ++n;
     sum += base;
-    bool near = false;
     for (int i = 0; i < count; ++i) {
       const bool carry =
           __builtin_add_overflow(fraction[i], step[i], &fraction[i]);
-      near |= fraction[i] > UINT64_MAX - walkmargin;
       sum += carried[i] & -static_cast<int64_t>(carry);
-    }
-    if (near) {
-      startwalk(walk, search, n);
-      for (int i = 0; i < count; ++i) fraction[i] = walk.fraction[i];
-      sum = walk.sums[0];
     }
     if (sum == 0) break;
   }
@@ -251,19 +248,15 @@ int64_t scanany(temperwalk &walk, const edosettings &search, int64_t n,
   const int commas = search.commacount;
   while (n < last) {
     ++n;
-    bool near = false;
     int64_t carries[maxprimes];
-    for (int i = 0; i < walk.count; ++i) {
+    for (int i = 0; i < walk.count; ++i)
       carries[i] = -static_cast<int64_t>(__builtin_add_overflow(
           walk.fraction[i], walk.step[i], &walk.fraction[i]));
-      near |= walk.fraction[i] > UINT64_MAX - walkmargin;
-    }
     for (int c = 0; c < commas; ++c) {
       walk.sums[c] += walk.base[c];
       for (int i = 0; i < walk.count; ++i)
         walk.sums[c] += walk.carried[c][i] & carries[i];
     }
-    if (near) startwalk(walk, search, n);
     if (walkzero(walk, commas)) return n;
   }
   return last + 1;
@@ -274,13 +267,13 @@ int64_t nexttempering(temperwalk &walk, const edosettings &search, int64_t n,
   if (search.commacount != 1) return scanany(walk, search, n, last);
   switch (walk.count) {
     case 1:
-      return scanone<1>(walk, search, n, last);
+      return scanone<1>(walk, n, last);
     case 2:
-      return scanone<2>(walk, search, n, last);
+      return scanone<2>(walk, n, last);
     case 3:
-      return scanone<3>(walk, search, n, last);
+      return scanone<3>(walk, n, last);
     case 4:
-      return scanone<4>(walk, search, n, last);
+      return scanone<4>(walk, n, last);
     default:
       return scanany(walk, search, n, last);
   }

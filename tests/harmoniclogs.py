@@ -67,6 +67,25 @@ def margin():
     return 1 / (2 * worst)
 
 
+def primemargin():
+    """The same least distance for N log2 p itself, p a prime from 3 to 23,
+    which the walk of the nearest counts of --tempers relies on."""
+    worst = 0
+    for p in (3, 5, 7, 11, 13, 17, 19, 23):
+        x = log2(p)
+        q_prev, q = 0, 1
+        x -= int(x)
+        while x != 0:
+            x = 1 / x
+            partial = int(x)
+            x -= partial
+            worst = max(worst, q * (partial + 2))
+            q_prev, q = q, partial * q + q_prev
+            if q > 2 * nmax:
+                break
+    return 1 / (2 * worst)
+
+
 rows = table()
 if "--check" not in sys.argv:
     sys.stdout.write(source(rows))
@@ -85,3 +104,13 @@ print(f"N log2(a/b) keeps {least:.3e} of a step from every half for "
       f"N <= 10^12; the fixed point is off by less than {error:.3e}")
 if error >= least:
     sys.exit("the fixed point's error is not below the margin")
+# The walk of --tempers keeps the high 64 bits of each fraction for a block
+# of at most 2^14 N, from the exact residual: off by less than 2^14 + 2
+# units of 2^-64.
+walk = Decimal(2 ** 14 + 2) / Decimal(2) ** 64
+nearest = primemargin()
+print(f"N log2 p for the primes 3 to 23 keeps {nearest:.3e} of a step from "
+      f"every half for N <= 10^12; the walk of --tempers is off by less than "
+      f"{walk:.3e}")
+if walk >= nearest:
+    sys.exit("the walk's error is not below the margin of the primes")
