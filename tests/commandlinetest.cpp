@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "options.h"
 #include "process.h"
 #include "reference.h"
 
@@ -262,6 +263,74 @@ TEST(CommandLine, ValGivesN) {
   EXPECT_TRUE(
       startswith(tie.out, "{\"n\":53715833,\"val\":[53715833,85137582,"))
       << tie.out.substr(0, 100);
+}
+
+}  // namespace
+
+namespace {
+
+// Which options each table takes, written out here apart from the option
+// table: every option is tried with every table, and is misuse exactly
+// where it is not listed.
+TEST(CommandLine, EachTableTakesItsOwnOptions) {
+  const std::vector<std::pair<std::string, std::string>> samples = {
+      {"format", "--format=csv"},
+      {"cents", "--cents"},
+      {"relative", "--relative"},
+      {"limits", "--limits=5,7"},
+      {"val", "--val=12"},
+      {"direct", "--direct"},
+      {"count", "--count=2"},
+      {"odd-limit", "--odd-limit=15"},
+      {"max-term", "--max-term=999"},
+      {"unison", "--unison"},
+      {"skip-empty", "--skip-empty"},
+      {"steps", "--steps=1..5"},
+      {"precision", "--precision=4"},
+      {"harmonics", "--harmonics"},
+      {"ratio", "--ratio=5/4"},
+      {"edos", "--edos=1..9"},
+      {"consistent", "--consistent=9"},
+      {"distinct", "--distinct=9"},
+      {"records", "--records"},
+      {"jobs", "--jobs=2"},
+      {"temperament", "--temperament"},
+      {"subgroups", "--subgroups=2.3"},
+      {"tempers", "--tempers=81/80"}};
+  struct table {
+    std::vector<std::string> args;  // the table asked for, and its N
+    std::string takes;              // its options, each between spaces
+  };
+  const table tables[] = {
+      // The options that ask for a table of one N make the step table's
+      // N theirs.
+      {{"12"},
+       " format cents relative limits val direct count odd-limit max-term "
+       "unison skip-empty steps precision harmonics ratio temperament "},
+      {{"--harmonics", "12"},
+       " harmonics format limits val odd-limit precision "},
+      {{"--edos=1..9"},
+       " edos format limits consistent distinct records jobs tempers "},
+      {{"--ratio=5/4", "12"}, " ratio format limits val precision "},
+      {{"--temperament", "12"},
+       " temperament format limits val precision subgroups "}};
+  for (const table &t : tables) {
+    for (const auto &[name, arg] : samples) {
+      std::vector<std::string> words = {"edoratios"};
+      words.insert(words.end(), t.args.begin(),
+                   t.args.end() - (t.args.size() > 1));
+      words.push_back(arg);
+      if (t.args.size() > 1) words.push_back(t.args.back());
+      std::vector<char *> argv;
+      for (std::string &w : words) argv.push_back(w.data());
+      argv.push_back(nullptr);
+      const options o =
+          parseoptions(static_cast<int>(words.size()), argv.data());
+      const bool takes = t.takes.find(" " + name + " ") != std::string::npos;
+      EXPECT_EQ(o.act != misuse, takes)
+          << testing::PrintToString(words) << ": " << o.message;
+    }
+  }
 }
 
 }  // namespace
