@@ -300,6 +300,18 @@ bool parsesteps(const char *text, options &o) {
   return true;
 }
 
+// The faults of a ratio's terms, for a `what` of the command line.
+bool termsmisused(options &o, ratiostatus status, const char *what, int length,
+                  const char *begin, int64_t prime) {
+  if (status == zeroterm)
+    return misused(o, "the %s '%.*s' has a zero term", what, length, begin);
+  if (status == termpast)
+    return misused(o, "the %s '%.*s' has a term past 2^31 (2147483648)", what,
+                   length, begin);
+  return misused(o, "the %s '%.*s' has the prime %lld, above 23", what, length,
+                 begin, static_cast<long long>(prime));
+}
+
 // The ratios of --ratio, each named where it is at fault.
 bool parseratios(const char *text, options &o) {
   const char *begin = nullptr;
@@ -308,7 +320,8 @@ bool parseratios(const char *text, options &o) {
     givenratio r;
     int64_t prime = 0;
     const int length = static_cast<int>(end - begin);
-    switch (readratio(begin, end, r, prime)) {
+    const ratiostatus status = readratio(begin, end, r, prime);
+    switch (status) {
       case ratiook:
         continue;
       case notaratio:
@@ -316,16 +329,12 @@ bool parseratios(const char *text, options &o) {
                        "invalid --ratio '%.*s': a ratio is A/B, A:B or A, "
                        "whole numbers, as in 5/4,3:2,7",
                        length, begin);
-      case zeroterm:
-        return misused(o, "the ratio '%.*s' has a zero term", length, begin);
       case notabove1:
         return misused(o, "the ratio '%.*s' is not above 1/1", length, begin);
+      case zeroterm:
       case termpast:
-        return misused(o, "the ratio '%.*s' has a term past 2^31 (2147483648)",
-                       length, begin);
       case primepast:
-        return misused(o, "the ratio '%.*s' has the prime %lld, above 23",
-                       length, begin, static_cast<long long>(prime));
+        return termsmisused(o, status, "ratio", length, begin, prime);
     }
   }
   o.ratios = text;
@@ -480,11 +489,8 @@ bool readcomma(const char *begin, const char *end, int64_t *exponents,
                        "step 0",
                        length, begin);
       case termpast:
-        return misused(o, "the comma '%.*s' has a term past 2^31 (2147483648)",
-                       length, begin);
       case primepast:
-        return misused(o, "the comma '%.*s' has the prime %lld, above 23",
-                       length, begin, static_cast<long long>(prime));
+        return termsmisused(o, status, "comma", length, begin, prime);
       default:
         return misused(o,
                        "invalid comma '%.*s': a ratio such as 81/80, or the "

@@ -43,47 +43,38 @@ def source(rows):
     return "\n".join(lines) + "\n"
 
 
+def worstof(x):
+    """The largest q_k (a_(k+1) + 2) over the convergents p_k/q_k of x with
+    q_k up to 2 * 10^12."""
+    worst = 0
+    q_prev, q = 0, 1
+    x -= int(x)
+    while x != 0:
+        x = 1 / x
+        partial = int(x)
+        x -= partial
+        worst = max(worst, q * (partial + 2))
+        q_prev, q = q, partial * q + q_prev
+        if q > 2 * nmax:
+            break
+    return worst
+
+
 def margin():
     """The least distance of M log2(a/b) from an odd multiple of 1/2... in
     steps: over coprime odd a, b <= 999 and M = 2N <= 2 * 10^12, the bound
     1 / (2 q_k (a_(k+1) + 2)) of the convergents p_k/q_k of log2(a/b)."""
-    worst = 0
     logs = {h: log2(h) for h in range(1, largest + 1, 2)}
-    for a in range(1, largest + 1, 2):
-        for b in range(1, a, 2):
-            if gcd(a, b) != 1:
-                continue
-            x = logs[a] - logs[b]
-            q_prev, q = 0, 1
-            x -= int(x)
-            while x != 0:
-                x = 1 / x
-                partial = int(x)
-                x -= partial
-                worst = max(worst, q * (partial + 2))
-                q_prev, q = q, partial * q + q_prev
-                if q > 2 * nmax:
-                    break
+    worst = max(worstof(logs[a] - logs[b])
+                for a in range(1, largest + 1, 2) for b in range(1, a, 2)
+                if gcd(a, b) == 1)
     return 1 / (2 * worst)
 
 
 def primemargin():
     """The same least distance for N log2 p itself, p a prime from 3 to 23,
     which the walk of the nearest counts of --tempers relies on."""
-    worst = 0
-    for p in (3, 5, 7, 11, 13, 17, 19, 23):
-        x = log2(p)
-        q_prev, q = 0, 1
-        x -= int(x)
-        while x != 0:
-            x = 1 / x
-            partial = int(x)
-            x -= partial
-            worst = max(worst, q * (partial + 2))
-            q_prev, q = q, partial * q + q_prev
-            if q > 2 * nmax:
-                break
-    return 1 / (2 * worst)
+    return 1 / (2 * max(worstof(log2(p)) for p in (3, 5, 7, 11, 13, 17, 19, 23)))
 
 
 rows = table()
