@@ -313,3 +313,45 @@ TEST(Harmonics, TableOfNPastTheIntRange) {
 }
 
 }  // namespace
+
+namespace {
+
+// N where N log2 h lies within 1e-10 of a half for h = 3, 5, 7, 9 and 15,
+// found from the convergents of log2 h: there the 64-bit residuals, off by
+// up to N units of 2^-64, cannot say on which side of the half N log2 h
+// lies, nor whether a spread reaches 1/2, and every verdict is the 128-bit
+// one. Each N, its neighbours, and the search over a few N around it, with
+// and without records, against quadruple precision.
+TEST(Consistency, ExactWhereNLog2HComesNearestAHalf) {
+  const int64_t nearest[] = {
+      396117089261, 848222137217, 500711041223, 3690982714,     // 3
+      509997145527, 37768767677,  58508936982,  17028598372,    // 5
+      4873035665,   14619106995,  707529356116, 392976795738,   // 7
+      456846375269, 335387803253, 20810800609,                  // 9
+      490309111715, 47462401058,  912242354192, 594469354962};  // 15
+  for (int64_t center : nearest) {
+    for (int64_t n = center - 1; n <= center + 1; ++n) {
+      expectsameasreference(n);
+      for (int32_t h = 1; h <= maxharmonic; h += 2)
+        ASSERT_EQ(nearestharmonic(n, h).steps, referenceharmonic(n, h))
+            << n << " " << h;
+    }
+    for (recordkind records :
+         {norecords, consistencyrecords, distinctrecords}) {
+      const edosettings s =
+          settingsof({center - 3, center + 3, 1, 1, records}, 1);
+      const std::vector<edorow> expected = referencerows(s);
+      const std::vector<edorow> actual = searched(s);
+      ASSERT_EQ(actual.size(), expected.size()) << center;
+      for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(actual[i].n, expected[i].n) << center;
+        EXPECT_EQ(actual[i].limits.consistent, expected[i].limits.consistent)
+            << actual[i].n;
+        EXPECT_EQ(actual[i].limits.distinct, expected[i].limits.distinct)
+            << actual[i].n;
+      }
+    }
+  }
+}
+
+}  // namespace
