@@ -104,106 +104,17 @@ try {
     throw new Error(`no download: ${readdirSync(downloads).join(', ')}`);
   }
 
-  // The page's text and the command line's bytes, for a table of cases; the
-  // largest by the hash of the download.
-  const cases = [
-    ['', ['12']],
-    ['?n=12', ['12']],
-    ['?n=-3', ['--', '-3']],
-    ['?n=12&count=1', ['-n', '1', '12']],
-    ['?n=6&count=2&f=json', ['-n', '2', '-f', 'json', '6']],
-    ['?n=0', ['0']],
-    ['?n=1', ['1']],
-    ['?n=12&f=wikitable', ['-f', 'wikitable', '12']],
-    ['?n=12&f=markdown&c', ['-f', 'markdown', '-c', '12']],
-    ['?n=31&f=csv&c&l=5,7', ['-f', 'csv', '-c', '-l', '5,7', '31']],
-    ['?n=12&f=tsv', ['-f', 'tsv', '12']],
-    ['?n=12&f=text&c&r', ['-f', 'text', '-c', '-r', '12']],
-    ['?val=17c', ['--val=17c']],
-    ['?n=12&count=01', ['-n', '01', '12']],
-    ['?n=12&count=%2B1', ['-n', '+1', '12']],
-    ['?n=12&c=0', ['12']],
-    ['?n=31&ratio=5/4,7/4,11/8&f=text', ['-f', 'text', '--ratio=5/4,7/4,11/8', '31']],
-    ['?n=72&f=json&c&l=3,5,7,11,13,17,19,23', ['-f', 'json', '-c', '-l', '3,5,7,11,13,17,19,23', '72']],
-    ['?n=&val=17c', ['--val=17c']],
-    ['?n=&val=12,19,28,34,41,45&f=markdown', ['-f', 'markdown', '--val=12,19,28,34,41,45']],
-    ['?n=4097', ['4097']],
-    ['?n=4097&max-term=1000', ['--max-term=1000', '4097']],
-    ['?n=12&d&count=3&odd-limit=15&u&r&f=markdown', ['-f', 'markdown', '-d', '-n', '3', '--odd-limit=15', '-u', '-r', '12']],
-    ['?n=92&skip-empty&c&f=json', ['-f', 'json', '-c', '--skip-empty', '92']],
-    ['?n=2147483647&steps=2147483640..2147483647&f=csv', ['-f', 'csv', '--steps=2147483640..2147483647', '2147483647']],
-    ['?n=12&harmonics', ['--harmonics', '12']],
-    ['?n=31&harmonics&odd-limit=15&f=markdown', ['-f', 'markdown', '--odd-limit=15', '--harmonics', '31']],
-    ['?edos=1..100&records', ['--edos=1..100', '--records']],
-    ['?edos=1..300&records=distinct&f=csv', ['-f', 'csv', '--edos=1..300', '--records=distinct']],
-    ['?edos=1..50&consistent=9&f=json', ['-f', 'json', '--edos=1..50', '--consistent=9']],
-    ['?n=31&temperament', ['--temperament', '31']],
-    ['?n=12&harmonics&f=code', ['-f', 'code', '--harmonics', '12']],
-    ['?n=22&temperament&subgroups=2.3,2.9.7/5&f=text', ['-f', 'text', '--temperament', '--subgroups=2.3,2.9.7/5', '22']],
-    ['?edos=1..200&tempers=81/80,126/125&f=csv', ['-f', 'csv', '--edos=1..200', '--tempers=81/80,126/125']],
-  ];
-  for (const [query, argv] of cases) {
-    await open(query);
-    const text = await page.evaluate(() => window.edoratiostext);
-    const expected = tool(argv);
-    check(text === expected.out.toString(), `text of ${query} is edoratios ${argv.join(' ')}`,
-          `${text.slice(0, 80)} / ${expected.out.toString().slice(0, 80)}`);
-    const line = await page.$eval('#commandline', (c) => c.textContent);
-    check(line.startsWith('edoratios'), `${query} shows its command line: ${line}`);
+  // Each part of the test stands alone: one that throws is one failure,
+  // and the parts after it still run.
+  async function part(name, body) {
+    try {
+      await body();
+    } catch (error) {
+      check(false, `${name} ran to its end`, String(error).split('\n')[0]);
+    }
   }
-  // The charts: a bar for each harmonic, a point for each division.
-  await open('?n=12&harmonics');
+
   const rowcount = () => page.$eval('#tablebox', (box) => Number(box.dataset.rows));
-  check(await page.$$eval('#chartbox svg rect', (bars) => bars.length) === 5 &&
-        await rowcount() === 5,
-        'the harmonics of 12 come with a bar each');
-  await open('?edos=1..100&records');
-  check(await page.$$eval('#chartbox svg circle', (points) => points.length) === 15,
-        'the records to 100 come with a point each');
-  // What 22 tempers: a row a subgroup, the ratios as buttons, a monzo where
-  // a comma has no ratio.
-  await open('?n=22&temperament&subgroups=2.3,2.3.5.7,2.9.7/5');
-  const cells = await page.$$eval('#tablebox tbody tr', (rows) =>
-      rows.map((row) => [...row.cells].map((cell) => cell.textContent)));
-  check(cells.length === 3 && cells[0][1] === '[35 -22⟩' &&
-        cells[1][1] === '50/49, 64/63, 875/864' && cells[1][2] === '⟨22 35 51 62]' &&
-        cells[1][3] === '-1.803' && cells[2][1] === '50/49, [34 -11 2⟩',
-        'what 22 tempers shows its commas, mappings and tuning',
-        JSON.stringify(cells));
-  await open('?n=12');
-  check(await page.$$eval('#chartbox svg', (charts) => charts.length) === 0,
-        'the table of steps has no chart');
-  // The HTML table shows the decimals asked for, as the text does.
-  await open('?n=12&c&precision=5');
-  check(await page.$eval('#tablebox tbody td:nth-child(2)', (td) => td.textContent) === '100.00000' &&
-        (await page.$eval('#tablebox tbody td:nth-child(3)', (td) => td.textContent)).includes('(-11.73129)'),
-        'the table of ?n=12&c&precision=5 has five decimals');
-  await open('?n=12&harmonics&precision=5');
-  check(await page.$eval('#tablebox tbody td:nth-child(4)', (td) => td.textContent) === '700.00000',
-        'the harmonics of ?n=12&precision=5 have five decimals');
-
-  await open('?n=100000');
-  check((await page.$eval('#tablenote', (p) => p.textContent)).includes('10,000'),
-        'N = 100000 shows 10,000 rows and says so');
-  check(await rowcount() === 10000, 'the HTML table has 10,000 rows');
-  check((await page.$eval('#tablenote', (p) => p.textContent)).includes('--skip-empty'),
-        'N = 100000 suggests --skip-empty and --steps');
-  await page.click('#download');
-  const big = await downloaded();
-  check(sha256(big) === sha256(tool(['100000']).out), 'Download of N = 100000 is the command line\'s');
-
-  // The parser's own messages.
-  for (const [query, argv] of [['?n=12&val=17x', ['--val=17x', '12']],
-                               ['?n=12&l=7,5', ['-l', '7,5', '12']],
-                               ['?n=2147483648', ['2147483648']],
-                               ['?n=12&count=17', ['-n', '17', '12']]]) {
-    await open(query);
-    const shown = await page.$eval('#messages', (m) => m.textContent);
-    const expected = tool(argv);
-    check(expected.status === 2 && shown === expected.err.trimEnd(),
-          `${query} says what the command line says`, `${shown} / ${expected.err}`);
-  }
-
   const progresshidden = () =>
     page.$eval('#progressbox', (box) => box.hidden);
 
@@ -221,311 +132,444 @@ try {
         setTimeout(() => { click(second); resolve(); }, ms);
       }), first, ms, second);
 
+  const emptydownloads = () => {
+    for (const file of readdirSync(downloads)) rmSync(join(downloads, file));
+  };
+
+  // The page's text and the command line's bytes, for a table of cases; the
+  // largest by the hash of the download.
+  await part('the text of each case', async () => {
+    const cases = [
+      ['', ['12']],
+      ['?n=12', ['12']],
+      ['?n=-3', ['--', '-3']],
+      ['?n=12&count=1', ['-n', '1', '12']],
+      ['?n=6&count=2&f=json', ['-n', '2', '-f', 'json', '6']],
+      ['?n=0', ['0']],
+      ['?n=1', ['1']],
+      ['?n=12&f=wikitable', ['-f', 'wikitable', '12']],
+      ['?n=12&f=markdown&c', ['-f', 'markdown', '-c', '12']],
+      ['?n=31&f=csv&c&l=5,7', ['-f', 'csv', '-c', '-l', '5,7', '31']],
+      ['?n=12&f=tsv', ['-f', 'tsv', '12']],
+      ['?n=12&f=text&c&r', ['-f', 'text', '-c', '-r', '12']],
+      ['?val=17c', ['--val=17c']],
+      ['?n=12&count=01', ['-n', '01', '12']],
+      ['?n=12&count=%2B1', ['-n', '+1', '12']],
+      ['?n=12&c=0', ['12']],
+      ['?n=31&ratio=5/4,7/4,11/8&f=text', ['-f', 'text', '--ratio=5/4,7/4,11/8', '31']],
+      ['?n=72&f=json&c&l=3,5,7,11,13,17,19,23', ['-f', 'json', '-c', '-l', '3,5,7,11,13,17,19,23', '72']],
+      ['?n=&val=17c', ['--val=17c']],
+      ['?n=&val=12,19,28,34,41,45&f=markdown', ['-f', 'markdown', '--val=12,19,28,34,41,45']],
+      ['?n=4097', ['4097']],
+      ['?n=4097&max-term=1000', ['--max-term=1000', '4097']],
+      ['?n=12&d&count=3&odd-limit=15&u&r&f=markdown', ['-f', 'markdown', '-d', '-n', '3', '--odd-limit=15', '-u', '-r', '12']],
+      ['?n=92&skip-empty&c&f=json', ['-f', 'json', '-c', '--skip-empty', '92']],
+      ['?n=2147483647&steps=2147483640..2147483647&f=csv', ['-f', 'csv', '--steps=2147483640..2147483647', '2147483647']],
+      ['?n=12&harmonics', ['--harmonics', '12']],
+      ['?n=31&harmonics&odd-limit=15&f=markdown', ['-f', 'markdown', '--odd-limit=15', '--harmonics', '31']],
+      ['?edos=1..100&records', ['--edos=1..100', '--records']],
+      ['?edos=1..300&records=distinct&f=csv', ['-f', 'csv', '--edos=1..300', '--records=distinct']],
+      ['?edos=1..50&consistent=9&f=json', ['-f', 'json', '--edos=1..50', '--consistent=9']],
+      ['?n=31&temperament', ['--temperament', '31']],
+      ['?n=12&harmonics&f=code', ['-f', 'code', '--harmonics', '12']],
+      ['?n=22&temperament&subgroups=2.3,2.9.7/5&f=text', ['-f', 'text', '--temperament', '--subgroups=2.3,2.9.7/5', '22']],
+      ['?edos=1..200&tempers=81/80,126/125&f=csv', ['-f', 'csv', '--edos=1..200', '--tempers=81/80,126/125']],
+    ];
+    for (const [query, argv] of cases) {
+      await open(query);
+      const text = await page.evaluate(() => window.edoratiostext);
+      const expected = tool(argv);
+      check(text === expected.out.toString(), `text of ${query} is edoratios ${argv.join(' ')}`,
+            `${text.slice(0, 80)} / ${expected.out.toString().slice(0, 80)}`);
+      const line = await page.$eval('#commandline', (c) => c.textContent);
+      check(line.startsWith('edoratios'), `${query} shows its command line: ${line}`);
+    }
+    // The charts: a bar for each harmonic, a point for each division.
+    await open('?n=12&harmonics');
+    check(await page.$$eval('#chartbox svg rect', (bars) => bars.length) === 5 &&
+          await rowcount() === 5,
+          'the harmonics of 12 come with a bar each');
+    await open('?edos=1..100&records');
+    check(await page.$$eval('#chartbox svg circle', (points) => points.length) === 15,
+          'the records to 100 come with a point each');
+    // What 22 tempers: a row a subgroup, the ratios as buttons, a monzo where
+    // a comma has no ratio.
+    await open('?n=22&temperament&subgroups=2.3,2.3.5.7,2.9.7/5');
+    const cells = await page.$$eval('#tablebox tbody tr', (rows) =>
+        rows.map((row) => [...row.cells].map((cell) => cell.textContent)));
+    check(cells.length === 3 && cells[0][1] === '[35 -22⟩' &&
+          cells[1][1] === '50/49, 64/63, 875/864' && cells[1][2] === '⟨22 35 51 62]' &&
+          cells[1][3] === '-1.803' && cells[2][1] === '50/49, [34 -11 2⟩',
+          'what 22 tempers shows its commas, mappings and tuning',
+          JSON.stringify(cells));
+    await open('?n=12');
+    check(await page.$$eval('#chartbox svg', (charts) => charts.length) === 0,
+          'the table of steps has no chart');
+    // The HTML table shows the decimals asked for, as the text does.
+    await open('?n=12&c&precision=5');
+    check(await page.$eval('#tablebox tbody td:nth-child(2)', (td) => td.textContent) === '100.00000' &&
+          (await page.$eval('#tablebox tbody td:nth-child(3)', (td) => td.textContent)).includes('(-11.73129)'),
+          'the table of ?n=12&c&precision=5 has five decimals');
+    await open('?n=12&harmonics&precision=5');
+    check(await page.$eval('#tablebox tbody td:nth-child(4)', (td) => td.textContent) === '700.00000',
+          'the harmonics of ?n=12&precision=5 have five decimals');
+
+    await open('?n=100000');
+    check((await page.$eval('#tablenote', (p) => p.textContent)).includes('10,000'),
+          'N = 100000 shows 10,000 rows and says so');
+    check(await rowcount() === 10000, 'the HTML table has 10,000 rows');
+    check((await page.$eval('#tablenote', (p) => p.textContent)).includes('--skip-empty'),
+          'N = 100000 suggests --skip-empty and --steps');
+    await page.click('#download');
+    const big = await downloaded();
+    check(sha256(big) === sha256(tool(['100000']).out), 'Download of N = 100000 is the command line\'s');
+  });
+
+  // The parser's own messages.
+  await part('the parser\'s messages', async () => {
+    for (const [query, argv] of [['?n=12&val=17x', ['--val=17x', '12']],
+                                 ['?n=12&l=7,5', ['-l', '7,5', '12']],
+                                 ['?n=2147483648', ['2147483648']],
+                                 ['?n=12&count=17', ['-n', '17', '12']]]) {
+      await open(query);
+      const shown = await page.$eval('#messages', (m) => m.textContent);
+      const expected = tool(argv);
+      check(expected.status === 2 && shown === expected.err.trimEnd(),
+            `${query} says what the command line says`, `${shown} / ${expected.err}`);
+    }
+  });
+
   // Requests kept apart: a second submit soon after a first shows the
   // second's table alone, and soon.
   // A long search is running, so the first submit starts a new worker,
   // and both submits wait for it.
-  await open('?n=12');
-  await page.evaluate(() => {
-    document.getElementById('option-edos').value = '1..1000000000000';
-    document.getElementById('option-records').value = 'consistency';
-    document.getElementById('show').click();
-    document.getElementById('option-edos').value = '';
-    document.getElementById('option-records').value = '';
+  await part('two quick submits', async () => {
+    await open('?n=12');
+    await page.evaluate(() => {
+      document.getElementById('option-edos').value = '1..1000000000000';
+      document.getElementById('option-records').value = 'consistency';
+      document.getElementById('show').click();
+      document.getElementById('option-edos').value = '';
+      document.getElementById('option-records').value = '';
+    });
+    await new Promise((r) => setTimeout(r, 300));
+    const second = performance.now();
+    await clickstwice({ n: '2000000', button: 'show' }, 20,
+                      { n: '31', format: 'csv', button: 'show' });
+    await settled(['done']);
+    const secondms = performance.now() - second;
+    check((await page.evaluate(() => window.edoratiostext)) ===
+          tool(['-f', 'csv', '31']).out.toString() &&
+          await rowcount() === 31,
+          `two quick submits show the second's table alone (${secondms.toFixed(0)} ms)`);
+    check(secondms < 5000, 'the second of two quick submits is not kept waiting');
+    check(await progresshidden(), 'no progress bar over the finished table');
   });
-  await new Promise((r) => setTimeout(r, 300));
-  const second = performance.now();
-  await clickstwice({ n: '2000000', button: 'show' }, 20,
-                    { n: '31', format: 'csv', button: 'show' });
-  await settled(['done']);
-  const secondms = performance.now() - second;
-  check((await page.evaluate(() => window.edoratiostext)) ===
-        tool(['-f', 'csv', '31']).out.toString() &&
-        await rowcount() === 31,
-        `two quick submits show the second's table alone (${secondms.toFixed(0)} ms)`);
-  check(secondms < 5000, 'the second of two quick submits is not kept waiting');
-  check(await progresshidden(), 'no progress bar over the finished table');
 
   // A table that ends in a message takes the progress bar down too.
-  await page.$eval('#n', (n) => { n.value = '2147483648'; });
-  await page.click('#show');
-  await settled(['error']);
-  check(await progresshidden(), 'no progress bar over a message');
+  await part('the progress bar after a message', async () => {
+    await page.$eval('#n', (n) => { n.value = '2147483648'; });
+    await page.click('#show');
+    await settled(['error']);
+    check(await progresshidden(), 'no progress bar over a message');
+  });
 
   // Two quick downloads save the second's file, named for its settings.
-  const emptydownloads = () => {
-    for (const file of readdirSync(downloads)) rmSync(join(downloads, file));
-  };
-  emptydownloads();
-  await open('?n=10000000&f=csv');
-  await page.evaluate(() => { document.body.dataset.download = ''; });
-  await clickstwice({ button: 'download' }, 200, { button: 'download' });
-  const twice = await downloaded();
-  const name = await page.evaluate(() => window.edoratiosdownloadname);
-  check(sha256(twice) === sha256(tool(["-f", "csv", "10000000"]).out) &&
-        name === 'edoratios-10000000.csv',
-        `two quick downloads save one table as ${name}`);
-  await new Promise((r) => setTimeout(r, 500));
-  check(readdirSync(downloads).length === 0, 'and no other file');
-  check(await progresshidden(), 'no progress bar after the downloads');
+  await part('two quick downloads', async () => {
+    emptydownloads();
+    await open('?n=10000000&f=csv');
+    await page.evaluate(() => { document.body.dataset.download = ''; });
+    await clickstwice({ button: 'download' }, 200, { button: 'download' });
+    const twice = await downloaded();
+    const name = await page.evaluate(() => window.edoratiosdownloadname);
+    check(sha256(twice) === sha256(tool(["-f", "csv", "10000000"]).out) &&
+          name === 'edoratios-10000000.csv',
+          `two quick downloads save one table as ${name}`);
+    await new Promise((r) => setTimeout(r, 500));
+    check(readdirSync(downloads).length === 0, 'and no other file');
+    check(await progresshidden(), 'no progress bar after the downloads');
+  });
 
   // Download writes the table shown. With the form changed since, it asks:
   // the new table first, which here the tool rejects, so that nothing is
   // saved; or the table shown, byte for byte.
-  emptydownloads();
-  await open('?n=12&c');
-  await page.$eval('#n', (n) => { n.value = 'abc'; });
-  await page.evaluate(() => { document.body.dataset.download = ''; });
-  await page.click('#download');
-  check(!(await page.$eval('#changed', (box) => box.hidden)),
-        'Download after the form changed says so');
-  await page.click('#showfirst');
-  await settled(['error']);
-  const refused = tool(['-c', 'abc']);
-  check((await page.$eval('#messages', (m) => m.textContent)) ===
-        refused.err.trimEnd() && readdirSync(downloads).length === 0,
-        'showing N = abc first shows the message and saves nothing');
-  check(await page.$eval('#n', (n) => n.getAttribute('aria-invalid')) === 'true',
-        'and marks N');
-  check(await progresshidden(), 'no progress bar after a refused table');
-  await open('?n=31&f=csv');
-  await page.$eval('#n', (n) => { n.value = '41'; });
-  await page.click('#option-cents');
-  await page.click('#download');
-  await page.click('#downloadshown');
-  check(sha256(await downloaded()) === sha256(tool(['-f', 'csv', '31']).out),
-        'Download the table shown writes 31, not the form\'s 41 with -c');
+  await part('download of the table shown', async () => {
+    emptydownloads();
+    await open('?n=12&c');
+    await page.$eval('#n', (n) => { n.value = 'abc'; });
+    await page.evaluate(() => { document.body.dataset.download = ''; });
+    await page.click('#download');
+    check(!(await page.$eval('#changed', (box) => box.hidden)),
+          'Download after the form changed says so');
+    await page.click('#showfirst');
+    await settled(['error']);
+    const refused = tool(['-c', 'abc']);
+    check((await page.$eval('#messages', (m) => m.textContent)) ===
+          refused.err.trimEnd() && readdirSync(downloads).length === 0,
+          'showing N = abc first shows the message and saves nothing');
+    check(await page.$eval('#n', (n) => n.getAttribute('aria-invalid')) === 'true',
+          'and marks N');
+    check(await progresshidden(), 'no progress bar after a refused table');
+    await open('?n=31&f=csv');
+    await page.$eval('#n', (n) => { n.value = '41'; });
+    await page.click('#option-cents');
+    await page.click('#download');
+    await page.click('#downloadshown');
+    check(sha256(await downloaded()) === sha256(tool(['-f', 'csv', '31']).out),
+          'Download the table shown writes 31, not the form\'s 41 with -c');
+  });
 
   // The address round trip: a setting goes into the address, and back and
   // forward bring the tables back.
-  await open('?n=12');
-  await page.$eval('#n', (n) => { n.value = '31'; });
-  await page.click('#option-cents');
-  await page.click('#show');
-  await settled(['done']);
-  check(page.url().endsWith('?n=31&c'), `the address says the settings: ${page.url()}`);
-  await page.goBack();
-  await settled(['done']);
-  check(await page.$eval('#n', (n) => n.value) === '12' &&
-        !(await page.$eval('#option-cents', (c) => c.checked)), 'back shows 12 again');
-  await page.goForward();
-  await settled(['done']);
-  check(await page.$eval('#n', (n) => n.value) === '31', 'forward shows 31 again');
+  await part('the address round trip', async () => {
+    await open('?n=12');
+    await page.$eval('#n', (n) => { n.value = '31'; });
+    await page.click('#option-cents');
+    await page.click('#show');
+    await settled(['done']);
+    check(page.url().endsWith('?n=31&c'), `the address says the settings: ${page.url()}`);
+    await page.goBack();
+    await settled(['done']);
+    check(await page.$eval('#n', (n) => n.value) === '12' &&
+          !(await page.$eval('#option-cents', (c) => c.checked)), 'back shows 12 again');
+    await page.goForward();
+    await settled(['done']);
+    check(await page.$eval('#n', (n) => n.value) === '31', 'forward shows 31 again');
+  });
 
   // A download of a million steps as CSV, by hash, and its time against
   // the tool's, the median of three runs of each, taken by turns.
-  await open('?n=1000000&f=csv');
-  const nativetimes = [];
-  const pagetimes = [];
-  let native = null;
-  let million = null;
-  // The tool writes its file to disk, as the browser does the download.
-  const completetimes = [];
-  const nativefile = join(downloads, '..', `edoratios-native-${process.pid}.csv`);
-  for (let run = 0; run < 3; ++run) {
-    const nativestart = performance.now();
-    execFileSync('sh', ['-c', `"$0" -f csv 1000000 >"$1"`, toolpath, nativefile]);
-    nativetimes.push(performance.now() - nativestart);
-    await page.evaluate(() => { document.body.dataset.download = ''; });
-    const clicked = performance.now();
-    await page.click('#download');
-    million = await downloaded();
-    completetimes.push(performance.now() - clicked);
-    pagetimes.push(await page.evaluate(() => window.edoratiosdownloadms));
-  }
-  native = { out: readFileSync(nativefile) };
-  rmSync(nativefile);
-  const median = (list) => [...list].sort((a, b) => a - b)[1];
-  const nativems = median(nativetimes);
-  const pagems = median(pagetimes);
-  const completems = median(completetimes);
-  check(sha256(million) === sha256(native.out),
-        `Download of N = 1000000 as csv is the command line's (${million.length} bytes)`);
-  check(pagems < 3 * nativems,
-        `ready to download in ${pagems.toFixed(0)} ms, the tool ${nativems.toFixed(0)} ms: ` +
-        `${(pagems / nativems).toFixed(2)}x (medians of 3)`);
-  check(completems < 6 * nativems,
-        `complete on disk in ${completems.toFixed(0)} ms: ` +
-        `${(completems / nativems).toFixed(2)}x the tool's (medians of 3)`);
+  await part('a million steps as CSV', async () => {
+    await open('?n=1000000&f=csv');
+    const nativetimes = [];
+    const pagetimes = [];
+    let native = null;
+    let million = null;
+    // The tool writes its file to disk, as the browser does the download.
+    const completetimes = [];
+    const nativefile = join(downloads, '..', `edoratios-native-${process.pid}.csv`);
+    for (let run = 0; run < 3; ++run) {
+      const nativestart = performance.now();
+      execFileSync('sh', ['-c', `"$0" -f csv 1000000 >"$1"`, toolpath, nativefile]);
+      nativetimes.push(performance.now() - nativestart);
+      await page.evaluate(() => { document.body.dataset.download = ''; });
+      const clicked = performance.now();
+      await page.click('#download');
+      million = await downloaded();
+      completetimes.push(performance.now() - clicked);
+      pagetimes.push(await page.evaluate(() => window.edoratiosdownloadms));
+    }
+    native = { out: readFileSync(nativefile) };
+    rmSync(nativefile);
+    const median = (list) => [...list].sort((a, b) => a - b)[1];
+    const nativems = median(nativetimes);
+    const pagems = median(pagetimes);
+    const completems = median(completetimes);
+    check(sha256(million) === sha256(native.out),
+          `Download of N = 1000000 as csv is the command line's (${million.length} bytes)`);
+    check(pagems < 3 * nativems,
+          `ready to download in ${pagems.toFixed(0)} ms, the tool ${nativems.toFixed(0)} ms: ` +
+          `${(pagems / nativems).toFixed(2)}x (medians of 3)`);
+    check(completems < 6 * nativems,
+          `complete on disk in ${completems.toFixed(0)} ms: ` +
+          `${(completems / nativems).toFixed(2)}x the tool's (medians of 3)`);
+  });
 
   // Ten million steps: the whole table, streamed into the file.
-  await open('?n=10000000&f=csv');
-  await page.evaluate(() => { document.body.dataset.download = ''; });
-  await page.click('#download');
-  const tenmillion = await downloaded();
-  check(sha256(tenmillion) === sha256(tool(['-f', 'csv', '10000000']).out),
-        `Download of N = 10000000 as csv is the command line's ` +
-        `(${tenmillion.length} bytes)`);
+  await part('ten million steps', async () => {
+    await open('?n=10000000&f=csv');
+    await page.evaluate(() => { document.body.dataset.download = ''; });
+    await page.click('#download');
+    const tenmillion = await downloaded();
+    check(sha256(tenmillion) === sha256(tool(['-f', 'csv', '10000000']).out),
+          `Download of N = 10000000 as csv is the command line's ` +
+          `(${tenmillion.length} bytes)`);
+  });
 
   // Cancel stops the download of the largest N at once, and the page goes
   // on working.
-  await open('?n=2147483647');
-  check(await rowcount() === 10000, 'N = 2147483647 shows its first 10,000 rows');
-  await page.click('#download');
-  await sayyes();
-  await page.waitForFunction(() => !document.getElementById('progressbox').hidden,
-                             { timeout: 10000 });
-  await new Promise((r) => setTimeout(r, 500));
-  await page.click('#cancel');
-  await page.waitForFunction(() => document.body.dataset.download === 'cancelled',
-                             { timeout: 10000 });
-  check(await progresshidden(), 'no progress bar after a cancelled download');
-  check(/^The file will take about \d+\.\d GB\. Write it\?$/.test(asked.at(-1) ?? ''),
-        `a download past 1 GB asks first: ${asked.at(-1)}`);
-  const cancelms = await page.evaluate(() => window.edoratioscancelms);
-  check(cancelms < 100, `Cancel stops the download of N = 2147483647 at once ` +
-        `(${cancelms.toFixed(1)} ms from the click)`);
-  await page.$eval('#n', (n) => { n.value = '12'; });
-  await page.click('#show');
-  await settled(['done']);
-  check((await page.evaluate(() => window.edoratiostext)) === tool(['12']).out.toString(),
-        'after Cancel the page still works');
+  await part('cancel', async () => {
+    await open('?n=2147483647');
+    check(await rowcount() === 10000, 'N = 2147483647 shows its first 10,000 rows');
+    await page.click('#download');
+    await sayyes();
+    await page.waitForFunction(() => !document.getElementById('progressbox').hidden,
+                               { timeout: 10000 });
+    await new Promise((r) => setTimeout(r, 500));
+    await page.click('#cancel');
+    await page.waitForFunction(() => document.body.dataset.download === 'cancelled',
+                               { timeout: 10000 });
+    check(await progresshidden(), 'no progress bar after a cancelled download');
+    check(/^The file will take about \d+\.\d GB\. Write it\?$/.test(asked.at(-1) ?? ''),
+          `a download past 1 GB asks first: ${asked.at(-1)}`);
+    const cancelms = await page.evaluate(() => window.edoratioscancelms);
+    check(cancelms < 100, `Cancel stops the download of N = 2147483647 at once ` +
+          `(${cancelms.toFixed(1)} ms from the click)`);
+    await page.$eval('#n', (n) => { n.value = '12'; });
+    await page.click('#show');
+    await settled(['done']);
+    check((await page.evaluate(() => window.edoratiostext)) === tool(['12']).out.toString(),
+          'after Cancel the page still works');
+  });
 
   // A val in the form gives N, whatever the N field says.
-  await open('?n=12');
-  await page.$eval('#option-val', (v) => { v.value = '17c'; });
-  await page.click('#show');
-  await settled(['done', 'error']);
-  check((await page.evaluate(() => window.edoratiostext)) ===
-        tool(['--val=17c']).out.toString() &&
-        await page.$eval('#n', (n) => n.value === '' && n.placeholder === "17, the val's"),
-        'a val typed in the form shows its own N\'s table');
+  await part('a val in the form', async () => {
+    await open('?n=12');
+    await page.$eval('#option-val', (v) => { v.value = '17c'; });
+    await page.click('#show');
+    await settled(['done', 'error']);
+    check((await page.evaluate(() => window.edoratiostext)) ===
+          tool(['--val=17c']).out.toString() &&
+          await page.$eval('#n', (n) => n.value === '' && n.placeholder === "17, the val's"),
+          'a val typed in the form shows its own N\'s table');
+  });
 
   // What the page says for itself, and the manual beside it.
-  await open('?n=12');
-  const about = await page.$eval('#about', (a) => a.textContent);
-  check(['step', 'ratio', 'prime limit', 'val', 'wart', 'stands for',
-         'nearest', '?'].every((word) => about.includes(word)),
-        'the page explains step, ratio, limit, val, wart, stands for, nearest and ?');
-  const manual = await fetch(origin + 'manual.html');
-  const manualtext = await manual.text();
-  check(manual.status === 200 && manualtext.includes('HARMONICS AND CONSISTENCY') &&
-        await page.$('a[href="manual.html"]') !== null,
-        'the manual is there as HTML, and the page links to it');
-  check((await page.$eval('label[for="option-cents"]', (l) => l.textContent))
-            .startsWith('Sizes and errors in cents -c, --cents'),
-        'an option has a plain label with its flag beside it');
-  await page.select('#option-format', 'csv');
-  check((await page.$eval('#formatpurpose', (p) => p.textContent)).includes('spreadsheet'),
-        'the line under the format says what it is for');
-  // Enter on the select shows the table in that format.
-  await page.focus('#option-format');
-  await page.keyboard.press('Enter');
-  await settled(['done']);
-  check((await page.evaluate(() => window.edoratiostext)) ===
-        tool(['-f', 'csv', '12']).out.toString(), 'Enter on the select shows the table');
-  // The same settings again make no second entry in the history.
-  const entries = await page.evaluate(() => history.length);
-  await page.click('#show');
-  await settled(['done']);
-  check(await page.evaluate(() => history.length) === entries,
-        'Show with the same settings adds nothing to the history');
-  check((await page.$$eval('#tablebox th', (ths) => ths.map((th) => th.textContent)))
-            .join('|') === 'Step|Five limit|Seven limit|Eleven limit|Thirteen limit',
-        'the headers are named as the text names them');
-  // The sticky header is drawn on a background of its own, whose contrast
-  // with its text can be worked out.
-  const contrast = await page.$eval('#tablebox th', (th) => {
-    const style = getComputedStyle(th);
-    const rgb = (text) => text.match(/\d+(\.\d+)?/g).slice(0, 3).map(Number);
-    const luminance = ([r, g, b]) => [r, g, b].map((c) => {
-      const v = c / 255;
-      return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4;
-    }).reduce((sum, v, i) => sum + v * [0.2126, 0.7152, 0.0722][i], 0);
-    const [a, b] = [luminance(rgb(style.color)),
-                    luminance(rgb(style.backgroundColor))].sort((x, y) => y - x);
-    return { ratio: (a + 0.05) / (b + 0.05), background: style.backgroundColor };
+  await part('the explanations and the manual', async () => {
+    await open('?n=12');
+    const about = await page.$eval('#about', (a) => a.textContent);
+    check(['step', 'ratio', 'prime limit', 'val', 'wart', 'stands for',
+           'nearest', '?'].every((word) => about.includes(word)),
+          'the page explains step, ratio, limit, val, wart, stands for, nearest and ?');
+    const manual = await fetch(origin + 'manual.html');
+    const manualtext = await manual.text();
+    check(manual.status === 200 && manualtext.includes('HARMONICS AND CONSISTENCY') &&
+          await page.$('a[href="manual.html"]') !== null,
+          'the manual is there as HTML, and the page links to it');
+    check((await page.$eval('label[for="option-cents"]', (l) => l.textContent))
+              .startsWith('Sizes and errors in cents -c, --cents'),
+          'an option has a plain label with its flag beside it');
+    await page.select('#option-format', 'csv');
+    check((await page.$eval('#formatpurpose', (p) => p.textContent)).includes('spreadsheet'),
+          'the line under the format says what it is for');
+    // Enter on the select shows the table in that format.
+    await page.focus('#option-format');
+    await page.keyboard.press('Enter');
+    await settled(['done']);
+    check((await page.evaluate(() => window.edoratiostext)) ===
+          tool(['-f', 'csv', '12']).out.toString(), 'Enter on the select shows the table');
+    // The same settings again make no second entry in the history.
+    const entries = await page.evaluate(() => history.length);
+    await page.click('#show');
+    await settled(['done']);
+    check(await page.evaluate(() => history.length) === entries,
+          'Show with the same settings adds nothing to the history');
+    check((await page.$$eval('#tablebox th', (ths) => ths.map((th) => th.textContent)))
+              .join('|') === 'Step|Five limit|Seven limit|Eleven limit|Thirteen limit',
+          'the headers are named as the text names them');
+    // The sticky header is drawn on a background of its own, whose contrast
+    // with its text can be worked out.
+    const contrast = await page.$eval('#tablebox th', (th) => {
+      const style = getComputedStyle(th);
+      const rgb = (text) => text.match(/\d+(\.\d+)?/g).slice(0, 3).map(Number);
+      const luminance = ([r, g, b]) => [r, g, b].map((c) => {
+        const v = c / 255;
+        return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4;
+      }).reduce((sum, v, i) => sum + v * [0.2126, 0.7152, 0.0722][i], 0);
+      const [a, b] = [luminance(rgb(style.color)),
+                      luminance(rgb(style.backgroundColor))].sort((x, y) => y - x);
+      return { ratio: (a + 0.05) / (b + 0.05), background: style.backgroundColor };
+    });
+    check(contrast.ratio >= 4.5 && !contrast.background.includes('rgba(0, 0, 0, 0)'),
+          `the sticky header's contrast is ${contrast.ratio.toFixed(1)}:1 on ${contrast.background}`);
   });
-  check(contrast.ratio >= 4.5 && !contrast.background.includes('rgba(0, 0, 0, 0)'),
-        `the sticky header's contrast is ${contrast.ratio.toFixed(1)}:1 on ${contrast.background}`);
 
   // Inputs the command line rejects show its message and mark the field;
   // those it accepts show their table.
-  for (const [query, field, argv] of [
-      ['?n=12&f=xml', 'option-format', ['-f', 'xml', '12']],
-      ['?n=12&f=JSON', 'option-format', ['-f', 'JSON', '12']],
-      ['?n=12&f=', 'option-format', ['-f', '', '12']],
-      ['?n=12&count=0', 'option-count', ['-n', '0', '12']],
-      ['?n=12&ratio=4/5', 'option-ratio', ['--ratio=4/5', '12']],
-      ['?n=12&val=12,19', 'option-val', ['--val=12,19', '12']]]) {
-    await open(query);
-    const expected = tool(argv);
-    check(expected.status === 2 &&
-          (await page.$eval('#messages', (m) => m.textContent)) === expected.err.trimEnd() &&
-          await page.$eval(`#${field}`, (f) => f.getAttribute('aria-invalid')) === 'true',
-          `${query} says the tool's words and marks ${field}`);
-  }
-  await open('?n=12&f=xml');
-  check(await page.$eval('#option-format', (s) => s.value) === 'xml',
-        'the select keeps the unknown format to show what was asked');
-  await open('?n=');
-  check((await page.$eval('#messages', (m) => m.textContent)) === 'edoratios: give N or a val' &&
-        await page.$eval('#n', (n) => n.getAttribute('aria-invalid')) === 'true',
-        'an empty N says give N or a val');
-  await open('?n=12');
-  await page.$eval('#option-count', (c) => { c.value = '01'; });
-  await page.click('#show');
-  await settled(['done', 'error']);
-  check((await page.evaluate(() => window.edoratiostext)) ===
-        tool(['-n', '01', '12']).out.toString(), '01 typed as the count shows its table');
+  await part('marked fields', async () => {
+    for (const [query, field, argv] of [
+        ['?n=12&f=xml', 'option-format', ['-f', 'xml', '12']],
+        ['?n=12&f=JSON', 'option-format', ['-f', 'JSON', '12']],
+        ['?n=12&f=', 'option-format', ['-f', '', '12']],
+        ['?n=12&count=0', 'option-count', ['-n', '0', '12']],
+        ['?n=12&ratio=4/5', 'option-ratio', ['--ratio=4/5', '12']],
+        ['?n=12&val=12,19', 'option-val', ['--val=12,19', '12']]]) {
+      await open(query);
+      const expected = tool(argv);
+      check(expected.status === 2 &&
+            (await page.$eval('#messages', (m) => m.textContent)) === expected.err.trimEnd() &&
+            await page.$eval(`#${field}`, (f) => f.getAttribute('aria-invalid')) === 'true',
+            `${query} says the tool's words and marks ${field}`);
+    }
+    await open('?n=12&f=xml');
+    check(await page.$eval('#option-format', (s) => s.value) === 'xml',
+          'the select keeps the unknown format to show what was asked');
+    await open('?n=');
+    check((await page.$eval('#messages', (m) => m.textContent)) === 'edoratios: give N or a val' &&
+          await page.$eval('#n', (n) => n.getAttribute('aria-invalid')) === 'true',
+          'an empty N says give N or a val');
+    await open('?n=12');
+    await page.$eval('#option-count', (c) => { c.value = '01'; });
+    await page.click('#show');
+    await settled(['done', 'error']);
+    check((await page.evaluate(() => window.edoratiostext)) ===
+          tool(['-n', '01', '12']).out.toString(), '01 typed as the count shows its table');
+  });
 
   // Sound: a click on a ratio starts oscillators in the page's own audio
   // context, and Escape stops them.
-  await open('?n=12');
-  await page.click('#tablebox .ratio');
-  const sound = await page.evaluate(() => ({
-    started: window.edoratiossound?.started ?? 0,
-    playing: window.edoratiossound?.nodes.size ?? 0,
-    state: window.edoratiossound?.context.state }));
-  check(sound.started === 2 && sound.playing === 2,
-        `a click on a ratio plays two tones (${JSON.stringify(sound)})`);
-  await page.keyboard.press('Escape');
-  check(await page.evaluate(() => window.edoratiossound.nodes.size) === 0,
-        'Escape stops the sound');
-  await page.select('#playmode', 'both');
-  await page.click('#tablebox td.step');
-  await page.click('#tablebox .ratio');
-  check(await page.evaluate(() => window.edoratiossound.started) === 8,
-        'a step plays two tones, and a ratio with its step four');
-  // From the keyboard: a ratio is a button, and Enter on it plays it.
-  await page.focus('#tablebox .ratio');
-  await page.keyboard.press('Enter');
-  check(await page.evaluate(() => window.edoratiossound.started) === 12,
-        'Enter on a ratio plays it');
+  await part('sound', async () => {
+    await open('?n=12');
+    await page.click('#tablebox .ratio');
+    const sound = await page.evaluate(() => ({
+      started: window.edoratiossound?.started ?? 0,
+      playing: window.edoratiossound?.nodes.size ?? 0,
+      state: window.edoratiossound?.context.state }));
+    check(sound.started === 2 && sound.playing === 2,
+          `a click on a ratio plays two tones (${JSON.stringify(sound)})`);
+    await page.keyboard.press('Escape');
+    check(await page.evaluate(() => window.edoratiossound.nodes.size) === 0,
+          'Escape stops the sound');
+    await page.select('#playmode', 'both');
+    await page.click('#tablebox td.step');
+    await page.click('#tablebox .ratio');
+    check(await page.evaluate(() => window.edoratiossound.started) === 8,
+          'a step plays two tones, and a ratio with its step four');
+    // From the keyboard: a ratio is a button, and Enter on it plays it.
+    await page.focus('#tablebox .ratio');
+    await page.keyboard.press('Enter');
+    check(await page.evaluate(() => window.edoratiossound.started) === 12,
+          'Enter on a ratio plays it');
+  });
 
   // No task on the page's thread takes 50 ms while 10,000 rows are shown.
-  await page.evaluate(() => {
-    window.longtasks = [];
-    new PerformanceObserver((list) => {
-      for (const entry of list.getEntries()) window.longtasks.push(entry.duration);
-    }).observe({ type: 'longtask' });
+  await part('long tasks', async () => {
+    await page.evaluate(() => {
+      window.longtasks = [];
+      new PerformanceObserver((list) => {
+        for (const entry of list.getEntries()) window.longtasks.push(entry.duration);
+      }).observe({ type: 'longtask' });
+    });
+    await page.$eval('#n', (n) => { n.value = '100000'; });
+    await page.click('#show');
+    await settled(['done']);
+    await page.$eval('#tablebox', (box) => { box.scrollTop = box.scrollHeight / 2; });
+    await new Promise((r) => setTimeout(r, 300));
+    const longest = await page.evaluate(() => Math.max(0, ...window.longtasks));
+    check(longest < 50 && await rowcount() === 10000,
+          `10,000 rows shown with no task over 50 ms (longest ${longest.toFixed(0)} ms)`);
+    check((await page.$eval('#tablebox tbody', (b) => b.textContent)).includes('5000'),
+          'scrolled halfway, the table shows the rows there');
+    // The text laid out is short, and Copy says how much it copied.
+    check((await page.$eval('#text', (pre) => pre.textContent.length)) <= 1 << 17 &&
+          (await page.evaluate(() => window.edoratiostext.length)) >= 1 << 20,
+          'of the first MiB of text, the page lays out 128 KiB at most');
+    await open('?n=1000000');
+    await page.$eval('#status', (p) => { p.textContent = ''; });
+    await page.click('#copy');
+    await page.waitForFunction(() => document.getElementById('status').textContent !== '');
+    check((await page.$eval('#status', (p) => p.textContent)).startsWith('Copied the first'),
+          'Copy of a table cut short says how much it copied');
   });
-  await page.$eval('#n', (n) => { n.value = '100000'; });
-  await page.click('#show');
-  await settled(['done']);
-  await page.$eval('#tablebox', (box) => { box.scrollTop = box.scrollHeight / 2; });
-  await new Promise((r) => setTimeout(r, 300));
-  const longest = await page.evaluate(() => Math.max(0, ...window.longtasks));
-  check(longest < 50 && await rowcount() === 10000,
-        `10,000 rows shown with no task over 50 ms (longest ${longest.toFixed(0)} ms)`);
-  check((await page.$eval('#tablebox tbody', (b) => b.textContent)).includes('5000'),
-        'scrolled halfway, the table shows the rows there');
-  // The text laid out is short, and Copy says how much it copied.
-  check((await page.$eval('#text', (pre) => pre.textContent.length)) <= 1 << 17 &&
-        (await page.evaluate(() => window.edoratiostext.length)) >= 1 << 20,
-        'of the first MiB of text, the page lays out 128 KiB at most');
-  await open('?n=1000000');
-  await page.$eval('#status', (p) => { p.textContent = ''; });
-  await page.click('#copy');
-  await page.waitForFunction(() => document.getElementById('status').textContent !== '');
-  check((await page.$eval('#status', (p) => p.textContent)).startsWith('Copied the first'),
-        'Copy of a table cut short says how much it copied');
 
   // The look of it, for the README.
-  await open('?n=12&c');
-  await page.screenshot({ path: join(webdir, 'screenshot.png'), fullPage: false });
-  check(existsSync(join(webdir, 'screenshot.png')), 'a screenshot of N = 12');
-  check(errors.length === 0, 'no errors in the console', errors.join('\n'));
+  await part('the screenshot', async () => {
+    await open('?n=12&c');
+    await page.screenshot({ path: join(webdir, 'screenshot.png'), fullPage: false });
+    check(existsSync(join(webdir, 'screenshot.png')), 'a screenshot of N = 12');
+    check(errors.length === 0, 'no errors in the console', errors.join('\n'));
+  });
+
 } finally {
   await browser.close();
   server.kill();
