@@ -54,10 +54,11 @@ bool writetemperamenttable(const options &o, sink to, char *problem,
 const tablekindinfo tablekinds[tablekindcount] = {
     // The step table's bytes are MediaWiki's as they have always been; the
     // others are read in a terminal.
-    {"step table", -1, "code", false, writesteps},
-    {"harmonics table", harmonicsoption, "text", true, writeharmonicstable},
-    {"table of --edos", edosoption, "text", false, writeedostable},
-    {"table of --ratio", ratiooption, "text", true, writeratiotable},
-    {"temperament table", temperamentoption, "text", true,
+    {"step table", "Steps", -1, "code", false, writesteps},
+    {"harmonics table", "Harmonics", harmonicsoption, "text", true,
+     writeharmonicstable},
+    {"table of --edos", "Which N", edosoption, "text", false, writeedostable},
+    {"table of --ratio", "Ratios", ratiooption, "text", true, writeratiotable},
+    {"temperament table", "What N tempers", temperamentoption, "text", true,
      writetemperamenttable},
 };

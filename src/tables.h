@@ -6,13 +6,15 @@
 #include "format.h"
 #include "options.h"
 
-// A kind of table: what messages call it, the option that asks for it (-1
-// for the step table, which is written when none does), the name of its
-// format without -f, whether it needs an N of 1 or more, and its writer.
+// A kind of table: what messages call it, the plain words of its tab on the
+// page, the option that asks for it (-1 for the step table, which is
+// written when none does), the name of its format without -f, whether it
+// needs an N of 1 or more, and its writer.
 // The writer returns false where writing failed, leaving `problem` empty,
 // or where the table could not be made, which `problem` then says.
 struct tablekindinfo {
   const char *name;
+  const char *label;
   int option;
   const char *defaultformat;
   bool needsn;

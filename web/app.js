@@ -118,12 +118,59 @@ function helptext(option) {
   return option.help.split('\n').map((line) => line.trim()).join(' ');
 }
 
+// The kind of table, chosen first: each shows only the options it takes,
+// as the tool's table of options says.
+function kindoption(kind) {
+  return description.options.find((o) => o.name === description.tables[kind].option);
+}
+
+function buildkinds() {
+  $('kinds').insertAdjacentHTML('beforeend', description.tables.map((t, k) =>
+      `<label><input type="radio" name="kind" value="${k}"` +
+      `${k === 0 ? ' checked' : ''}> ${t.label}</label>`).join(''));
+  for (const radio of document.querySelectorAll('input[name="kind"]'))
+    radio.addEventListener('change', changekind);
+}
+
+// A format left at one table's default moves to the next table's.
+let shownkind = 0;
+function changekind() {
+  const format = $('option-format');
+  if (format.value === description.tables[shownkind].format) {
+    format.value = description.tables[currentkind()].format;
+    showpurpose();
+  }
+  showkind();
+}
+
+function currentkind() {
+  return Number(document.querySelector('input[name="kind"]:checked').value);
+}
+
+// An option that asks for a table is the tab itself when it takes no value,
+// and the table's own first field when it does.
+function showkind() {
+  const kind = currentkind();
+  shownkind = kind;
+  for (const option of description.options) {
+    if (!option.field) continue;
+    const wrapper = $(idof(option) + '-field');
+    const asks = description.tables.some((t) => t.option === option.name);
+    wrapper.hidden = !option.tables.includes(kind) ||
+        (asks && option.field === 'flag');
+  }
+  // A search over N takes its N from its range.
+  $('n').closest('.field').hidden = description.tables[kind].option === 'edos';
+}
+
 function buildform() {
   const box = $('options');
+  buildkinds();
   for (const option of description.options) {
     if (!option.field) continue;
     const wrapper = document.createElement('div');
     wrapper.className = 'field';
+    wrapper.id = idof(option) + '-field';
     const flag = option.letter ? `-${option.letter}, ` : '';
     const title = `${flag}--${option.name}`;
     // A plain label, the flag beside it, and the help under both.
@@ -185,12 +232,19 @@ function showpurpose() {
 // its default (true for a ticked box).
 function readform() {
   const settings = { n: $('n').value.trim(), values: {} };
+  const kind = currentkind();
   // With a val, N is the val's, whatever the field says.
-  if ($('option-val').value.trim() !== '') settings.n = '';
+  if (optiontakes('val', kind) && $('option-val').value.trim() !== '')
+    settings.n = '';
   for (const option of description.options) {
     if (!option.field) continue;
+    // An option of another table is not read: it cannot be chosen.
+    if (!option.tables.includes(kind)) continue;
     let value = null;
-    if (option.field === 'flag') {
+    if (description.tables[kind].option === option.name &&
+        option.field === 'flag') {
+      value = true;
+    } else if (option.field === 'flag') {
       value = $(idof(option)).checked ? true : null;
     } else if (option.field === 'primes') {
       const ticked = [...document.querySelectorAll(
@@ -211,6 +265,16 @@ function readform() {
   return settings;
 }
 
+function optiontakes(name, kind) {
+  return description.options.find((o) => o.name === name).tables.includes(kind);
+}
+
+// The kind of table that settings ask for: the first whose option they give.
+function kindof(values) {
+  const kind = description.tables.findIndex((t) => t.option && values[t.option]);
+  return kind < 0 ? 0 : kind;
+}
+
 // The format of the table asked for when none is given: each kind of table
 // has its own, as the tool's table of them says.
 function defaultformat(values) {
@@ -220,6 +284,9 @@ function defaultformat(values) {
 
 function writeform(settings) {
   $('n').value = settings.n;
+  document.querySelector(
+      `input[name="kind"][value="${kindof(settings.values)}"]`).checked = true;
+  showkind();
   for (const option of description.options) {
     if (!option.field) continue;
     const value = settings.values[option.name];

@@ -143,13 +143,18 @@ EMSCRIPTEN_KEEPALIVE const char *edoratiosoptions() {
             ",\"help\":" + quoted(info.help) +
             ",\"field\":" + quoted(fields[info.field]) +
             ",\"choices\":" + quoted(info.choices ? info.choices : "") +
-            ",\"label\":" + quoted(info.label) + "}";
+            ",\"label\":" + quoted(info.label) + ",\"tables\":[";
+    for (int k = 0, listed = 0; k < tablekindcount; ++k)
+      if (info.tables & (1u << k))
+        json += std::string(listed++ == 0 ? "" : ",") + std::to_string(k);
+    json += "]}";
   }
   json += "],\"tables\":[";
   for (int k = 0; k < tablekindcount; ++k) {
     const tablekindinfo &kind = tablekinds[k];
     json += std::string(k == 0 ? "" : ",") + "{\"option\":" +
             quoted(kind.option < 0 ? "" : optiontable[kind.option].name) +
+            ",\"label\":" + quoted(kind.label) +
             ",\"format\":" + quoted(kind.defaultformat) + "}";
   }
   json += "],\"formats\":[";

@@ -412,6 +412,34 @@ try {
           'after Cancel the page still works');
   });
 
+  // The kind of table is chosen first, and each shows only its options: a
+  // box ticked for another table is neither shown nor sent.
+  await part('the kinds of table', async () => {
+    await open('?n=12&c');
+    const hidden = (name) => page.$eval(`#option-${name}-field`, (f) => f.hidden);
+    check(!(await hidden('cents')) && await hidden('subgroups') &&
+          await hidden('tempers') && await hidden('harmonics'),
+          'the step table shows its own options alone');
+    await page.click('input[name="kind"][value="1"]');
+    check(await hidden('cents') && !(await hidden('odd-limit')) &&
+          !(await hidden('val')), 'the harmonics tab hides -c and shows --odd-limit');
+    await page.click('#show');
+    await page.waitForFunction(() => document.getElementById('commandline')
+        .textContent.includes('--harmonics'), { timeout: 20000 });
+    await settled(['done']);
+    const line = await page.$eval('#commandline', (c) => c.textContent);
+    check(line === 'edoratios --harmonics 12', `-c of the step table is not sent: ${line}`);
+    check((await page.evaluate(() => window.edoratiostext)) ===
+          tool(['--harmonics', '12']).out.toString(), 'and the harmonics of 12 are shown');
+    await page.click('input[name="kind"][value="2"]');
+    check(await page.$eval('#n', (n) => n.closest('.field').hidden) &&
+          !(await hidden('edos')) && !(await hidden('tempers')) && await hidden('val'),
+          'the search over N has its range and filters, and no N');
+    await page.click('input[name="kind"][value="4"]');
+    check(!(await hidden('subgroups')) && await hidden('odd-limit'),
+          'what N tempers has its subgroups');
+  });
+
   // A val in the form gives N, whatever the N field says.
   await part('a val in the form', async () => {
     await open('?n=12');
