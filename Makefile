@@ -51,7 +51,7 @@ web:
 	mkdir -p $(WEB)
 	NODE_PATH=/usr/share/nodejs em++ -std=c++20 -O2 -ffp-contract=off \
 	  -Wall -Wextra -Isrc -DEDORATIOS_VERSION='"$(VERSION)"' \
-	  src/search.cpp src/format.cpp src/options.cpp src/columns.cpp \
+	  src/search.cpp src/format.cpp src/formats.cpp src/options.cpp src/columns.cpp \
 	  src/aligned.cpp src/ratios.cpp src/lattice.cpp src/temperament.cpp \
 	  src/tables.cpp \
 	  src/harmonics.cpp src/edos.cpp web/edoratios-web.cpp \

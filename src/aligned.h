@@ -43,4 +43,10 @@ sink alignedsink(aligner &a, sink to, const aligncolumn *columns, int count);
 // The characters of UTF-8 text: its bytes but those that continue one.
 int textwidth(const char *text, size_t bytes);
 
+// The columns of the step table in text and their widths, known before the
+// first row: the step, to N; the size in cents, to 1200; and each table's
+// cell, its ratios with terms up to the largest and their errors within
+// the most the val can give. Returns their number.
+int steptextcolumns(const tablesettings &s, aligncolumn *columns);
+
 #endif  // EDORATIOS_ALIGNED_H_

@@ -10,154 +10,7 @@
 
 #include "aligned.h"
 
-// CSV and TSV: a line a step, fields separated by `separator`, and the
-// errors in fields of their own.
-constexpr format separatedvalues(const char *name, const char *separator,
-                                 const char *purpose) {
-  return {.name = name,
-          .kind = separatedformat,
-          .table = {.open = "",
-                    .captionopen = nullptr,
-                    .captionclose = nullptr,
-                    .names = "",
-                    .spanfirst = nullptr,
-                    .spansep = nullptr},
-          .head = {.start = "",
-                   .firstname = "",
-                   .namesep = separator,
-                   .end = "\n",
-                   .shortnames = true,
-                   .preamble = false},
-          .delimiter = {.start = "", .number = "", .ratio = "", .end = ""},
-          .row = {.first = "", .later = "", .cents = separator, .end = "\n"},
-          .cell = {.first = separator,
-                   .later = separator,
-                   .open = "",
-                   .close = "",
-                   .none = "",
-                   .listsep = " ",
-                   .listopen = "",
-                   .listclose = "",
-                   .nolist = ""},
-          .errors = {.place = errorfields,
-                     .open = "",
-                     .sep = "",
-                     .percent = "",
-                     .close = "",
-                     .group = "",
-                     .relgroup = "",
-                     .plus = true},
-          .foot = "",
-          .aligned = false,
-          .purpose = purpose};
-}
-
-// Code, wikitable and markdown: each ratio's errors in its cell, after it.
-constexpr errorpieces cellerrors = {.place = errorsincell,
-                                    .open = " (",
-                                    .sep = ", ",
-                                    .percent = "%",
-                                    .close = ")",
-                                    .group = "",
-                                    .relgroup = "",
-                                    .plus = true};
-
-// clang-format off
-constexpr format formats[] = {
-    {.name = "code",
-     .kind = mediawikiformat,
-     .table = {.open = "<code><nowiki>{| class=\"wikitable\"</nowiki><br>",
-               .captionopen = "|+ ", .captionclose = "<br>",
-               .names = "|-<br>", .spanfirst = "| ", .spansep = "<br>| "},
-     .head = {.start = "<code><nowiki>{| class=\"wikitable\"</nowiki><br>|-<br>",
-              .firstname = "| | ", .namesep = "<br>| | ", .end = "<br>",
-              .shortnames = false, .preamble = false},
-     .delimiter = {.start = "", .number = "", .ratio = "", .end = ""},
-     .row = {.first = "|-<br>| | ", .later = "|-<br>| | ",
-             .cents = "<br>| | ", .end = "<br>"},
-     .cell = {.first = "<br>| | ", .later = "<br>| | ", .open = "",
-              .close = "", .none = "?", .listsep = ", ", .listopen = "",
-              .listclose = "", .nolist = "?"},
-     .errors = cellerrors,
-     .foot = "|}</code>", .aligned = false,
-     .purpose = "MediaWiki source in one line, to paste where the wiki "
-                "shows it as code"},
-    {.name = "wikitable",
-     .kind = mediawikiformat,
-     .table = {.open = "{| class=\"wikitable\"\n", .captionopen = "|+ ",
-               .captionclose = "\n", .names = "|-\n", .spanfirst = "! ",
-               .spansep = " !! "},
-     .head = {.start = "{| class=\"wikitable\"\n|-\n", .firstname = "! ",
-              .namesep = " !! ", .end = "\n", .shortnames = false,
-              .preamble = false},
-     .delimiter = {.start = "", .number = "", .ratio = "", .end = ""},
-     .row = {.first = "|-\n| ", .later = "|-\n| ", .cents = " || ",
-             .end = "\n"},
-     .cell = {.first = " || ", .later = " || ", .open = "", .close = "",
-              .none = "?", .listsep = ", ", .listopen = "", .listclose = "",
-              .nolist = "?"},
-     .errors = cellerrors,
-     .foot = "|}\n", .aligned = false,
-     .purpose = "MediaWiki source that renders as a table on a wiki page"},
-    {.name = "markdown",
-     .kind = markdownformat,
-     .table = {.open = "", .captionopen = "", .captionclose = "\n\n",
-               .names = "", .spanfirst = nullptr, .spansep = nullptr},
-     .head = {.start = "", .firstname = "| ", .namesep = " | ",
-              .end = " |\n", .shortnames = false, .preamble = false},
-     .delimiter = {.start = "|", .number = "---:|", .ratio = "---|",
-                   .end = "\n"},
-     .row = {.first = "| ", .later = "| ", .cents = " | ", .end = " |\n"},
-     .cell = {.first = " | ", .later = " | ", .open = "", .close = "",
-              .none = "?", .listsep = ", ", .listopen = "", .listclose = "",
-              .nolist = "?"},
-     .errors = cellerrors,
-     .foot = "", .aligned = false,
-     .purpose = "a pipe table that renders on GitHub and in Markdown "
-                "editors"},
-    separatedvalues("csv", ",", "comma-separated lines for a spreadsheet"),
-    separatedvalues("tsv", "\t", "tab-separated lines for a spreadsheet"),
-    {.name = "json",
-     .kind = jsonformat,
-     .table = {.open = "{", .captionopen = nullptr, .captionclose = nullptr,
-               .names = "", .spanfirst = nullptr, .spansep = nullptr},
-     .head = {.start = "", .firstname = "", .namesep = "", .end = "",
-              .shortnames = true, .preamble = true},
-     .delimiter = {.start = "", .number = "", .ratio = "", .end = ""},
-     .row = {.first = "\n{\"step\":", .later = ",\n{\"step\":",
-             .cents = ",\"cents\":", .end = "]}"},
-     .cell = {.first = ",\"ratios\":[", .later = ",", .open = "\"",
-              .close = "\"", .none = "null", .listsep = ",", .listopen = "[",
-              .listclose = "]", .nolist = "[]"},
-     .errors = {.place = errorgroups, .open = "", .sep = "", .percent = "",
-                .close = "", .group = "],\"errors\":[",
-                .relgroup = "],\"relerrors\":[", .plus = false},
-     .foot = "\n]}\n", .aligned = false,
-     .purpose = "one object with N, the val and the limits, for a script"},
-    {.name = "text",
-     .kind = textformat,
-     .table = {.open = "", .captionopen = "", .captionclose = "\n\n",
-               .names = "", .spanfirst = nullptr, .spansep = nullptr},
-     .head = {.start = "", .firstname = "", .namesep = "\t", .end = "\n",
-              .shortnames = false, .preamble = false},
-     .delimiter = {.start = "", .number = "", .ratio = "", .end = ""},
-     .row = {.first = "", .later = "", .cents = "\t", .end = "\n"},
-     .cell = {.first = "\t", .later = "\t", .open = "", .close = "",
-              .none = "?", .listsep = ", ", .listopen = "", .listclose = "",
-              .nolist = "?"},
-     .errors = cellerrors,
-     .foot = "",
-     .aligned = true,
-     .purpose = "plain columns to read in a terminal"},
-};
-// clang-format on
-const int formatcount = sizeof(formats) / sizeof(formats[0]);
-
 namespace {
-
-// Every piece is copied as this many bytes, whatever its length, so that
-// the row loop copies a constant size; a piece is never longer.
-const int piecebytes = 16;
 
 template <int bytes>
 struct textpiece {
@@ -166,8 +19,6 @@ struct textpiece {
 };
 typedef textpiece<piecebytes> piece;
 
-// A whole field with no ratio, its start and its mark, may take twice that.
-const int fieldbytes = 2 * piecebytes;
 typedef textpiece<fieldbytes> fieldpiece;
 
 // What a field of a row shows of its table: the ratios, their errors in
@@ -278,40 +129,6 @@ struct output {
   centscounter cents;
   outputbuffer buffer;
 };
-
-constexpr size_t length(const char *text) {
-  return std::char_traits<char>::length(text);
-}
-
-// The row loop copies each piece of a row as piecebytes, and a field with
-// no ratio, its start and its mark together, as fieldbytes.
-constexpr bool piecesfit() {
-  for (const format &f : formats) {
-    for (const char *text :
-         {f.row.first, f.row.later, f.row.cents, f.row.end, f.cell.open,
-          f.cell.close, f.cell.listsep, f.cell.listopen, f.cell.listclose,
-          f.errors.open, f.errors.sep, f.errors.percent, f.errors.close})
-      if (length(text) > piecebytes) return false;
-    for (const char *start :
-         {f.cell.first, f.cell.later, f.errors.group, f.errors.relgroup}) {
-      if (length(start) > piecebytes) return false;
-      for (const char *mark : {f.cell.none, f.cell.nolist})
-        if (length(start) + length(mark) > fieldbytes) return false;
-    }
-  }
-  return true;
-}
-static_assert(piecesfit(), "every piece of a row fits its copy");
-
-const char *const longnames[maxprimes] = {"",
-                                          "Three limit",
-                                          "Five limit",
-                                          "Seven limit",
-                                          "Eleven limit",
-                                          "Thirteen limit",
-                                          "Seventeen limit",
-                                          "Nineteen limit",
-                                          "Twenty-three limit"};
 
 static_assert(piecebytes + std::numeric_limits<int32_t>::digits10 + 1 <=
                   headcopy,
@@ -619,7 +436,7 @@ char *putname(char *at, const format &f, const char *name, bool first) {
 
 char *putlimitname(char *at, const format &f, const char *kind, int32_t limit) {
   at = puttext(at, f.head.namesep);
-  if (!f.head.shortnames) return puttext(at, longnames[primeindex(limit)]);
+  if (!f.head.shortnames) return puttext(at, limitname(limit));
   return putnumber(puttext(at, kind), limit);
 }
 
@@ -964,57 +781,6 @@ bool finishoutput(output &out) {
          out.buffer.to.write(out.buffer.to.context, out.buffer.data, 0);
 }
 
-int digitsof(int64_t value) {
-  int digits = 1;
-  for (; value >= 10; value /= 10) ++digits;
-  return digits;
-}
-
-// The most steps by which a ratio of the table can miss its step. A ratio's
-// error is the sum, over its primes, of the exponent times the val's error
-// for the prime, v(p) - N log2 p, none for 2. The exponents weighted by
-// log2 p add up to log2 of numerator times denominator, at most twice log2
-// of the largest term; with --direct a ratio is on its nearest step. And
-// whatever the val, a step is at most N and a ratio within the largest term.
-double mosterror(const tablesettings &s) {
-  const int32_t n = nof(s);
-  if (n <= 0) return 0;
-  if (s.scope.direct) return 0.5;
-  const double terms = std::log2(static_cast<double>(s.scope.largestterm));
-  double worst = 0;
-  for (int p = 1; p < primecountof(s.scope); ++p) {
-    const double size = std::log2(static_cast<double>(primes[p]));
-    const double miss =
-        std::fabs(static_cast<double>(s.val.steps[p]) - n * size);
-    worst = std::max(worst, miss / size);
-  }
-  return std::min(2 * terms * worst, n * (1 + terms));
-}
-
-// The columns of the aligned table and their widths: the step, to N; the
-// size in cents, to 1200; and each table's cell, its ratios with terms up
-// to the largest and their errors within mosterror.
-int aligncolumnsof(const tablesettings &s, aligncolumn *columns) {
-  const searchscope &scope = s.scope;
-  int count = 0;
-  columns[count++] = {digitsof(std::max(nof(s), 1)), true};
-  if (s.cents) columns[count++] = {4 + 1 + s.decimals, true};
-  const double steps = mosterror(s);
-  const int32_t n = std::max(nof(s), 1);
-  // A digit more than the bound's, as its rounding may carry.
-  const int cents =
-      1 + digitsof(static_cast<int64_t>(steps * 1200 / n) + 1) + 1 + s.decimals;
-  const int relative = 1 + digitsof(static_cast<int64_t>(steps * 100) + 1) + 2;
-  int item = 2 * digitsof(scope.largestterm) + 1;
-  if (s.cents || s.relative) item += 3;  // " (" and ")"
-  if (s.cents) item += cents;
-  if (s.cents && s.relative) item += 2;  // ", "
-  if (s.relative) item += relative + 1;  // and "%"
-  const int cell = scope.places * item + (scope.places - 1) * 2;
-  for (int t = 0; t < scope.limitcount; ++t) columns[count++] = {cell, false};
-  return count;
-}
-
 // Where an aligned table keeps its aligner: past its output buffer.
 size_t alignerat(const tablesettings &settings) {
   const size_t align = alignof(aligner);
@@ -1022,14 +788,6 @@ size_t alignerat(const tablesettings &settings) {
 }
 
 }  // namespace
-
-const char *limitname(int32_t prime) { return longnames[primeindex(prime)]; }
-
-int formatindex(const char *name) {
-  for (int i = 0; i < formatcount; ++i)
-    if (std::strcmp(formats[i].name, name) == 0) return i;
-  return -1;
-}
 
 tablespace spacefor(const tablesettings &settings) {
   return {
@@ -1046,7 +804,7 @@ bool writetable(const tablesettings &settings, candidate *candidates,
   if (settings.form->aligned) {
     aligner *a = reinterpret_cast<aligner *>(buffer + alignerat(settings));
     aligncolumn columns[maxaligned];
-    to = alignedsink(*a, to, columns, aligncolumnsof(settings, columns));
+    to = alignedsink(*a, to, columns, steptextcolumns(settings, columns));
   }
   searchcursor cursor;
   startsearch(cursor, settings.scope, settings.val, nof(settings), tables,

@@ -125,6 +125,13 @@ struct format {
 extern const format formats[];
 extern const int formatcount;
 
+// The row loop copies every piece of a step table's row as this many bytes,
+// whatever its length, so that it copies a constant size; no piece of a
+// format is longer, and a cell's start and its mark for no ratio together
+// take at most fieldbytes.
+const int piecebytes = 16;
+const int fieldbytes = 2 * piecebytes;
+
 // The long name of the table of a prime limit, "Five limit" for 5.
 const char *limitname(int32_t prime);
 
