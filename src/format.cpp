@@ -27,11 +27,15 @@ enum fieldkind { ratiofield, errorfield, relerrorfield };
 
 // One field of a row: the text before it, the whole field where the table
 // holds no ratio, the table and what of it the field shows.
+// In text, a field is padded to `width` after its ratios where `pad`, as
+// every field but the last is.
 struct field {
   piece start;
   fieldpiece empty;
   int table;
   fieldkind kind;
+  int width;
+  bool pad;
 };
 
 // The most fields a row has: ratios, errors and relative errors of every
@@ -76,8 +80,14 @@ struct fieldlayout {
   field fields[maxfields];
   // Indexed by the lowest table that holds a ratio.
   emptyfields skipped[maxlimits];
-  char emptytail[maxfields * fieldbytes + piecebytes];
+  char emptytail[8192];
   int emptytaillength;
+  // In text, the widths of the step's column and of the cents', which are
+  // padded before their digits.
+  bool aligned;
+  int stepwidth;
+  int centswidth;
+  int fieldwidths[maxfields];
 };
 
 // The current step's row as it stands when no table holds a ratio: its
@@ -331,18 +341,26 @@ char *putrelerror(char *at, const output &out, const ratio &r) {
 }
 
 // With `single`, every step has one place, and the compiler knows it.
-template <bool single>
+// With `text`, a field is padded to its column where it says so.
+template <bool single, bool text>
 char *putfield(char *at, const output &out, const field &f,
                const tableentry *places) {
   if (isempty(places[0])) return put(at, f.empty);
   at = put(at, f.start);
-  if (single) return putitem(at, out, f.kind, places[0].value);
-  if (out.layout.lists) at = put(at, out.pieces.listopen);
-  at = putitem(at, out, f.kind, places[0].value);
-  for (int j = 1; j < out.layout.places && !isempty(places[j]); ++j)
-    at = putitem(put(at, out.pieces.listsep), out, f.kind, places[j].value);
-  if (out.layout.lists) at = put(at, out.pieces.listclose);
-  return at;
+  char *const begin = at;
+  if (single) {
+    at = putitem(at, out, f.kind, places[0].value);
+  } else {
+    if (out.layout.lists) at = put(at, out.pieces.listopen);
+    at = putitem(at, out, f.kind, places[0].value);
+    for (int j = 1; j < out.layout.places && !isempty(places[j]); ++j)
+      at = putitem(put(at, out.pieces.listsep), out, f.kind, places[j].value);
+    if (out.layout.lists) at = put(at, out.pieces.listclose);
+  }
+  if (!text || !f.pad || at - begin >= f.width) return at;
+  const ptrdiff_t pad = f.width - (at - begin);
+  std::memset(at, ' ', static_cast<size_t>(pad));
+  return at + pad;
 }
 
 // Copies the bytes of an empty row, or of its tail, rowcopy at once, then
@@ -365,7 +383,7 @@ char *copyrow(char *at, const char *row, int length) {
 // so the tables with none come first, and their fields are copied whole.
 // Most rows have few tables with a ratio, so the lowest is looked for from
 // the top.
-template <bool single>
+template <bool single, bool text>
 [[gnu::noinline]] char *putcells(char *at, const output &out,
                                  const tableentry *top, ptrdiff_t stride) {
   const int limitcount = out.settings->scope.limitcount;
@@ -378,7 +396,7 @@ template <bool single>
   at = copyrow(at, out.layout.emptytail, skipped.length);
   for (int j = skipped.fields; j < out.layout.fieldcount; ++j) {
     const field &f = out.layout.fields[j];
-    at = putfield<single>(at, out, f, row + f.table * stride);
+    at = putfield<single, text>(at, out, f, row + f.table * stride);
   }
   return put(at, out.pieces.rowend);
 }
@@ -386,7 +404,8 @@ template <bool single>
 void addfield(output &out, const char *start, int table, fieldkind kind) {
   const format &f = *out.settings->form;
   const char *mark = out.layout.lists ? f.cell.nolist : f.cell.none;
-  field added = {pieceof(start), pieceof<fieldbytes>(start), table, kind};
+  field added = {pieceof(start), pieceof<fieldbytes>(start), table, kind, 0,
+                 false};
   const piece empty = pieceof(mark);
   std::memcpy(added.empty.text + added.empty.length, empty.text, empty.length);
   added.empty.length += empty.length;
@@ -414,9 +433,30 @@ void layfields(output &out) {
       addfield(out, t == 0 ? f.errors.relgroup : f.cell.later, t,
                relerrorfield);
   }
+  // Text pads each field but the last to its column, two spaces apart:
+  // the bytes of a field with no ratio come with their padding.
+  int lengths[maxfields];
   char *at = out.layout.emptytail;
-  for (int i = 0; i < out.layout.fieldcount; ++i)
-    at = put(at, out.layout.fields[i].empty);
+  for (int i = 0; i < out.layout.fieldcount; ++i) {
+    field &d = out.layout.fields[i];
+    char *const start = at;
+    if (!out.layout.aligned) {
+      at = put(at, d.empty);
+    } else {
+      d.start = pieceof("  ");
+      d.empty = pieceof<fieldbytes>("  ");
+      d.width = out.layout.fieldwidths[i];
+      d.pad = i + 1 < out.layout.fieldcount;
+      const char *mark = out.layout.lists ? f.cell.nolist : f.cell.none;
+      at = puttext(puttext(at, "  "), mark);
+      if (d.pad && d.width > static_cast<int>(std::strlen(mark))) {
+        const size_t pad = d.width - std::strlen(mark);
+        std::memset(at, ' ', pad);
+        at += pad;
+      }
+    }
+    lengths[i] = static_cast<int>(at - start);
+  }
   at = put(at, out.pieces.rowend);
   out.layout.emptytaillength = static_cast<int>(at - out.layout.emptytail);
   // The fields of the tables below t come first, so their empty bytes begin
@@ -426,7 +466,7 @@ void layfields(output &out) {
     skipped = {0, 0};
     while (skipped.fields < out.layout.fieldcount &&
            out.layout.fields[skipped.fields].table < t)
-      skipped.length += out.layout.fields[skipped.fields++].empty.length;
+      skipped.length += lengths[skipped.fields++];
   }
 }
 
@@ -473,6 +513,32 @@ char *puthead(char *at, const tablesettings &s) {
   return puttext(at, f.delimiter.end);
 }
 
+// The head of the table in text: each name padded to its column, the
+// step's and the cents' before it, the tables' after it but the last's.
+char *puttexthead(char *at, const output &out) {
+  const tablesettings &s = *out.settings;
+  const auto padded = [&at](const char *name, int width, bool before,
+                            bool pad) {
+    const int length = static_cast<int>(std::strlen(name));
+    const int spaces = width > length ? width - length : 0;
+    if (before) at = static_cast<char *>(std::memset(at, ' ', spaces)) + spaces;
+    at = puttext(at, name);
+    if (!before && pad)
+      at = static_cast<char *>(std::memset(at, ' ', spaces)) + spaces;
+  };
+  padded("Step", out.layout.stepwidth, true, true);
+  if (s.cents) {
+    at = puttext(at, "  ");
+    padded("Cents", out.layout.centswidth, true, true);
+  }
+  for (int t = 0; t < s.scope.limitcount; ++t) {
+    at = puttext(at, "  ");
+    padded(limitname(s.scope.limits[t]), out.layout.fieldwidths[t], false,
+           t + 1 < s.scope.limitcount);
+  }
+  return puttext(at, "\n");
+}
+
 // Moves the step's size on to the next step's.
 [[gnu::always_inline]] inline void nextcents(output &out) {
   out.cents.quotient += out.cents.step;
@@ -485,10 +551,26 @@ char *puthead(char *at, const tablesettings &s) {
 
 // Writes the step's size and moves it on to the next step's: in
 // thousandths, the default, or with the decimals asked for.
+// In text (`cents` is alignedcents), padded before its digits to its
+// column.
+const int alignedcents = -2;
+
 template <int cents>
 [[gnu::always_inline]] inline char *putcents(output &out, char *at) {
   at = put(at, out.pieces.centsstart);
-  if (cents == defaultdecimals)
+  if (cents == alignedcents) {
+    const int64_t whole = out.cents.quotient / out.cents.scale;
+    const int length = (whole < 10     ? 1
+                        : whole < 100  ? 2
+                        : whole < 1000 ? 3
+                                       : 4) +
+                       1 + out.cents.decimals;
+    const int pad = out.layout.centswidth - length;
+    std::memcpy(at, "                ", 16);
+    at += pad > 0 ? pad : 0;
+  }
+  if (cents == defaultdecimals ||
+      (cents == alignedcents && out.cents.decimals == defaultdecimals))
     at = putthousandths(at, static_cast<int32_t>(out.cents.quotient));
   else
     at = putdecimals(at, out.cents.quotient, out.cents.scale);
@@ -504,6 +586,10 @@ int rowsbeforecarry(char digit) { return '9' - digit + 1; }
 void layrow(output &out, const char *digits, int count) {
   char *at = put(out.row.text, out.row.firstrow ? out.pieces.firstrowstart
                                                 : out.pieces.rowstart);
+  if (out.layout.aligned && out.layout.stepwidth > count) {
+    std::memset(at, ' ', out.layout.stepwidth - count);
+    at += out.layout.stepwidth - count;
+  }
   std::memcpy(at, digits, count);
   at += count;
   out.row.digitcount = count;
@@ -589,8 +675,16 @@ int fieldsof(const tablesettings &settings) {
 
 // The size of the buffer that the table is formatted into before it goes
 // out: room for many of its longest rows.
+// Text pads a field to its column, at most the longest table name past its
+// cell's bound, and the step and the cents before their digits.
+ptrdiff_t maxrowin(const tablesettings &settings) {
+  const int fields = fieldsof(settings);
+  return maxrowof(fields, settings.scope.places) +
+         (settings.form->aligned ? 24 * fields + 48 : 0);
+}
+
 size_t outputsize(const tablesettings &settings) {
-  return outputsizeof(maxrowof(fieldsof(settings), settings.scope.places));
+  return outputsizeof(maxrowin(settings));
 }
 
 // Lays out the table and writes its head into `buffer`, of
@@ -601,7 +695,7 @@ void startoutput(output &out, const tablesettings &settings, char *buffer,
   out.settings = &settings;
   out.buffer.to = to;
   out.buffer.data = buffer;
-  const ptrdiff_t maxrow = maxrowof(fieldsof(settings), settings.scope.places);
+  const ptrdiff_t maxrow = maxrowin(settings);
   out.buffer.maxrow = maxrow;
   out.buffer.blockend = buffer + outputsizeof(maxrow) - maxrow;
   out.layout.places = settings.scope.places;
@@ -621,6 +715,22 @@ void startoutput(output &out, const tablesettings &settings, char *buffer,
   out.pieces.percent = pieceof(f.errors.percent);
   out.pieces.errorclose = pieceof(f.errors.close);
   out.pieces.rowend = pieceof(f.row.end);
+  out.layout.aligned = f.aligned;
+  if (f.aligned) {
+    // Each column as wide as the most its cells can take, from the
+    // settings, or its name; two spaces between columns.
+    aligncolumn columns[maxaligned];
+    steptextcolumns(settings, columns);
+    int column = 0;
+    out.layout.stepwidth = std::max(columns[column++].width, 4);
+    if (settings.cents)
+      out.layout.centswidth = std::max(columns[column++].width, 5);
+    for (int t = 0; t < settings.scope.limitcount; ++t)
+      out.layout.fieldwidths[t] = std::max(
+          columns[column + t].width,
+          static_cast<int>(std::strlen(limitname(settings.scope.limits[t]))));
+    out.pieces.centsstart = pieceof("  ");
+  }
   layfields(out);
   out.row.firstrow = true;
   out.row.firstdiffers = std::strcmp(f.row.first, f.row.later) != 0;
@@ -646,7 +756,8 @@ void startoutput(output &out, const tablesettings &settings, char *buffer,
     out.cents.step = octaves / out.cents.twon;
     out.cents.stepremainder = octaves % out.cents.twon;
   }
-  out.buffer.at = puthead(buffer, settings);
+  out.buffer.at =
+      f.aligned ? puttexthead(buffer, out) : puthead(buffer, settings);
 }
 
 // Every candidate is offered to the highest table, so a step whose first
@@ -706,7 +817,9 @@ template <int cents, bool single, bool skip>
           at = copyrow(at, out.layout.emptytail, taillength);
         } else {
           out.step = firststep + (entry - top) / places;
-          at = putcells<single>(at, out, entry, stride);
+          at = out.layout.aligned
+                   ? putcells<single, true>(at, out, entry, stride)
+                   : putcells<single, false>(at, out, entry, stride);
         }
       }
       // The copies of a row write at most 2 * rowcopy bytes past its end.
@@ -733,8 +846,13 @@ bool putrowsof(output &out, const tableentry *top, int count, ptrdiff_t stride,
                int64_t firststep) {
   // The cents loop is made for each, so that thousandths keep their speed.
   const tablesettings &s = *out.settings;
-  const int cents = !s.cents ? 0 : s.decimals;
+  const int cents = !s.cents             ? 0
+                    : out.layout.aligned ? alignedcents
+                                         : s.decimals;
   if (s.skipempty) {
+    if (cents == alignedcents)
+      return putrowsof<alignedcents, single, true>(out, top, count, stride,
+                                                   firststep);
     if (cents == 0)
       return putrowsof<0, single, true>(out, top, count, stride, firststep);
     if (cents == defaultdecimals)
@@ -742,6 +860,9 @@ bool putrowsof(output &out, const tableentry *top, int count, ptrdiff_t stride,
                                                       firststep);
     return putrowsof<-1, single, true>(out, top, count, stride, firststep);
   }
+  if (cents == alignedcents)
+    return putrowsof<alignedcents, single, false>(out, top, count, stride,
+                                                  firststep);
   if (cents == 0)
     return putrowsof<0, single, false>(out, top, count, stride, firststep);
   if (cents == defaultdecimals)
@@ -781,31 +902,18 @@ bool finishoutput(output &out) {
          out.buffer.to.write(out.buffer.to.context, out.buffer.data, 0);
 }
 
-// Where an aligned table keeps its aligner: past its output buffer.
-size_t alignerat(const tablesettings &settings) {
-  const size_t align = alignof(aligner);
-  return (outputsize(settings) + align - 1) / align * align;
-}
-
 }  // namespace
 
 tablespace spacefor(const tablesettings &settings) {
   return {
       1 + static_cast<size_t>(candidatespace(settings.scope, nof(settings))),
-      static_cast<size_t>(tableentries(settings.scope)),
-      settings.form->aligned ? alignerat(settings) + sizeof(aligner)
-                             : outputsize(settings)};
+      static_cast<size_t>(tableentries(settings.scope)), outputsize(settings)};
 }
 
 sink standardoutput() { return sink{tostandardoutput, nullptr, nullptr}; }
 
 bool writetable(const tablesettings &settings, candidate *candidates,
                 tableentry *tables, char *buffer, sink to) {
-  if (settings.form->aligned) {
-    aligner *a = reinterpret_cast<aligner *>(buffer + alignerat(settings));
-    aligncolumn columns[maxaligned];
-    to = alignedsink(*a, to, columns, steptextcolumns(settings, columns));
-  }
   searchcursor cursor;
   startsearch(cursor, settings.scope, settings.val, nof(settings), tables,
               candidates);
