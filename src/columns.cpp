@@ -30,6 +30,26 @@ void addcell(columnwriter &w, const char *cell) {
   add(w, cell, strnlen(cell, cellbytes));
 }
 
+void addspaces(columnwriter &w, int count) {
+  static const char spaces[] = "                                ";
+  for (; count > 0; count -= 32) add(w, spaces, count < 32 ? count : 32);
+}
+
+// A line of text: each cell padded to its column, numbers before their
+// digits and words after, two spaces apart, and none after the last.
+void addtextline(columnwriter &w, const char *const *cells) {
+  for (int i = 0; i < w.count; ++i) {
+    const size_t length = strnlen(cells[i], cellbytes);
+    const int pad = w.columns[i].width - textwidth(cells[i], length);
+    const bool last = i + 1 == w.count;
+    if (i > 0) add(w, "  ");
+    if (w.columns[i].number) addspaces(w, pad);
+    add(w, cells[i], length);
+    if (!w.columns[i].number && !last) addspaces(w, pad);
+  }
+  add(w, "\n");
+}
+
 bool isjson(const columnwriter &w) { return w.form->kind == jsonformat; }
 
 }  // namespace
@@ -42,12 +62,11 @@ void startcolumns(columnwriter &w, const format &f, sink to,
   w.count = count < maxcolumns ? count : maxcolumns;
   std::memcpy(w.columns, columns, sizeof(column) * w.count);
   w.to = to;
-  if (f.aligned) {
-    aligncolumn widths[maxcolumns];
-    for (int i = 0; i < w.count; ++i)
-      widths[i] = {w.columns[i].width, w.columns[i].number};
-    w.to = alignedsink(w.text, to, widths, w.count);
-  }
+  // In text, a column is as wide as its name, too.
+  for (int i = 0; f.aligned && i < w.count; ++i)
+    w.columns[i].width = std::max(
+        w.columns[i].width,
+        textwidth(w.columns[i].longname, std::strlen(w.columns[i].longname)));
   w.firstrow = true;
   w.failed = false;
   w.used = 0;
@@ -66,6 +85,12 @@ void startcolumns(columnwriter &w, const format &f, sink to,
     add(w, f.table.captionclose);
   }
   add(w, f.table.names);
+  if (f.aligned) {
+    const char *names[maxcolumns];
+    for (int i = 0; i < w.count; ++i) names[i] = w.columns[i].longname;
+    addtextline(w, names);
+    return;
+  }
   if (group != nullptr && f.table.spanfirst != nullptr) {
     for (int i = 0; i < w.count; ++i) {
       const bool grouped = i >= group->first && i < group->first + group->count;
@@ -120,6 +145,10 @@ bool putcolumns(columnwriter &w, const char (*cells)[cellbytes]) {
       if (!w.columns[i].number) add(w, f.cell.close);
     }
     add(w, "}");
+  } else if (f.aligned) {
+    const char *line[maxcolumns];
+    for (int i = 0; i < w.count; ++i) line[i] = cells[i];
+    addtextline(w, line);
   } else {
     add(w, w.firstrow ? f.row.first : f.row.later);
     for (int i = 0; i < w.count; ++i) {

@@ -38,7 +38,6 @@ struct columnwriter {
   bool failed;
   size_t used;
   char buffer[1 << 16];
-  aligner text;
 };
 
 // Columns that stand under one name: from `first`, `count` of them. Where

@@ -105,8 +105,8 @@ enum formatkind {
   textformat
 };
 
-// With `aligned`, the fields are separated by tabs as they are written,
-// and the tabs become the spaces that line them up in columns (aligned.h).
+// With `aligned`, the writers pad each field to its column as they write
+// it, two spaces apart, from widths known before the first row (aligned.h).
 // `purpose` says in a line what the format is for.
 struct format {
   const char *name;
