@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "numbers.h"
+
 namespace {
 
 bool sendcolumns(columnwriter &w) {
@@ -200,9 +202,7 @@ bool finishcolumns(columnwriter &w) {
   return sendcolumns(w) && w.to.write(w.to.context, w.buffer, 0);
 }
 
-void integercell(char *cell, int64_t value) {
-  *std::to_chars(cell, cell + cellbytes - 1, value).ptr = '\0';
-}
+void integercell(char *cell, int64_t value) { *putnumber(cell, value) = '\0'; }
 
 void decimalcell(char *cell, long double value, int decimals, bool plus) {
   const int64_t units = std::llround(
@@ -220,19 +220,11 @@ char *addtext(char *at, const char *text) {
 }
 
 char *addinteger(char *at, int64_t value) {
-  at = std::to_chars(at, at + 20, value).ptr;
+  at = putnumber(at, value);
   *at = '\0';
   return at;
 }
 
 void decimalscell(char *cell, int64_t units, int decimals) {
-  const int64_t scale = decimalscale(decimals);
-  char *at = addinteger(cell, units / scale);
-  *at++ = '.';
-  for (int64_t digit = scale / 10, rest = units % scale; digit > 0;
-       digit /= 10) {
-    *at++ = static_cast<char>('0' + rest / digit);
-    rest %= digit;
-  }
-  *at = '\0';
+  *putdecimals(cell, units, decimalscale(decimals)) = '\0';
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "aligned.h"
+#include "numbers.h"
 
 namespace {
 
@@ -200,66 +201,6 @@ char *puttext(char *at, const char *text) {
   const size_t length = std::strlen(text);
   std::memcpy(at, text, length);
   return at + length;
-}
-
-char *putnumber(char *at, int64_t value) {
-  return std::to_chars(at, at + 20, value).ptr;
-}
-
-// The four digits of every number below 10000, leading zeros and all.
-struct digittable {
-  char digits[4 * 10000];
-};
-
-constexpr digittable fourdigits() {
-  digittable table = {};
-  for (int i = 0; i < 10000; ++i) {
-    table.digits[4 * i] = static_cast<char>('0' + i / 1000);
-    table.digits[4 * i + 1] = static_cast<char>('0' + i / 100 % 10);
-    table.digits[4 * i + 2] = static_cast<char>('0' + i / 10 % 10);
-    table.digits[4 * i + 3] = static_cast<char>('0' + i % 10);
-  }
-  return table;
-}
-
-constexpr digittable quads = fourdigits();
-
-// A term of a ratio, from 1 to maxterm, or the whole cents of a size: far
-// more of them are written than anything else, and a number known to be so
-// small is a copy from a table. The copy may write past the number.
-char *putterm(char *at, int32_t value) {
-  if (value >= 10000) {
-    at[0] = static_cast<char>('0' + value / 10000);
-    std::memcpy(at + 1, quads.digits + 4 * (value % 10000), 4);
-    return at + 5;
-  }
-  const int length = value < 10 ? 1 : value < 100 ? 2 : value < 1000 ? 3 : 4;
-  std::memcpy(at, quads.digits + 4 * value + 4 - length, 4);
-  return at + length;
-}
-
-// Thousandths, from 0 to 99999999, as a number with three decimals: 100000
-// is 100.000.
-char *putthousandths(char *at, int32_t value) {
-  const int32_t whole = value / 1000;
-  const int32_t fraction = value - whole * 1000;
-  at = putterm(at, whole);
-  at[0] = '.';
-  std::memcpy(at + 1, quads.digits + 4 * fraction + 1, 3);
-  return at + 4;
-}
-
-// A value in units of 10^-decimals (scale is 10 to the decimals), from 0 to
-// 99999 whole ones, with its decimals.
-char *putdecimals(char *at, int64_t value, int64_t scale) {
-  at = putterm(at, static_cast<int32_t>(value / scale));
-  *at++ = '.';
-  int64_t rest = value % scale;
-  for (int64_t digit = scale / 10; digit > 0; digit /= 10) {
-    *at++ = static_cast<char>('0' + rest / digit);
-    rest %= digit;
-  }
-  return at;
 }
 
 // The step's size minus the ratio's, in cents.
