@@ -506,8 +506,10 @@ const columnnames = {
   oddlimit: 'Odd limit',
 };
 
-function columnname(key) {
+// The command line's own names: the ratio table's steps are the val's.
+function columnname(key, head) {
   const prime = /^relerror(\d+)$/.exec(key);
+  if (head && head.ratios && key === 'steps') return "Val's step";
   return prime ? `Error of ${prime[1]} (%)` : columnnames[key] ?? key;
 }
 
@@ -532,7 +534,7 @@ function celltext(key, value, head, decimals) {
 function rendercolumns(head, rows, decimals) {
   const keys = rows.length > 0 ? Object.keys(rows[0]) : [];
   $('tablebox').innerHTML = `<table><thead><tr>` +
-      keys.map((k) => `<th class="number">${escape(columnname(k))}</th>`)
+      keys.map((k) => `<th class="number">${escape(columnname(k, head))}</th>`)
           .join('') + `</tr></thead></table>`;
   $('tablebox').dataset.n = head.n ?? '';
   const cell = (k, row) => k === 'ratio'
@@ -788,10 +790,15 @@ async function showruns(settings, mine, progress) {
   const decoder = new TextDecoder();
   let bytes = 0;
   let textrun = null;
+  // Whether any of the table's bytes were left out of the text.
+  let dropped = false;
   const result = await runtool(argsof(settings), {
     started: (run) => { textrun = run; },
     onblock: (block) => {
-      if (bytes >= shownbytes) return;
+      if (bytes >= shownbytes) {
+        dropped = true;
+        return;
+      }
       bytes += block.length;
       text += decoder.decode(block, { stream: true });
       if (bytes >= shownbytes) setTimeout(() => cancel(textrun));
@@ -811,7 +818,7 @@ async function showruns(settings, mine, progress) {
   const end = text.length <= laidbytes ? text.length
       : Math.max(text.lastIndexOf('\n', laidbytes) + 1, 0) || laidbytes;
   $('text').textContent = text.slice(0, end);
-  shown = { settings, text, cut: result.cancelled === true };
+  shown = { settings, text, cut: result.cancelled === true || dropped };
   window.edoratiostext = text;
   const kib = (bytes) => `${Math.round(bytes / 1024).toLocaleString('en')} KiB`;
   $('textnote').textContent = shown.cut
@@ -822,6 +829,18 @@ async function showruns(settings, mine, progress) {
         `all ${kib(text.length)}.`
       : '';
   setstate('done');
+}
+
+// A download's name says N, or the range of a search over N, and the
+// table: edoratios-31-harmonics.csv, edoratios-1-100000-edos.csv.
+function downloadname(settings, format) {
+  const kind = description.tables[kindof(settings.values)].option;
+  const range = /^(\d+)\.\.(\d+)$/.exec(settings.values.edos ?? '');
+  const n = range ? `${range[1]}-${range[2]}`
+      : settings.n || (settings.values.val ?? 'val').replace(/[^0-9A-Za-z]+/g, '-');
+  const suffix = { harmonics: '-harmonics', edos: '-edos', ratio: '-ratios',
+                   temperament: '-temperament' }[kind] ?? '';
+  return `edoratios-${n}${suffix}.${extensions[format]}`;
 }
 
 let downloading = 0;  // counts the downloads asked for, as `showing` does
@@ -923,7 +942,7 @@ async function download(settings) {
   const file = result.file;
   const link = document.createElement('a');
   link.href = URL.createObjectURL(file);
-  link.download = `edoratios-${settings.n || 'val'}.${extensions[format]}`;
+  link.download = downloadname(settings, format);
   document.body.appendChild(link);
   link.click();
   link.remove();

@@ -440,6 +440,36 @@ try {
           'what N tempers has its subgroups');
   });
 
+  // The ratio table's columns have the command line's names; a download is
+  // named for its table and N; Copy says it copied the whole table only
+  // when it did.
+  await part('names and honest counts', async () => {
+    await open('?n=31&ratio=5/4');
+    const heads = await page.$$eval('#tablebox thead th', (ths) => ths.map((t) => t.textContent));
+    check(heads.includes("Val's step"), `the ratio table says Val's step: ${heads.join(', ')}`);
+    await open('?n=31&harmonics&f=csv');
+    await page.evaluate(() => { document.body.dataset.download = ''; });
+    await page.click('#download');
+    const harmonics = await downloaded();
+    check(sha256(harmonics) === sha256(tool(['-f', 'csv', '--harmonics', '31']).out) &&
+          (await page.evaluate(() => window.edoratiosdownloadname)) === 'edoratios-31-harmonics.csv',
+          'the harmonics of 31 download as edoratios-31-harmonics.csv');
+    await open('?edos=1..300&f=csv');
+    await page.evaluate(() => { document.body.dataset.download = ''; });
+    await page.click('#download');
+    await downloaded();
+    check((await page.evaluate(() => window.edoratiosdownloadname)) === 'edoratios-1-300-edos.csv',
+          'the search from 1 to 300 downloads as edoratios-1-300-edos.csv');
+    await open('?n=100000&f=csv');
+    await page.$eval('#status', (p) => { p.textContent = ''; });
+    await page.click('#copy');
+    await page.waitForFunction(() => document.getElementById('status').textContent !== '');
+    const said = await page.$eval('#status', (p) => p.textContent);
+    const whole = tool(['-f', 'csv', '100000']).out.length;
+    check(whole > 1 << 20 && said.startsWith('Copied the first'),
+          `Copy of ${whole} bytes says how much it copied: ${said}`);
+  });
+
   // A val in the form gives N, whatever the N field says.
   await part('a val in the form', async () => {
     await open('?n=12');
