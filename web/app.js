@@ -972,11 +972,25 @@ function soundcontext() {
   return sound;
 }
 
+// The base pitch in hertz, or null where the field holds none that the ear
+// hears, which it then says beside the field.
+function basepitch() {
+  const field = $('basepitch');
+  const text = field.value.trim();
+  const value = /^[0-9]*\.?[0-9]+$/.test(text) ? Number(text) : NaN;
+  const ok = value > 0 && value <= 20000;
+  field.setAttribute('aria-invalid', ok ? 'false' : 'true');
+  $('basepitchmessage').textContent = ok ? ''
+      : `'${text}' is not a base pitch: a number of hertz above 0 and at ` +
+        'most 20,000, as in 261.63';
+  return ok ? value : null;
+}
+
 // The base pitch and the pitch `ratio` above it, for `length` seconds from
 // `at`, each faded in and out so that it does not click.
 function dyad(s, ratio, at, length) {
-  const base = Number($('basepitch').value) > 0
-      ? Number($('basepitch').value) : 261.63;
+  const base = basepitch();
+  if (base === null) return;
   for (const frequency of [base, base * ratio]) {
     const oscillator = s.context.createOscillator();
     const envelope = s.context.createGain();
@@ -1032,10 +1046,17 @@ function onplay(event) {
   }
 }
 
+// The volume acts on a tone already sounding.
+function setvolume() {
+  if (sound) sound.master.gain.value = Number($('volume').value);
+}
+
 async function main() {
   description = await startworker();
   $('version').textContent = `Version ${description.version}.`;
   buildform();
+  $('volume').addEventListener('input', setvolume);
+  $('basepitch').addEventListener('input', basepitch);
   const settings = fromquery(location.search);
   writeform(settings);
   history.replaceState(settings, '', toquery(settings));

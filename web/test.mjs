@@ -588,6 +588,26 @@ try {
     await page.keyboard.press('Enter');
     check(await page.evaluate(() => window.edoratiossound.started) === 12,
           'Enter on a ratio plays it');
+    // A base pitch the ear does not hear plays nothing and says so beside
+    // its field; the volume acts on a tone already sounding.
+    await page.select('#playmode', 'ratio');
+    for (const pitch of ['abc', '0', '-5', '25000', '']) {
+      await page.$eval('#basepitch', (f, v) => { f.value = v; }, pitch);
+      await page.click('#tablebox .ratio');
+      check(await page.evaluate(() => window.edoratiossound.started) === 12 &&
+            await page.$eval('#basepitch', (f) => f.getAttribute('aria-invalid')) === 'true' &&
+            (await page.$eval('#basepitchmessage', (m) => m.textContent)).includes('not a base pitch'),
+            `the base pitch '${pitch}' plays nothing and is marked`);
+    }
+    await page.$eval('#basepitch', (f) => { f.value = '440'; });
+    await page.click('#tablebox .ratio');
+    check(await page.evaluate(() => window.edoratiossound.started) === 14 &&
+          await page.$eval('#basepitchmessage', (m) => m.textContent) === '',
+          'a base pitch of 440 plays');
+    await page.$eval('#volume', (v) => { v.value = '0.8'; v.dispatchEvent(new Event('input')); });
+    check(await page.evaluate(() => window.edoratiossound.master.gain.value) > 0.79,
+          'the volume acts on the tone sounding');
+    await page.keyboard.press('Escape');
   });
 
   // No task on the page's thread takes 50 ms while 10,000 rows are shown.
