@@ -233,9 +233,8 @@ function showpurpose() {
 function readform() {
   const settings = { n: $('n').value.trim(), values: {} };
   const kind = currentkind();
-  // With a val, N is the val's, whatever the field says.
-  if (optiontakes('val', kind) && $('option-val').value.trim() !== '')
-    settings.n = '';
+  // With a val, N is the val's; an N typed beside it goes to the tool too,
+  // which says so where they differ.
   for (const option of description.options) {
     if (!option.field) continue;
     // An option of another table is not read: it cannot be chosen.
@@ -334,9 +333,9 @@ function argsof(settings, format) {
     else if (option.letter) args.push(`-${option.letter}`, value);
     else args.push(`--${option.name}=${value}`);
   }
-  // A table of equal divisions takes its N from its range, and a val gives
-  // its own.
-  if (settings.n !== '' && !settings.values.edos && !settings.values.val) {
+  // A table of equal divisions takes its N from its range; an N beside a
+  // val goes too, for the tool to hold it to the val's.
+  if (settings.n !== '' && !settings.values.edos) {
     if (settings.n.startsWith('-')) args.push('--');
     args.push(settings.n);
   }
@@ -685,12 +684,38 @@ function fieldsat(messages) {
   return fields;
 }
 
+// The tool's messages, but its pointer to --help, stand beside the first
+// field they name, which they describe and which takes the focus; with no
+// field named, under the form.
 function showmessages(messages) {
-  $('messages').textContent = messages.join('\n');
+  const box = $('messages');
+  const shownmessages = messages.filter((m) => !/^Try 'edoratios --help'/.test(m));
+  box.textContent = shownmessages.join('\n');
   const marked = fieldsat(messages);
-  for (const field of document.querySelectorAll('[aria-invalid]'))
-    if (!marked.has(field.id)) field.removeAttribute('aria-invalid');
-  for (const id of marked) $(id).setAttribute('aria-invalid', 'true');
+  for (const field of document.querySelectorAll('[aria-invalid]')) {
+    if (field.id === 'basepitch' || marked.has(field.id)) continue;
+    field.removeAttribute('aria-invalid');
+    const described = (field.getAttribute('aria-describedby') ?? '')
+        .split(' ').filter((id) => id && id !== 'messages');
+    if (described.length) field.setAttribute('aria-describedby', described.join(' '));
+    else field.removeAttribute('aria-describedby');
+  }
+  for (const id of marked) {
+    const field = $(id);
+    field.setAttribute('aria-invalid', 'true');
+    const described = (field.getAttribute('aria-describedby') ?? '').split(' ')
+        .filter((d) => d && d !== 'messages');
+    field.setAttribute('aria-describedby', [...described, 'messages'].join(' '));
+  }
+  const first = [...marked][0];
+  const home = first ? $(first).closest('.field') : null;
+  if (home && shownmessages.length) {
+    home.appendChild(box);
+    $(first).focus({ preventScroll: true });
+    box.scrollIntoView({ block: 'nearest' });
+  } else if (box.parentElement !== $('settings')) {
+    $('settings').appendChild(box);
+  }
 }
 
 let showing = 0;  // counts the tables asked for, so that a late one is dropped

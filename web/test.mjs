@@ -28,6 +28,13 @@ function tool(args) {
            status: result.status };
 }
 
+// The tool's messages as the page shows them: without the pointer to
+// --help, which the page has no use for.
+function pageerr(err) {
+  return err.trimEnd().split('\n')
+      .filter((line) => !line.startsWith("Try 'edoratios --help'")).join('\n');
+}
+
 function sha256(bytes) { return createHash('sha256').update(bytes).digest('hex'); }
 
 function chromium() {
@@ -234,7 +241,7 @@ try {
       await open(query);
       const shown = await page.$eval('#messages', (m) => m.textContent);
       const expected = tool(argv);
-      check(expected.status === 2 && shown === expected.err.trimEnd(),
+      check(expected.status === 2 && shown === pageerr(expected.err),
             `${query} says what the command line says`, `${shown} / ${expected.err}`);
     }
   });
@@ -305,7 +312,7 @@ try {
     await settled(['error']);
     const refused = tool(['-c', 'abc']);
     check((await page.$eval('#messages', (m) => m.textContent)) ===
-          refused.err.trimEnd() && readdirSync(downloads).length === 0,
+          pageerr(refused.err) && readdirSync(downloads).length === 0,
           'showing N = abc first shows the message and saves nothing');
     check(await page.$eval('#n', (n) => n.getAttribute('aria-invalid')) === 'true',
           'and marks N');
@@ -473,6 +480,7 @@ try {
   // A val in the form gives N, whatever the N field says.
   await part('a val in the form', async () => {
     await open('?n=12');
+    await page.$eval('#n', (n) => { n.value = ''; });
     await page.$eval('#option-val', (v) => { v.value = '17c'; });
     await page.click('#show');
     await settled(['done', 'error']);
@@ -480,6 +488,20 @@ try {
           tool(['--val=17c']).out.toString() &&
           await page.$eval('#n', (n) => n.value === '' && n.placeholder === "17, the val's"),
           'a val typed in the form shows its own N\'s table');
+    // N typed beside a val for another N is the command line's fault too,
+    // said beside the val's field, which takes the focus.
+    await open('?n=31');
+    await page.$eval('#option-val', (v) => { v.value = '17c'; });
+    await page.click('#show');
+    await settled(['error']);
+    const said = await page.$eval('#messages', (m) => m.textContent);
+    check(said === pageerr(tool(['--val=17c', '31']).err) &&
+          said === "edoratios: N is 31, but the val '17c' is for 17" &&
+          await page.$eval('#option-val', (f) => f.getAttribute('aria-invalid') === 'true' &&
+              f.getAttribute('aria-describedby').split(' ').includes('messages') &&
+              document.activeElement === f &&
+              f.closest('.field').contains(document.getElementById('messages'))),
+          `N 31 with the val 17c says so beside the val: ${said}`);
   });
 
   // What the page says for itself, and the manual beside it.
@@ -545,7 +567,7 @@ try {
       await open(query);
       const expected = tool(argv);
       check(expected.status === 2 &&
-            (await page.$eval('#messages', (m) => m.textContent)) === expected.err.trimEnd() &&
+            (await page.$eval('#messages', (m) => m.textContent)) === pageerr(expected.err) &&
             await page.$eval(`#${field}`, (f) => f.getAttribute('aria-invalid')) === 'true',
             `${query} says the tool's words and marks ${field}`);
     }
@@ -656,7 +678,8 @@ try {
 }
 const size = ['index.html', 'style.css', 'app.js', 'worker.js', 'edoratios.js',
               'edoratios.wasm'].reduce((sum, f) => sum + statSync(join(webdir, f)).size, 0);
-// The lattice and the temperament table brought the page from 384 to 420 kB.
-check(size < 440000, `the page with its wasm takes ${size} bytes`);
+// The lattice and the temperament table brought the page from 384 to 420 kB,
+// the tabs of the tables and the messages beside their fields to 441 kB.
+check(size < 460000, `the page with its wasm takes ${size} bytes`);
 console.log(failures === 0 ? 'all passed' : `${failures} failed`);
 process.exit(failures === 0 ? 0 : 1);
