@@ -163,8 +163,18 @@ function showkind() {
   $('n').closest('.field').hidden = description.tables[kind].option === 'edos';
 }
 
+// The options most tables are read with come first; the rest wait under
+// More options.
+const commonoptions = ['format', 'limits', 'cents', 'ratio', 'edos', 'records'];
+
 function buildform() {
   const box = $('options');
+  const more = document.createElement('details');
+  more.id = 'more';
+  more.innerHTML = '<summary>More options</summary><div id="moreoptions"></div>';
+  box.after(more);
+  // N is the first of the options, in the same rows.
+  box.appendChild($('n').closest('.field'));
   buildkinds();
   for (const option of description.options) {
     if (!option.field) continue;
@@ -216,7 +226,8 @@ function buildform() {
           `<input type="text" id="${idof(option)}"${numeric} ` +
           `autocomplete="off" spellcheck="false" ${described}>${help}`;
     }
-    box.appendChild(wrapper);
+    (commonoptions.includes(option.name) ? box : $('moreoptions'))
+        .appendChild(wrapper);
   }
 }
 
@@ -283,6 +294,10 @@ function defaultformat(values) {
 
 function writeform(settings) {
   $('n').value = settings.n;
+  // Settings of the options further down show them.
+  if (Object.keys(settings.values).some((name) => !commonoptions.includes(name) &&
+      !description.tables.some((t) => t.option === name)))
+    $('more').open = true;
   document.querySelector(
       `input[name="kind"][value="${kindof(settings.values)}"]`).checked = true;
   showkind();
@@ -1080,6 +1095,13 @@ async function main() {
   description = await startworker();
   $('version').textContent = `Version ${description.version}.`;
   buildform();
+  // The explanation is open on a first visit, and folded after.
+  try {
+    $('about').open = localStorage.getItem('edoratios-seen') === null;
+    localStorage.setItem('edoratios-seen', '1');
+  } catch {
+    $('about').open = true;
+  }
   $('volume').addEventListener('input', setvolume);
   $('basepitch').addEventListener('input', basepitch);
   const settings = fromquery(location.search);

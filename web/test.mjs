@@ -477,6 +477,26 @@ try {
           `Copy of ${whole} bytes says how much it copied: ${said}`);
   });
 
+  // The table comes first: at 1366x768, once the explanation has been seen
+  // and folds, the table of 12 begins on the first screen; on a phone,
+  // 390x844, on the second. Each table's rarer options wait folded.
+  await part('the table first', async () => {
+    await page.setViewport({ width: 1366, height: 768 });
+    await open('?n=12');
+    const top = () => page.$eval('#tablebox', (t) => t.getBoundingClientRect().top + window.scrollY);
+    check(!(await page.$eval('#about', (d) => d.open)) && await top() < 768,
+          `the table of 12 begins on the first screen of a laptop (${await top()} px)`);
+    check(!(await page.$eval('#more', (d) => d.open)) &&
+          await page.$eval('#option-count', (c) => c.closest('#moreoptions') !== null),
+          '-n waits under More options');
+    await open('?n=12&count=3');
+    check(await page.$eval('#more', (d) => d.open), 'an address that sets -n opens More options');
+    await page.setViewport({ width: 390, height: 844 });
+    await open('?n=12');
+    check(await top() < 2 * 844, `on a phone, on the second screen (${await top()} px)`);
+    await page.setViewport({ width: 1200, height: 900 });
+  });
+
   // A val in the form gives N, whatever the N field says.
   await part('a val in the form', async () => {
     await open('?n=12');
