@@ -818,7 +818,10 @@ async function showruns(settings, mine, progress) {
   // At a large N most steps hold no ratio: say how to see fewer rows.
   const large = head && head.steps && head.n >= shownrows &&
       !settings.values['skip-empty'] && !settings.values.steps;
-  $('tablenote').textContent = (steps.length >= shownrows
+  // A step table of N 0 or less is its head alone, and says why.
+  const norows = head && head.steps && head.n <= 0
+      ? `N is ${head.n}: the table has no rows, only its head. ` : '';
+  $('tablenote').textContent = norows + (steps.length >= shownrows
       ? `The first ${shownrows.toLocaleString('en')} rows; Download gives ` +
         `them all.`
       : '') + (large

@@ -494,7 +494,27 @@ try {
     await page.setViewport({ width: 390, height: 844 });
     await open('?n=12');
     check(await top() < 2 * 844, `on a phone, on the second screen (${await top()} px)`);
+    // The step column stays in view as a wide table scrolls sideways, and
+    // every step and ratio is a target of 24 px at least.
+    await open('?n=12&c&r&l=3,5,7,11,13,17,19,23');
+    await page.$eval('#tablebox', (box) => { box.scrollLeft = 400; });
+    const stuck = await page.$eval('#tablebox', (box) => {
+      const cell = box.querySelector('tbody td');
+      return Math.round(cell.getBoundingClientRect().left - box.getBoundingClientRect().left);
+    });
+    check(stuck <= 2, `the step column stays in view (${stuck} px from the edge)`);
+    const smallest = await page.$$eval('#tablebox button', (buttons) =>
+        Math.min(...buttons.map((b) => Math.min(b.getBoundingClientRect().width,
+                                                 b.getBoundingClientRect().height))));
+    check(smallest >= 24, `every step and ratio is a 24 px target (${smallest})`);
     await page.setViewport({ width: 1200, height: 900 });
+  });
+
+  await part('a table with no rows', async () => {
+    await open('?n=0');
+    check((await page.$eval('#tablenote', (p) => p.textContent)).includes('no rows') &&
+          await page.$$eval('#tablebox thead th', (ths) => ths.length) === 5,
+          'N = 0 shows the head and says the table has no rows');
   });
 
   // A val in the form gives N, whatever the N field says.
