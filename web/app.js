@@ -456,6 +456,72 @@ function steprow(head, step, cents, decimals) {
 // above and below for the rest: drawing thousands of rows at once would
 // hold the page for seconds. Its rows are kept to one line each, so that
 // every row is as high as the first.
+// The table is one stop for Tab, as the grid pattern has it: one button,
+// at the cell of the cursor or else in the first row drawn, takes the
+// focus from Tab, and the arrow keys move among the cells.
+function rove(box) {
+  const buttons = box.querySelectorAll('tbody button');
+  for (const button of buttons) button.tabIndex = -1;
+  const at = cellbutton(box, Number(box.dataset.cursorrow),
+                        Number(box.dataset.cursorcolumn));
+  const stop = at ?? buttons[0];
+  if (stop) stop.tabIndex = 0;
+  return at;
+}
+
+function cellbutton(box, row, column) {
+  const tr = box.querySelector(`tbody tr[aria-rowindex="${row}"]`);
+  return tr?.children[column]?.querySelector('button') ?? null;
+}
+
+function ongridkey(event) {
+  const box = $('tablebox');
+  const button = event.target.closest('tbody button');
+  if (!button) return;
+  const td = button.closest('td');
+  const tr = td.parentElement;
+  const rowcount = Number(box.dataset.rows) + 1;
+  let row = Number(tr.getAttribute('aria-rowindex'));
+  let column = [...tr.children].indexOf(td);
+  const moves = { ArrowUp: [-1, 0], ArrowDown: [1, 0], ArrowLeft: [0, -1],
+                  ArrowRight: [0, 1], PageUp: [-10, 0], PageDown: [10, 0] };
+  if (event.key === 'Home') column = 0;
+  else if (event.key === 'End') column = tr.children.length - 1;
+  else if (moves[event.key]) {
+    row += moves[event.key][0];
+    column += moves[event.key][1];
+  } else {
+    return;
+  }
+  event.preventDefault();
+  row = Math.min(Math.max(row, 2), rowcount);
+  column = Math.min(Math.max(column, 0), tr.children.length - 1);
+  // A cell with no button, as ? is, is passed over in the way of the move.
+  const step = moves[event.key]?.[1] ?? (event.key === 'Home' ? 1 : -1);
+  for (let tries = 0; tries < tr.children.length; ++tries) {
+    const found = cellbutton(box, row, column);
+    if (found || !box.querySelector(`tbody tr[aria-rowindex="${row}"]`)) break;
+    if (step === 0) break;
+    column += step;
+    if (column < 0 || column >= tr.children.length) break;
+  }
+  box.dataset.cursorrow = String(row);
+  box.dataset.cursorcolumn = String(column);
+  const target = rove(box);
+  if (target) {
+    target.focus();
+    target.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+    return;
+  }
+  // A row not drawn yet: scroll to it, and focus it once it is.
+  const height = tr.getBoundingClientRect().height || 24;
+  box.scrollTop = Math.max(0, (row - 2) * height - box.clientHeight / 2);
+  requestAnimationFrame(() => requestAnimationFrame(() => {
+    const later = rove(box);
+    if (later) later.focus();
+  }));
+}
+
 function putrows(table, rows, rowhtml) {
   const box = $('tablebox');
   const body = document.createElement('tbody');
@@ -465,8 +531,12 @@ function putrows(table, rows, rowhtml) {
   box.onscroll = null;
   const row = (i) => rowhtml(rows[i]).replace('<tr',
       `<tr aria-rowindex="${i + 2}"${i % 2 ? ' class="even"' : ''}`);
+  table.setAttribute('role', 'grid');
+  box.dataset.cursorrow = '2';
+  box.dataset.cursorcolumn = '0';
   if (rows.length <= virtualabove) {
     body.innerHTML = rows.map((_, i) => row(i)).join('');
+    rove(box);
     return;
   }
   table.classList.add('virtual');
@@ -486,6 +556,7 @@ function putrows(table, rows, rowhtml) {
     let html = spacer(from);
     for (let i = from; i < to; ++i) html += row(i);
     body.innerHTML = html + spacer(rows.length - to);
+    rove(box);
   };
   let pending = false;
   box.onscroll = () => {
@@ -1098,6 +1169,7 @@ async function main() {
   description = await startworker();
   $('version').textContent = `Version ${description.version}.`;
   buildform();
+  $('tablebox').addEventListener('keydown', ongridkey);
   // The explanation is open on a first visit, and folded after.
   try {
     $('about').open = localStorage.getItem('edoratios-seen') === null;

@@ -510,6 +510,36 @@ try {
     await page.setViewport({ width: 1200, height: 900 });
   });
 
+  // The table is one stop for Tab, whose arrows move among the cells; a long
+  // table lets Tab go on to Copy and Download.
+  await part('the keyboard in the table', async () => {
+    for (const n of ['12', '1000']) {
+      await open(`?n=${n}`);
+      const stops = await page.$$eval('#tablebox tbody button', (bs) =>
+          bs.filter((b) => b.tabIndex === 0).length);
+      check(stops === 1, `the table of ${n} is one Tab stop (${stops})`);
+      await page.focus('#tablebox tbody button[tabindex="0"]');
+      const where = () => page.evaluate(() => {
+        const b = document.activeElement;
+        const td = b.closest('td');
+        return td ? `${td.parentElement.getAttribute('aria-rowindex')}:` +
+            `${[...td.parentElement.children].indexOf(td)}:${b.textContent}` : b.id;
+      });
+      await page.keyboard.press('ArrowRight');
+      const right = await where();
+      await page.keyboard.press('ArrowDown');
+      const down = await where();
+      const [rrow, rcolumn] = right.split(':');
+      const [drow] = down.split(':');
+      check(n === '12' ? right === '2:1:16/15' && down === '3:1:9/8'
+                       : rrow === '2' && Number(rcolumn) >= 1 && drow === '3',
+            `the arrows move right and down in the table of ${n} (${right}, ${down})`);
+      await page.keyboard.press('Tab');
+      check(await page.evaluate(() => !document.getElementById('tablebox')
+          .contains(document.activeElement)), `Tab leaves the table of ${n}`);
+    }
+  });
+
   await part('a table with no rows', async () => {
     await open('?n=0');
     check((await page.$eval('#tablenote', (p) => p.textContent)).includes('no rows') &&
