@@ -622,10 +622,29 @@ function rendercolumns(head, rows, decimals) {
       keys.map((k) => `<th class="number">${escape(columnname(k, head))}</th>`)
           .join('') + `</tr></thead></table>`;
   $('tablebox').dataset.n = head.n ?? '';
-  const cell = (k, row) => k === 'ratio'
-      ? `<td><button type="button" class="ratio" data-ratio="${row[k]}">` +
-        `${row[k]}</button></td>`
-      : `<td class="number">${escape(celltext(k, row[k], head, decimals))}</td>`;
+  // Each table plays: a ratio as itself; the steps of the ratio table and
+  // the reduced step of a harmonic as steps, a harmonic within the octave
+  // as its ratio; and a row of the search over N opens that N's steps.
+  const button = (kind, data, text) =>
+      `<td class="number"><button type="button" class="${kind}" ` +
+      `data-${kind}="${data}">${escape(text)}</button></td>`;
+  const cell = (k, row) => {
+    const text = celltext(k, row[k], head, decimals);
+    if (k === 'ratio')
+      return `<td><button type="button" class="ratio" data-ratio="${row[k]}">` +
+          `${row[k]}</button></td>`;
+    if (head.ratios && (k === 'steps' || k === 'nearest'))
+      return button('step', row[k], text);
+    if (head.harmonics && k === 'reduced') return button('step', row[k], text);
+    if (head.harmonics && k === 'harmonic') {
+      let below = 1;
+      while (below * 2 <= row[k]) below *= 2;
+      return button('ratio', `${row[k]}/${below}`, text);
+    }
+    if (head.edos && k === 'n')
+      return `<td class="number"><a href="?n=${row[k]}">${escape(text)}</a></td>`;
+    return `<td class="number">${escape(text)}</td>`;
+  };
   putrows($('tablebox').firstChild, rows,
           (row) => '<tr>' + keys.map((k) => cell(k, row)).join('') + '</tr>');
 }

@@ -540,6 +540,34 @@ try {
     }
   });
 
+  // Every table plays: the ratio table's steps as steps, a harmonic within
+  // the octave against N's step for it, and a row of the search over N opens
+  // that N's steps.
+  await part('every table plays', async () => {
+    const heard = () => page.evaluate(() => [...window.edoratiossound.nodes]
+        .map((o) => Math.round(o.frequency.value * 100) / 100));
+    await open('?n=31&ratio=81/80');
+    await page.select('#playmode', 'step');
+    await page.click('#tablebox .ratio');
+    const unison = await heard();
+    check(unison.length === 2 && unison[0] === 261.63 && unison[1] === 261.63,
+          `81/80 as its step in 31 plays step 0, the unison (${unison})`);
+    await page.keyboard.press('Escape');
+    await page.select('#playmode', 'ratio');
+    await open('?n=12&harmonics');
+    await page.click('#tablebox button.ratio[data-ratio="3/2"]');
+    const fifth = await heard();
+    check(fifth[1] === 392.45, `the harmonic 3 plays 3/2 over the base (${fifth})`);
+    await page.keyboard.press('Escape');
+    await page.click('#tablebox button.step[data-step="7"]');
+    const seven = await heard();
+    check(seven[1] === 392, `its step, 7 of 12, plays 2^(7/12) (${seven})`);
+    await page.keyboard.press('Escape');
+    await open('?edos=1..20');
+    check(await page.$$eval('#tablebox a[href="?n=12"]', (links) => links.length) === 1,
+          'a row of the search over N links the table of its N');
+  });
+
   await part('a table with no rows', async () => {
     await open('?n=0');
     check((await page.$eval('#tablenote', (p) => p.textContent)).includes('no rows') &&
