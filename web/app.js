@@ -407,6 +407,8 @@ function progressfor(label, n, before = 0) {
     $('progresslabel').textContent = label;
     $('progress').value = 0;
     $('progressbox').hidden = false;
+    // A long run shows its progress and its Cancel where they can be seen.
+    $('progressbox').scrollIntoView({ block: 'nearest' });
   }, 150);
   return {
     onprogress: (step) => {

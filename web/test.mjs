@@ -568,6 +568,26 @@ try {
           'a row of the search over N links the table of its N');
   });
 
+  // A long run brings its progress bar and Cancel into view.
+  await part('the progress of a long run', async () => {
+    await page.setViewport({ width: 1366, height: 768 });
+    await open('?n=12');
+    await page.evaluate(() => window.scrollTo(0, document.body.scrollHeight));
+    await page.$eval('#n', (n) => { n.value = '2147483647'; });
+    await page.click('#show');
+    await page.waitForFunction(() => !document.getElementById('progressbox').hidden,
+                               { timeout: 20000 });
+    await new Promise((r) => setTimeout(r, 300));
+    const inview = await page.$eval('#progressbox', (box) => {
+      const r = box.getBoundingClientRect();
+      return r.top >= 0 && r.bottom <= window.innerHeight;
+    });
+    check(inview, 'the progress bar and Cancel of a long run are in view');
+    await page.$eval('#cancel', (b) => b.click());
+    await settled(['cancelled', 'done', 'error']);
+    await page.setViewport({ width: 1200, height: 900 });
+  });
+
   await part('a table with no rows', async () => {
     await open('?n=0');
     check((await page.$eval('#tablenote', (p) => p.textContent)).includes('no rows') &&
