@@ -570,17 +570,21 @@ try {
 
   // A long run brings its progress bar and Cancel into view.
   await part('the progress of a long run', async () => {
-    await page.setViewport({ width: 1366, height: 768 });
+    // On a phone, where the form alone is longer than the screen.
+    await page.setViewport({ width: 390, height: 844 });
     await open('?n=12');
-    await page.evaluate(() => window.scrollTo(0, document.body.scrollHeight));
-    await page.$eval('#n', (n) => { n.value = '2147483647'; });
-    await page.click('#show');
+    await page.evaluate(() => window.scrollTo(0, 0));
+    await page.click('input[name="kind"][value="2"]');
+    await page.$eval('#option-edos', (e) => { e.value = '1..100000000000'; });
+    await page.$eval('#option-records', (r) => { r.value = 'consistency'; });
+    // Clicked where the page is scrolled, which page.click would move.
+    await page.$eval('#show', (b) => b.click());
     await page.waitForFunction(() => !document.getElementById('progressbox').hidden,
                                { timeout: 20000 });
-    await new Promise((r) => setTimeout(r, 300));
+    await new Promise((r) => setTimeout(r, 100));
     const inview = await page.$eval('#progressbox', (box) => {
       const r = box.getBoundingClientRect();
-      return r.top >= 0 && r.bottom <= window.innerHeight;
+      return !box.hidden && r.height > 0 && r.top >= 0 && r.bottom <= window.innerHeight + 1;
     });
     check(inview, 'the progress bar and Cancel of a long run are in view');
     await page.$eval('#cancel', (b) => b.click());
