@@ -887,6 +887,7 @@ async function showruns(settings, mine, progress) {
   let head = null;
   const steps = [];
   let jsonrun = null;
+  let reached = null;  // the N or step the run has reached
   const json = await runtool(argsof(settings, 'json'), {
     started: (run) => { jsonrun = run; },
     onblock: jsonreader((h) => { head = h; }, (step) => {
@@ -894,14 +895,32 @@ async function showruns(settings, mine, progress) {
       steps.push(step);
       if (steps.length === shownrows) setTimeout(() => cancel(jsonrun));
     }),
-    onprogress: progress.onprogress,
+    onprogress: (step) => {
+      reached = step;
+      progress.onprogress(step);
+    },
   });
   if (mine !== showing) return;
   if (!json.cancelled && json.status !== 0) {
     showerror(json.messages);
     return;
   }
+  // A cancelled run leaves no older table under its command line; a search
+  // over N keeps the rows it had found, and says how far it came.
   if (json.cancelled && steps.length < shownrows) {
+    $('text').textContent = '';
+    $('textnote').textContent = '';
+    shown = null;
+    if (head && head.edos) {
+      renderany(head, steps, Number(settings.values.precision ?? 3));
+      $('tablenote').textContent = `Cancelled` +
+          (reached !== null ? ` at N = ${reached.toLocaleString('en')}` : '') +
+          `: the ${steps.length.toLocaleString('en')} rows found so far.`;
+    } else {
+      $('tablebox').innerHTML = '';
+      $('chartbox').innerHTML = '';
+      $('tablenote').textContent = 'Cancelled: no table.';
+    }
     setstate('cancelled');
     return;
   }

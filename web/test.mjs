@@ -592,6 +592,28 @@ try {
     await page.setViewport({ width: 1200, height: 900 });
   });
 
+  // Cancelling a search over N keeps the rows found so far and says how far
+  // it came; the command line shown is the search's, and no older table.
+  await part('a cancelled search keeps its rows', async () => {
+    await open('?n=12');
+    await page.click('input[name="kind"][value="2"]');
+    await page.$eval('#option-edos', (e) => { e.value = '1..100000000000'; });
+    await page.$eval('#option-records', (r) => { r.value = 'consistency'; });
+    await page.$eval('#show', (b) => b.click());
+    await page.waitForFunction(() => Number(document.getElementById('progress').value) > 0.00002,
+                               { timeout: 30000 });
+    await page.$eval('#cancel', (b) => b.click());
+    await settled(['cancelled']);
+    const note = await page.$eval('#tablenote', (p) => p.textContent);
+    const rows = await page.$$eval('#tablebox tbody tr:not(.spacer)', (trs) => trs.length);
+    const first = await page.$eval('#tablebox tbody td', (td) => td.textContent);
+    check(/^Cancelled at N = [0-9,]+: the [0-9,]+ rows found so far\.$/.test(note) &&
+          rows >= 15 && first === '1',
+          `a cancelled search keeps its ${rows} rows and says so: ${note}`);
+    check((await page.$eval('#commandline', (c) => c.textContent)).includes('--edos=1..100000000000'),
+          'and its command line is the search\'s');
+  });
+
   await part('a table with no rows', async () => {
     await open('?n=0');
     check((await page.$eval('#tablenote', (p) => p.textContent)).includes('no rows') &&
