@@ -96,13 +96,6 @@ int main(int argc, char **argv) {
               << "Try 'edoratios --help' for more information.\n";
     return 2;
   }
-  const tablekindinfo &kind = tablekinds[o.kind];
-  if (kind.needsn && edoof(o.table) <= 0) {
-    char message[64];
-    std::snprintf(message, sizeof message, "the %s needs an N of 1 or more",
-                  kind.name);
-    return fail(message);
-  }
   progressline line = {o.edos.first, o.edos.last, now(), 0, false};
   sink to = standardoutput();
   if (o.kind == edostable && isatty(STDERR_FILENO)) {
@@ -111,7 +104,7 @@ int main(int argc, char **argv) {
   }
   char problem[256] = "";
   errno = 0;
-  const bool written = kind.write(o, to, problem, sizeof problem);
+  const bool written = writetableof(o, to, problem, sizeof problem);
   const int error = errno;
   if (line.shown) std::cerr << "\r\x1b[K" << std::flush;
   if (written) return 0;

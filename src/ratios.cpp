@@ -82,20 +82,18 @@ struct ratiorow {
 };
 
 ratiorow ratiorowof(const tablesettings &table, const givenratio &r) {
-  const int64_t n = edoof(table);
-  const ratiosize x = exactsize(n, r);
-  const long double fraction =
-      std::ldexp(static_cast<long double>(x.fraction), -sizebits);
-  const bool up = x.fraction >= signedwide{1} << (sizebits - 1);
+  const ratiostep nearest = neareststepof(edoof(table), r);
   ratiorow row = {};
   for (int p = 0; p < maxprimes; ++p) {
     row.valstep += r.exponents[p] * table.val.steps[p];
     if (r.exponents[p] != 0) row.primelimit = primes[p];
   }
-  row.nearest = x.steps + (up ? 1 : 0);
-  row.size = static_cast<long double>(x.steps) + fraction;
-  row.valerror = static_cast<long double>(row.valstep - x.steps) - fraction;
-  row.nearesterror = (up ? 1 : 0) - fraction;
+  // Each is the exact value rounded once, as from the fraction itself.
+  row.nearest = nearest.nearest;
+  row.size = static_cast<long double>(nearest.nearest) + nearest.offset;
+  row.valerror =
+      static_cast<long double>(row.valstep - nearest.nearest) - nearest.offset;
+  row.nearesterror = -nearest.offset;
   int64_t a = r.numerator;
   int64_t b = r.denominator;
   while (a % 2 == 0) a /= 2;

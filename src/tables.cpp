@@ -51,6 +51,17 @@ bool writetemperamenttable(const options &o, sink to, char *problem,
 
 }  // namespace
 
+bool writetableof(const options &o, sink to, char *problem, int problemsize) {
+  const tablekindinfo &kind = tablekinds[o.kind];
+  *problem = '\0';
+  if (kind.needsn && edoof(o.table) <= 0) {
+    std::snprintf(problem, problemsize, "the %s needs an N of 1 or more",
+                  kind.name);
+    return false;
+  }
+  return kind.write(o, to, problem, problemsize);
+}
+
 const tablekindinfo tablekinds[tablekindcount] = {
     // The step table's bytes are MediaWiki's as they have always been; the
     // others are read in a terminal.

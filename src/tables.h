@@ -23,4 +23,8 @@ struct tablekindinfo {
 
 extern const tablekindinfo tablekinds[tablekindcount];
 
+// Writes the table the options ask for, as its writer does; a table that
+// needs an N of 1 or more and has less is not made, which `problem` says.
+bool writetableof(const options &o, sink to, char *problem, int problemsize);
+
 #endif  // EDORATIOS_TABLES_H_

@@ -288,18 +288,10 @@ void fillcells(const tablesettings &table, const subgroup &s,
   const int k = s.count;
   const int64_t n = edoof(table);
   subgrouptext(cells[0], s);
-  char *commas = cells[1];
-  char *monzos = cells[2];
-  *commas = *monzos = '\0';
-  if (json) {
-    commas = addtext(commas, "[");
-    monzos = addtext(monzos, "[");
-  }
+  char *commas = addtext(cells[1], json ? "[" : "");
   for (int c = 0; c < row.commas.count; ++c) {
     commas = addtext(commas, c == 0 ? "" : table.form->cell.listsep);
-    monzos = addtext(monzos, c == 0 ? "" : ",");
     if (json) {
-      monzos = addexponents(monzos, row.commas.vectors[c], k, true);
       if (!row.asratio[c]) {
         commas = addtext(commas, "null");
         continue;
@@ -317,6 +309,10 @@ void fillcells(const tablesettings &table, const subgroup &s,
   }
   if (json) {
     addtext(commas, "]");
+    char *monzos = addtext(cells[2], "[");
+    for (int c = 0; c < row.commas.count; ++c)
+      monzos = addexponents(addtext(monzos, c == 0 ? "" : ","),
+                            row.commas.vectors[c], k, true);
     addtext(monzos, "]");
   }
   char(*rest)[cellbytes] = json ? cells + 3 : cells + 2;
@@ -326,7 +322,7 @@ void fillcells(const tablesettings &table, const subgroup &s,
                                           : json ? ","
                                                  : " "),
                          row.map[i]);
-  addtext(mapping, json ? "]" : "]");
+  addtext(mapping, "]");
   const bool plus = table.form->errors.plus;
   decimalcell(rest[1], row.stretch, table.decimals, plus);
   decimalcell(rest[2], row.error, table.decimals, false);

@@ -57,13 +57,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     return w.last.size() >= foot.size() &&
            w.last.compare(w.last.size() - foot.size(), foot.size(), foot) == 0;
   };
-  if (tablekinds[o.kind].needsn && edoof(settings) <= 0) return 0;
   if (o.kind == edostable && o.edos.last - o.edos.first > 3000) return 0;
   if (o.kind == steptable && nof(settings) > 3000) return 0;
   written w = {0, ""};
   char problem[256] = "";
-  const bool ok = tablekinds[o.kind].write(o, sink{keep, &w, nullptr}, problem,
-                                           sizeof problem);
+  const bool ok =
+      writetableof(o, sink{keep, &w, nullptr}, problem, sizeof problem);
   // A table that cannot be made says why and writes nothing.
   if (!ok && (problem[0] == '\0' || w.bytes != 0)) std::abort();
   if (ok && !endswithfoot(w)) std::abort();

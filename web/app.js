@@ -288,8 +288,7 @@ function kindof(values) {
 // The format of the table asked for when none is given: each kind of table
 // has its own, as the tool's table of them says.
 function defaultformat(values) {
-  const kind = description.tables.find((t) => t.option && values[t.option]);
-  return (kind ?? description.tables[0]).format;
+  return description.tables[kindof(values)].format;
 }
 
 function writeform(settings) {

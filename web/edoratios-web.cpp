@@ -109,17 +109,10 @@ EMSCRIPTEN_KEEPALIVE int edoratiosrun(char *args, int count,
   }
   staged.clear();
   const sink page = {toblock, nullptr, toprogress};
-  const tablekindinfo &kind = tablekinds[o.kind];
-  if (kind.needsn && edoof(o.table) <= 0) {
-    sendmessage((std::string("edoratios: the ") + kind.name +
-                 " needs an N of 1 or more")
-                    .c_str());
-    return 1;
-  }
   // The page has one thread.
   o.edos.jobs = 1;
   char problem[256] = "";
-  if (!kind.write(o, page, problem, sizeof problem) && problem[0] != '\0') {
+  if (!writetableof(o, page, problem, sizeof problem) && problem[0] != '\0') {
     sendmessage((std::string("edoratios: ") + problem).c_str());
     return 1;
   }
