@@ -22,15 +22,15 @@
 
 namespace {
 
-// N of a range are searched this many at a time: a block's rows are kept
-// until it is its turn to be written. A block of records keeps few of its
-// N, so it may be larger, and threads meet less often.
 // A block of every N is at most this long, which the walk of the counts of
 // --tempers relies on (below).
 const int64_t everyblock = 1 << 14;
 static_assert(everyblock <= 1 << 14,
               "tests/harmoniclogs.py bounds the walk's error for 2^14 N");
 
+// N of a range are searched this many at a time: a block's rows are kept
+// until it is its turn to be written. A block of records keeps few of its
+// N, so it may be larger, and threads meet less often.
 int64_t blocksizeof(const edosettings &search) {
   return search.records == norecords ? everyblock : 1 << 20;
 }
@@ -262,8 +262,10 @@ int64_t scanany(temperwalk &walk, const edosettings &search, int64_t n,
   return last + 1;
 }
 
-int64_t nexttempering(temperwalk &walk, const edosettings &search, int64_t n,
-                      int64_t last) {
+// With no commas every N is the next.
+inline int64_t nexttempering(temperwalk &walk, const edosettings &search,
+                             int64_t n, int64_t last) {
+  if (search.commacount == 0) return n + 1;
   if (search.commacount != 1) return scanany(walk, search, n, last);
   switch (walk.count) {
     case 1:
