@@ -65,7 +65,7 @@ void startcolumns(columnwriter &w, const format &f, sink to,
   std::memcpy(w.columns, columns, sizeof(column) * w.count);
   w.to = to;
   // In text, a column is as wide as its name, too.
-  for (int i = 0; f.aligned && i < w.count; ++i)
+  for (int i = 0; f.kind == textformat && i < w.count; ++i)
     w.columns[i].width = std::max(
         w.columns[i].width,
         textwidth(w.columns[i].longname, std::strlen(w.columns[i].longname)));
@@ -87,7 +87,7 @@ void startcolumns(columnwriter &w, const format &f, sink to,
     add(w, f.table.captionclose);
   }
   add(w, f.table.names);
-  if (f.aligned) {
+  if (f.kind == textformat) {
     const char *names[maxcolumns];
     for (int i = 0; i < w.count; ++i) names[i] = w.columns[i].longname;
     addtextline(w, names);
@@ -147,7 +147,7 @@ bool putcolumns(columnwriter &w, const char (*cells)[cellbytes]) {
       if (!w.columns[i].number) add(w, f.cell.close);
     }
     add(w, "}");
-  } else if (f.aligned) {
+  } else if (f.kind == textformat) {
     const char *line[maxcolumns];
     for (int i = 0; i < w.count; ++i) line[i] = cells[i];
     addtextline(w, line);

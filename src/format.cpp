@@ -621,7 +621,7 @@ int fieldsof(const tablesettings &settings) {
 ptrdiff_t maxrowin(const tablesettings &settings) {
   const int fields = fieldsof(settings);
   return maxrowof(fields, settings.scope.places) +
-         (settings.form->aligned ? 24 * fields + 48 : 0);
+         (settings.form->kind == textformat ? 24 * fields + 48 : 0);
 }
 
 size_t outputsize(const tablesettings &settings) {
@@ -656,8 +656,8 @@ void startoutput(output &out, const tablesettings &settings, char *buffer,
   out.pieces.percent = pieceof(f.errors.percent);
   out.pieces.errorclose = pieceof(f.errors.close);
   out.pieces.rowend = pieceof(f.row.end);
-  out.layout.aligned = f.aligned;
-  if (f.aligned) {
+  out.layout.aligned = f.kind == textformat;
+  if (f.kind == textformat) {
     // Each column as wide as the most its cells can take, from the
     // settings, or its name; two spaces between columns.
     aligncolumn columns[maxaligned];
@@ -697,8 +697,8 @@ void startoutput(output &out, const tablesettings &settings, char *buffer,
     out.cents.step = octaves / out.cents.twon;
     out.cents.stepremainder = octaves % out.cents.twon;
   }
-  out.buffer.at =
-      f.aligned ? puttexthead(buffer, out) : puthead(buffer, settings);
+  out.buffer.at = f.kind == textformat ? puttexthead(buffer, out)
+                                       : puthead(buffer, settings);
 }
 
 // Every candidate is offered to the highest table, so a step whose first

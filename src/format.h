@@ -105,8 +105,8 @@ enum formatkind {
   textformat
 };
 
-// With `aligned`, the writers pad each field to its column as they write
-// it, two spaces apart, from widths known before the first row (aligned.h).
+// In text, the writers pad each field to its column as they write it, two
+// spaces apart, from widths known before the first row (aligned.h).
 // `purpose` says in a line what the format is for.
 struct format {
   const char *name;
@@ -118,7 +118,6 @@ struct format {
   cellpieces cell;
   errorpieces errors;
   const char *foot;
-  bool aligned;
   const char *purpose;
 };
 

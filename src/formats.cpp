@@ -42,7 +42,6 @@ constexpr format separatedvalues(const char *name, const char *separator,
                      .relgroup = "",
                      .plus = true},
           .foot = "",
-          .aligned = false,
           .purpose = purpose};
 }
 
@@ -73,7 +72,7 @@ constexpr format formats[] = {
               .close = "", .none = "?", .listsep = ", ", .listopen = "",
               .listclose = "", .nolist = "?"},
      .errors = cellerrors,
-     .foot = "|}</code>", .aligned = false,
+     .foot = "|}</code>",
      .purpose = "MediaWiki source in one line, to paste where the wiki "
                 "shows it as code"},
     {.name = "wikitable",
@@ -91,7 +90,7 @@ constexpr format formats[] = {
               .none = "?", .listsep = ", ", .listopen = "", .listclose = "",
               .nolist = "?"},
      .errors = cellerrors,
-     .foot = "|}\n", .aligned = false,
+     .foot = "|}\n",
      .purpose = "MediaWiki source that renders as a table on a wiki page"},
     {.name = "markdown",
      .kind = markdownformat,
@@ -106,7 +105,7 @@ constexpr format formats[] = {
               .none = "?", .listsep = ", ", .listopen = "", .listclose = "",
               .nolist = "?"},
      .errors = cellerrors,
-     .foot = "", .aligned = false,
+     .foot = "",
      .purpose = "a pipe table that renders on GitHub and in Markdown "
                 "editors"},
     separatedvalues("csv", ",", "comma-separated lines for a spreadsheet"),
@@ -126,7 +125,7 @@ constexpr format formats[] = {
      .errors = {.place = errorgroups, .open = "", .sep = "", .percent = "",
                 .close = "", .group = "],\"errors\":[",
                 .relgroup = "],\"relerrors\":[", .plus = false},
-     .foot = "\n]}\n", .aligned = false,
+     .foot = "\n]}\n",
      .purpose = "one object with N, the val and the limits, for a script"},
     {.name = "text",
      .kind = textformat,
@@ -141,7 +140,6 @@ constexpr format formats[] = {
               .nolist = "?"},
      .errors = cellerrors,
      .foot = "",
-     .aligned = true,
      .purpose = "plain columns to read in a terminal"},
 };
 // clang-format on

@@ -267,7 +267,7 @@ bool writeharmonics(const tablesettings &table, const harmonicsettings &rows,
       std::memcpy(cells[7], limittext[1], cellbytes);
     };
     // The rows are few and quickly found, so text measures them first.
-    for (int i = 0; f.aligned && i < rows.count; ++i) {
+    for (int i = 0; f.kind == textformat && i < rows.count; ++i) {
       fill(i);
       widencolumns(down, count, cells);
     }

@@ -191,7 +191,8 @@ bool writeratios(const tablesettings &table, const char *list, sink to) {
   const char *begin = nullptr;
   const char *end = nullptr;
   // The ratios are few and quickly read, so text measures them first.
-  for (const char *at = list; f.aligned && nextratio(at, begin, end);) {
+  for (const char *at = list;
+       f.kind == textformat && nextratio(at, begin, end);) {
     readratio(begin, end, r, prime);
     fillcells(table, r, cells);
     widencolumns(columns, ratiocolumncount, cells);

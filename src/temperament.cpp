@@ -404,7 +404,7 @@ bool writetemperament(const tablesettings &table,
   for (int r = 0; ok && r < rows.count; ++r) {
     ok = temperamentrowof(table, rows.subgroups[r], rows.byval, worked[r],
                           problem, problemsize);
-    if (ok && f.aligned) {
+    if (ok && f.kind == textformat) {
       fillcells(table, rows.subgroups[r], worked[r], cells);
       widencolumns(columns, count, cells);
     }
