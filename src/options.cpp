@@ -474,11 +474,18 @@ bool readcomma(const char *begin, const char *end, int64_t *exponents,
     while (bar != end && *bar != '/' && *bar != ':') ++bar;
     ratiostatus status = readratio(begin, end, r, prime);
     if (status == notabove1 && bar != end) {
-      std::string flipped(bar + 1, end);
-      flipped += '/';
-      flipped.append(begin, bar);
-      status =
-          readratio(flipped.data(), flipped.data() + flipped.size(), r, prime);
+      // Both terms are read and below 2^31, so their digits but the leading
+      // zeros fit here, the other way up, and the parser allocates nothing.
+      char flipped[32];
+      const auto digits = [](char *at, const char *from, const char *to) {
+        while (from != to - 1 && *from == '0') ++from;
+        std::memcpy(at, from, static_cast<size_t>(to - from));
+        return at + (to - from);
+      };
+      char *at = digits(flipped, bar + 1, end);
+      *at++ = '/';
+      at = digits(at, begin, bar);
+      status = readratio(flipped, at, r, prime);
     }
     switch (status) {
       case ratiook:
