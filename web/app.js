@@ -120,10 +120,6 @@ function helptext(option) {
 
 // The kind of table, chosen first: each shows only the options it takes,
 // as the tool's table of options says.
-function kindoption(kind) {
-  return description.options.find((o) => o.name === description.tables[kind].option);
-}
-
 function buildkinds() {
   $('kinds').insertAdjacentHTML('beforeend', description.tables.map((t, k) =>
       `<label><input type="radio" name="kind" value="${k}"` +
@@ -273,10 +269,6 @@ function readform() {
   if (settings.values.format === defaultformat(settings.values))
     delete settings.values.format;
   return settings;
-}
-
-function optiontakes(name, kind) {
-  return description.options.find((o) => o.name === name).tables.includes(kind);
 }
 
 // The kind of table that settings ask for: the first whose option they give.
