@@ -769,6 +769,8 @@ function fieldsat(messages) {
       if ($(`option-${name}`)) fields.add(`option-${name}`);
     if (/the val /.test(message)) fields.add('option-val');
     if (/the ratio /.test(message)) fields.add('option-ratio');
+    if (/subgroup '/.test(message)) fields.add('option-subgroups');
+    if (/comma '/.test(message)) fields.add('option-tempers');
     if (/the step count|needs an N|is not a whole number|is out of range \(-|extra operand|give N|N is -?\d+, but|standard input/
         .test(message))
       fields.add(/the val /.test(message) ? 'option-val' : 'n');

@@ -707,7 +707,10 @@ try {
         ['?n=12&f=', 'option-format', ['-f', '', '12']],
         ['?n=12&count=0', 'option-count', ['-n', '0', '12']],
         ['?n=12&ratio=4/5', 'option-ratio', ['--ratio=4/5', '12']],
-        ['?n=12&val=12,19', 'option-val', ['--val=12,19', '12']]]) {
+        ['?n=12&val=12,19', 'option-val', ['--val=12,19', '12']],
+        ['?n=12&temperament&subgroups=2.3.9', 'option-subgroups',
+         ['--temperament', '--subgroups=2.3.9', '12']],
+        ['?edos=1..9&tempers=81/x', 'option-tempers', ['--edos=1..9', '--tempers=81/x']]]) {
       await open(query);
       const expected = tool(argv);
       check(expected.status === 2 &&
