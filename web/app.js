@@ -476,6 +476,21 @@ function ongridkey(event) {
   const rowcount = Number(box.dataset.rows) + 1;
   let row = Number(tr.getAttribute('aria-rowindex'));
   let column = [...tr.children].indexOf(td);
+  // Left and right go from button to button of the row, so that each of a
+  // cell's ratios, a list or the commas of a subgroup, can be reached.
+  if (event.key === 'ArrowLeft' || event.key === 'ArrowRight') {
+    event.preventDefault();
+    const buttons = [...tr.querySelectorAll('button')];
+    const next = buttons[buttons.indexOf(button) + (event.key === 'ArrowRight' ? 1 : -1)];
+    if (!next) return;
+    box.dataset.cursorrow = String(row);
+    box.dataset.cursorcolumn = String([...tr.children].indexOf(next.closest('td')));
+    rove(box);
+    for (const b of box.querySelectorAll('tbody button')) b.tabIndex = b === next ? 0 : -1;
+    next.focus();
+    next.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+    return;
+  }
   const moves = { ArrowUp: [-1, 0], ArrowDown: [1, 0], ArrowLeft: [0, -1],
                   ArrowRight: [0, 1], PageUp: [-10, 0], PageDown: [10, 0] };
   if (event.key === 'Home') column = 0;

@@ -538,6 +538,12 @@ try {
       check(await page.evaluate(() => !document.getElementById('tablebox')
           .contains(document.activeElement)), `Tab leaves the table of ${n}`);
     }
+    // Each ratio of a cell of several is reached, as each comma of a basis.
+    await open('?n=31&temperament');
+    await page.focus('#tablebox tbody button[tabindex="0"]');
+    await page.keyboard.press('ArrowRight');
+    check(await page.evaluate(() => document.activeElement.textContent) === '393216/390625',
+          'right goes to the second comma of 2.3.5 in 31');
   });
 
   // Every table plays: the ratio table's steps as steps, a harmonic within
