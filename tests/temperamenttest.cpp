@@ -518,8 +518,8 @@ TEST(Tempers, EveryWayOfWritingACommaIsTheSame) {
       command({"--edos=1..200", "--tempers=81/80,126/125", "-f", "csv"}).out;
   EXPECT_NE(expected.find("\n105,"), std::string::npos);
   for (const char *commas :
-       {"80/81,125/126", "81:80,[1 2 -3 1>", "[-4 4 -1>,[1 2 -3 1⟩",
-        " [-4, 4, -1> , 126/125 "}) {
+       {"80/81,125/126", "0080/00081,125:0126", "81:80,[1 2 -3 1>",
+        "[-4 4 -1>,[1 2 -3 1⟩", " [-4, 4, -1> , 126/125 "}) {
     const std::string out =
         command(
             {"--edos=1..200", std::string("--tempers=") + commas, "-f", "csv"})
