@@ -18,20 +18,22 @@ const askabove = 1e9;
 const $ = (id) => document.getElementById(id);
 
 let description = null;
-let worker = null;
-let ready = null;
-// The runs the worker has been asked for and has not finished, by their
+// Two workers, each a lane of runs in turn: the table shown, and the file
+// of a download, so that showing a table never stops a download.
+const lanes = { show: null, file: null };
+// The runs the workers have been asked for and have not finished, by their
 // ids: a message of any other id belongs to a run that has ended, and is
 // dropped.
 const runs = new Map();
 let lastid = 0;
 let shownn = 0;   // N of the table shown, for the progress of a download
 
-// A fresh worker, and the promise of the options it describes.
-function startworker() {
-  worker = new Worker('worker.js');
-  worker.onerror = onworkererror;
-  ready = new Promise((resolve) => {
+// A fresh worker for the lane, and the promise of the options it describes.
+function startworker(name) {
+  const worker = new Worker('worker.js');
+  const lane = { name, worker, ready: null };
+  worker.onerror = (event) => onworkererror(lane, event);
+  lane.ready = new Promise((resolve) => {
     worker.onmessage = ({ data }) => {
       if (data.kind === 'ready') {
         worker.onmessage = onworker;
@@ -39,7 +41,8 @@ function startworker() {
       }
     };
   });
-  return ready;
+  lanes[name] = lane;
+  return lane.ready;
 }
 
 function finish(run, result) {
@@ -58,49 +61,58 @@ function onworker({ data }) {
     finish(run, { status: data.status, ms: data.ms, file: data.file });
 }
 
-// The worker itself failed: every run it had ends with the reason, and a
+// A worker itself failed: every run it had ends with the reason, and a
 // new worker takes its place.
-function onworkererror(event) {
+function onworkererror(lane, event) {
   event.preventDefault();
   const reason = `edoratios: the page's worker failed: ${event.message}`;
-  worker.terminate();
-  const ended = [...runs.values()];
-  startworker();
+  lane.worker.terminate();
+  const ended = [...runs.values()].filter((run) => run.lane === lane.name);
+  startworker(lane.name);
   for (const run of ended) {
     run.messages.push(reason);
     finish(run, { status: 1 });
   }
 }
 
-// Runs the tool; resolves with its status and messages, or with
+// Runs the tool in a lane; resolves with its status and messages, or with
 // `cancelled` once cancel() has stopped it. `handlers` may say where the
-// run is kept, so that it can be cancelled.
-async function runtool(args, handlers, file = false) {
-  await ready;
+// run is kept, so that it can be cancelled. With `file`, the worker makes a
+// file of the whole table.
+async function runtool(args, handlers, lane = 'show', file = false) {
+  await (lanes[lane] ?? { ready: startworker(lane) }).ready;
   return new Promise((resolve) => {
     const run = { onblock: () => {}, onprogress: () => {}, ...handlers,
-                  id: ++lastid, args, file, messages: [], heard: false,
-                  resolve };
+                  id: ++lastid, args, lane, file,
+                  messages: [], heard: false, resolve };
     runs.set(run.id, run);
     if (handlers.started) handlers.started(run);
-    worker.postMessage({ id: run.id, args, input: '', file });
+    lanes[lane].worker.postMessage(
+        { id: run.id, args, input: '', file: run.file });
   });
 }
 
-// Stops runs at once: the worker goes, and a new one takes its place. With
-// `only`, that run alone, if it has not ended: the runs that the worker had
-// not yet begun go to the new worker.
+// Stops the runs of a lane at once: its worker goes, and a new one takes
+// its place. With a run for `only`, that run alone, if it has not ended:
+// the runs of its lane that the worker had not yet begun go to the new
+// worker. With no lane, the runs of both.
 function cancel(only) {
-  if (only !== undefined && !runs.has(only.id)) return;
-  if (runs.size === 0) return;
-  worker.terminate();
-  const live = [...runs.values()];
-  startworker();
+  if (only === undefined) {
+    cancel('show');
+    cancel('file');
+    return;
+  }
+  const name = typeof only === 'string' ? only : only.lane;
+  if (typeof only !== 'string' && !runs.has(only.id)) return;
+  const live = [...runs.values()].filter((run) => run.lane === name);
+  if (live.length === 0) return;
+  lanes[name].worker.terminate();
+  const ready = startworker(name);
   for (const run of live) {
-    if (only === undefined || run === only || run.heard) {
+    if (typeof only === 'string' || run === only || run.heard) {
       finish(run, { cancelled: true });
     } else {
-      ready.then(() => worker.postMessage(
+      ready.then(() => lanes[name].worker.postMessage(
           { id: run.id, args: run.args, input: '', file: run.file }));
     }
   }
@@ -390,25 +402,26 @@ function setstate(state) {
   $('copy').disabled = $('download').disabled = state !== 'done';
 }
 
-// The progress bar, for any run that takes more than a moment.
-function progressfor(label, n, before = 0) {
+// The progress bar, for any run that takes more than a moment: the table's
+// under the form, a download's beside Download (`box` 'fileprogress').
+function progressfor(label, n, before = 0, box = 'progress') {
   let shown = false;
   const timer = setTimeout(() => {
     shown = true;
-    $('progresslabel').textContent = label;
-    $('progress').value = 0;
-    $('progressbox').hidden = false;
+    $(`${box}label`).textContent = label;
+    $(box).value = 0;
+    $(`${box}box`).hidden = false;
     // A long run shows its progress and its Cancel where they can be seen.
-    $('progressbox').scrollIntoView({ block: 'nearest' });
+    $(`${box}box`).scrollIntoView({ block: 'nearest' });
   }, 150);
   return {
     onprogress: (step) => {
       if (n > before)
-        $('progress').value = Math.min(1, (step - before) / (n - before));
+        $(box).value = Math.min(1, (step - before) / (n - before));
     },
     stop: () => {
       clearTimeout(timer);
-      if (shown) $('progressbox').hidden = true;
+      if (shown) $(`${box}box`).hidden = true;
     },
   };
 }
@@ -459,6 +472,7 @@ function rove(box) {
                         Number(box.dataset.cursorcolumn));
   const stop = at ?? buttons[0];
   if (stop) stop.tabIndex = 0;
+  markchord(box);
   return at;
 }
 
@@ -471,6 +485,11 @@ function ongridkey(event) {
   const box = $('tablebox');
   const button = event.target.closest('tbody button');
   if (!button) return;
+  if (event.shiftKey && (event.key === 'Enter' || event.key === ' ')) {
+    event.preventDefault();
+    choose(button);
+    return;
+  }
   const td = button.closest('td');
   const tr = td.parentElement;
   const rowcount = Number(box.dataset.rows) + 1;
@@ -542,6 +561,7 @@ function putrows(table, rows, rowhtml) {
   table.setAttribute('role', 'grid');
   box.dataset.cursorrow = '2';
   box.dataset.cursorcolumn = '0';
+  chord.clear();
   if (rows.length <= virtualabove) {
     body.innerHTML = rows.map((_, i) => row(i)).join('');
     rove(box);
@@ -852,7 +872,7 @@ function showerror(messages) {
 // progress bar goes on every way out.
 async function show(settings) {
   const mine = ++showing;
-  cancel();
+  cancel('show');
   setstate('running');
   showmessages([]);
   $('status').textContent = '';
@@ -1020,7 +1040,7 @@ async function estimatesize(settings) {
   const result = await runtool(
       [...argsof({ ...settings, values: { ...settings.values,
                                           steps: `1..${sample}` } })],
-      { onblock: (block) => { bytes += block.length; } });
+      { onblock: (block) => { bytes += block.length; } }, 'file');
   if (result.cancelled) return null;
   return result.status === 0 ? bytes * (n / sample) : 0;
 }
@@ -1076,7 +1096,7 @@ async function download(settings) {
     document.body.dataset.download = 'declined';
     return;
   }
-  const progress = progressfor('Writing the file', shownn);
+  const progress = progressfor('Writing the file', shownn, 0, 'fileprogress');
   let result = null;
   // A new download takes the place of one still running.
   if (downloadrun) cancel(downloadrun);
@@ -1085,7 +1105,7 @@ async function download(settings) {
     result = await runtool(argsof(settings), {
       started: (run) => { downloadrun = run; },
       onprogress: progress.onprogress,
-    }, true);
+    }, 'file', true);
   } finally {
     progress.stop();
   }
@@ -1118,7 +1138,9 @@ async function download(settings) {
 }
 
 // Sound: a step or a ratio heard over the base pitch, as two tones
-// together, from oscillators of the page's own audio context.
+// together; the scale, a tone at a time; a chord of the cells chosen; and a
+// drone of the base pitch, all from oscillators of the page's own audio
+// context, through one gain, the volume.
 let sound = null;
 
 function soundcontext() {
@@ -1126,7 +1148,10 @@ function soundcontext() {
     const context = new AudioContext();
     const master = context.createGain();
     master.connect(context.destination);
-    sound = { context, master, nodes: new Set(), started: 0 };
+    // `tones` keeps the latest tones asked for, frequency and start, for
+    // the tests.
+    sound = { context, master, nodes: new Set(), started: 0, tones: [],
+              drone: null };
     window.edoratiossound = sound;
   }
   sound.master.gain.value = Number($('volume').value);
@@ -1145,66 +1170,181 @@ function basepitch() {
   $('basepitchmessage').textContent = ok ? ''
       : `'${text}' is not a base pitch: a number of hertz above 0 and at ` +
         'most 20,000, as in 261.63';
+  if (ok && sound?.drone)
+    sound.drone.frequency.value = Math.min(value, sound.context.sampleRate / 2);
   return ok ? value : null;
 }
 
-// The base pitch and the pitch `ratio` above it, for `length` seconds from
-// `at`, each faded in and out so that it does not click.
-function dyad(s, ratio, at, length) {
-  const base = basepitch();
-  if (base === null) return;
-  for (const frequency of [base, base * ratio]) {
-    const oscillator = s.context.createOscillator();
-    const envelope = s.context.createGain();
-    oscillator.type = 'triangle';
-    oscillator.frequency.value = Math.min(frequency, s.context.sampleRate / 2);
-    envelope.gain.setValueAtTime(0, at);
-    envelope.gain.linearRampToValueAtTime(0.4, at + 0.02);
+// A tone of `frequency` for `length` seconds from `at`, faded in and out so
+// that it does not click; with no length, until it is stopped.
+function tone(s, frequency, at, length = null) {
+  const oscillator = s.context.createOscillator();
+  const envelope = s.context.createGain();
+  oscillator.type = 'triangle';
+  oscillator.frequency.value = Math.min(frequency, s.context.sampleRate / 2);
+  envelope.gain.setValueAtTime(0, at);
+  envelope.gain.linearRampToValueAtTime(0.4, at + 0.02);
+  if (length !== null) {
     envelope.gain.setValueAtTime(0.4, at + length - 0.15);
     envelope.gain.linearRampToValueAtTime(0, at + length);
-    oscillator.connect(envelope).connect(s.master);
-    oscillator.start(at);
-    oscillator.stop(at + length);
+  }
+  oscillator.connect(envelope).connect(s.master);
+  oscillator.start(at);
+  if (length !== null) oscillator.stop(at + length);
+  s.started += 1;
+  s.tones.push({ frequency: oscillator.frequency.value,
+                 at: at - s.context.currentTime });
+  if (s.tones.length > 1000) s.tones.splice(0, s.tones.length - 1000);
+  return oscillator;
+}
+
+// Tones over the base pitch, `ratios` of it, from `at`; each is stopped
+// with the rest.
+function tones(s, ratios, at, length) {
+  const base = basepitch();
+  if (base === null) return;
+  for (const ratio of ratios) {
+    const oscillator = tone(s, base * ratio, at, length);
     s.nodes.add(oscillator);
-    s.started += 1;
     oscillator.onended = () => s.nodes.delete(oscillator);
   }
 }
 
-function stopsound() {
+// Stops what plays; with `all`, the drone as well.
+function stopsound(all = false) {
   if (!sound) return;
   for (const node of sound.nodes) node.stop();
   sound.nodes.clear();
+  if (all && sound.drone) {
+    sound.drone.stop();
+    sound.drone = null;
+  }
+  if (all) $('drone').setAttribute('aria-pressed', 'false');
 }
 
-// A click on a step plays the step; on a ratio, the ratio, its row's step,
-// or the step and then the ratio, as the form says.
+// The drone: the base pitch, held until it is pressed again, or Escape.
+function ondrone() {
+  const s = soundcontext();
+  if (s.drone) {
+    stopsound(true);
+    return;
+  }
+  const base = basepitch();
+  if (base === null) return;
+  s.drone = tone(s, base, s.context.currentTime + 0.02);
+  $('drone').setAttribute('aria-pressed', 'true');
+}
+
+// What a cell plays, as ratios over the base pitch in turn, each a list of
+// tones together: a step, a ratio, its row's step, or the step and then
+// the ratio, as the form says.
+function playedby(target) {
+  const n = Number($('tablebox').dataset.n);
+  const ofstep = (step) => 2 ** (step / n);
+  if (target.dataset.step !== undefined)
+    return [ofstep(Number(target.dataset.step))];
+  const [a, b] = target.dataset.ratio.split('/').map(Number);
+  const cell = target.closest('tr')?.querySelector('[data-step]');
+  const step = cell && n > 0 ? Number(cell.dataset.step) : null;
+  const mode = $('playmode').value;
+  if (mode === 'step' && step !== null) return [ofstep(step)];
+  if (mode === 'both' && step !== null) return [ofstep(step), a / b];
+  return [a / b];
+}
+
+// The cells chosen for a chord, by their row and their place in it, so
+// that a row drawn again as the table scrolls shows them still chosen:
+// each with the pitch it plays, the last if it plays two.
+const chord = new Map();
+
+function cellkey(button) {
+  const tr = button.closest('tr');
+  return `${tr.getAttribute('aria-rowindex')}:` +
+      [...tr.querySelectorAll('button')].indexOf(button);
+}
+
+function markchord(box) {
+  for (const button of box.querySelectorAll('tbody button')) {
+    if (chord.has(cellkey(button))) button.setAttribute('aria-pressed', 'true');
+    else button.removeAttribute('aria-pressed');
+  }
+  $('playchord').disabled = chord.size === 0;
+  $('clearchord').disabled = chord.size === 0;
+  $('playchord').textContent = chord.size === 0 ? 'Play the chord'
+      : `Play the chord of ${chord.size}`;
+}
+
+function choose(button) {
+  const key = cellkey(button);
+  if (chord.has(key)) chord.delete(key);
+  else chord.set(key, playedby(button).at(-1));
+  markchord($('tablebox'));
+}
+
+function clearchord() {
+  chord.clear();
+  markchord($('tablebox'));
+}
+
+function onchord() {
+  if (chord.size === 0) return;
+  const s = soundcontext();
+  stopsound();
+  tones(s, [1, ...chord.values()], s.context.currentTime + 0.02, 2);
+}
+
+// The scale: the pitches of a chord in turn from the lowest, where cells
+// are chosen; else each step of N from the unison to the octave, or the
+// steps that --steps asks for, the first `scaletones` of them.
+const scaletones = 200;
+
+function onscale() {
+  const box = $('tablebox');
+  const n = Number(box.dataset.n);
+  let pitches = [...chord.values()].sort((a, b) => a - b);
+  let note = '';
+  if (pitches.length === 0) {
+    if (!(n > 0)) {
+      $('status').textContent = 'The scale is of a table of one N above 0.';
+      return;
+    }
+    const range = /^(\d+)\.\.(\d+)$/.exec(shown?.settings.values.steps ?? '');
+    const first = range ? Math.min(Number(range[1]), n) : 0;
+    const last = range ? Math.min(Number(range[2]), n) : n;
+    const count = Math.min(last - first + 1, scaletones);
+    pitches = Array.from({ length: count }, (_, i) => 2 ** ((first + i) / n));
+    if (last - first + 1 > scaletones)
+      note = `The scale plays the first ${scaletones} steps, ${first} to ` +
+          `${first + scaletones - 1}; --steps=FIRST..LAST plays others.`;
+  }
+  const s = soundcontext();
+  stopsound();
+  const at = s.context.currentTime + 0.02;
+  pitches.forEach((ratio, i) => tones(s, [ratio], at + 0.4 * i, 0.45));
+  $('status').textContent = note;
+}
+
+// A click on a cell plays it; with Shift, or while the chord is being
+// built, it chooses the cell for the chord instead.
 function onplay(event) {
   // The whole cell of a step plays it, a larger mark for a finger.
   const hit = event.target.closest('[data-step], [data-ratio], td.step');
   const target = hit && hit.matches('td.step')
       ? hit.querySelector('[data-step]') : hit;
   if (!target) return;
-  const n = Number($('tablebox').dataset.n);
+  if (event.shiftKey || $('buildchord').checked) {
+    choose(target);
+    return;
+  }
   const s = soundcontext();
   stopsound();
   const at = s.context.currentTime + 0.02;
-  const ofstep = (step) => 2 ** (step / n);
-  if (target.dataset.step !== undefined) {
-    dyad(s, ofstep(Number(target.dataset.step)), at, 1.2);
-    return;
-  }
-  const [a, b] = target.dataset.ratio.split('/').map(Number);
-  const cell = target.closest('tr')?.querySelector('[data-step]');
-  const step = cell && n > 0 ? Number(cell.dataset.step) : null;
-  const mode = $('playmode').value;
-  if (mode === 'step' && step !== null) {
-    dyad(s, ofstep(step), at, 1.2);
-  } else if (mode === 'both' && step !== null) {
-    dyad(s, ofstep(step), at, 1.0);
-    dyad(s, a / b, at + 1.1, 1.0);
+  const played = playedby(target);
+  if (played.length === 1) {
+    tones(s, [1, played[0]], at, 1.2);
   } else {
-    dyad(s, a / b, at, 1.2);
+    tones(s, [1, played[0]], at, 1.0);
+    tones(s, [1, played[1]], at + 1.1, 1.0);
   }
 }
 
@@ -1214,7 +1354,7 @@ function setvolume() {
 }
 
 async function main() {
-  description = await startworker();
+  description = await startworker('show');
   $('version').textContent = `Version ${description.version}.`;
   buildform();
   $('tablebox').addEventListener('keydown', ongridkey);
@@ -1249,10 +1389,10 @@ async function main() {
       $('settings').requestSubmit();
     }
   });
-  // Escape stops what runs and what sounds.
+  // Escape stops what runs and every sound.
   document.addEventListener('keydown', (event) => {
     if (event.key !== 'Escape') return;
-    stopsound();
+    stopsound(true);
     if (runs.size > 0) {
       cancel();
       $('status').textContent = 'Cancelled.';
@@ -1264,15 +1404,23 @@ async function main() {
   });
   $('downloadshown').addEventListener('click', () => download(shown.settings));
   $('tablebox').addEventListener('click', onplay);
+  $('playscale').addEventListener('click', onscale);
+  $('playchord').addEventListener('click', onchord);
+  $('clearchord').addEventListener('click', clearchord);
+  $('drone').addEventListener('click', ondrone);
   window.addEventListener('popstate', () => {
     const back = fromquery(location.search);
     writeform(back);
     show(back);
   });
   $('cancel').addEventListener('click', (event) => {
-    cancel();
+    cancel('show');
     $('status').textContent = 'Cancelled.';
     // From the click to the run stopped, for the tests.
+    window.edoratioscancelms = performance.now() - event.timeStamp;
+  });
+  $('cancelfile').addEventListener('click', (event) => {
+    cancel('file');
     window.edoratioscancelms = performance.now() - event.timeStamp;
   });
   $('copy').addEventListener('click', async () => {

@@ -114,6 +114,8 @@ try {
   // Each part of the test stands alone: one that throws is one failure,
   // and the parts after it still run.
   async function part(name, body) {
+    // PARTS=regex runs only the parts it matches, while working on them.
+    if (process.env.PARTS && !new RegExp(process.env.PARTS).test(name)) return;
     try {
       await body();
     } catch (error) {
@@ -122,8 +124,9 @@ try {
   }
 
   const rowcount = () => page.$eval('#tablebox', (box) => Number(box.dataset.rows));
-  const progresshidden = () =>
-    page.$eval('#progressbox', (box) => box.hidden);
+  const progresshidden = () => page.evaluate(() =>
+    document.getElementById('progressbox').hidden &&
+    document.getElementById('fileprogressbox').hidden);
 
   // Two clicks `ms` apart, each after setting N or the format if given,
   // all inside the page, so that no round trip stretches the gap.
@@ -393,6 +396,26 @@ try {
           `(${tenmillion.length} bytes)`);
   });
 
+  // A download goes on while another table is shown, and the table shown
+  // is the new one.
+  await part('show during a download', async () => {
+    emptydownloads();
+    await open('?n=10000000&f=csv');
+    await page.evaluate(() => { document.body.dataset.download = ''; });
+    await page.click('#download');
+    await page.waitForFunction(() => !document.getElementById('fileprogressbox').hidden,
+                               { timeout: 10000 });
+    await page.$eval('#n', (n) => { n.value = '31'; });
+    await page.click('#show');
+    await settled(['done']);
+    check((await page.evaluate(() => window.edoratiostext)) ===
+          tool(['-f', 'csv', '31']).out.toString(),
+          'Show during a download shows the new table');
+    const file = await downloaded();
+    check(sha256(file) === sha256(tool(['-f', 'csv', '10000000']).out),
+          `and the download goes on to its end (${file.length} bytes)`);
+  });
+
   // Cancel stops the download of the largest N at once, and the page goes
   // on working.
   await part('cancel', async () => {
@@ -400,10 +423,10 @@ try {
     check(await rowcount() === 10000, 'N = 2147483647 shows its first 10,000 rows');
     await page.click('#download');
     await sayyes();
-    await page.waitForFunction(() => !document.getElementById('progressbox').hidden,
+    await page.waitForFunction(() => !document.getElementById('fileprogressbox').hidden,
                                { timeout: 10000 });
     await new Promise((r) => setTimeout(r, 500));
-    await page.click('#cancel');
+    await page.click('#cancelfile');
     await page.waitForFunction(() => document.body.dataset.download === 'cancelled',
                                { timeout: 10000 });
     check(await progresshidden(), 'no progress bar after a cancelled download');
@@ -783,6 +806,111 @@ try {
     check(await page.evaluate(() => window.edoratiossound.master.gain.value) > 0.79,
           'the volume acts on the tone sounding');
     await page.keyboard.press('Escape');
+  });
+
+  // The scale, a tone at a time; a chord of the cells chosen, by click or
+  // by Shift+Enter; the drone, which follows the base pitch; Escape stops
+  // all of them.
+  await part('the scale, the chord and the drone', async () => {
+    const tones = () => page.evaluate(() => window.edoratiossound.tones
+        .slice(window.edoratiosmark).map((t) => ({
+          hz: Math.round(t.frequency * 100) / 100, at: Math.round(t.at * 10) / 10 })));
+    const mark = () => page.evaluate(() => {
+      window.edoratiosmark = window.edoratiossound?.tones.length ?? 0; });
+    await open('?n=12');
+    await page.$eval('#basepitch', (f) => { f.value = '261.63'; });
+    await mark();
+    await page.click('#playscale');
+    const scale = await tones();
+    const twelve = Array.from({ length: 13 }, (_, i) =>
+        Math.round(261.63 * 2 ** (i / 12) * 100) / 100);
+    check(scale.length === 13 && scale.every((t, i) => t.hz === twelve[i]) &&
+          scale.every((t, i) => i === 0 || t.at > scale[i - 1].at),
+          `the scale of 12 plays the unison to the octave in turn (${scale.map((t) => t.hz)})`);
+    await page.keyboard.press('Escape');
+    check(await page.evaluate(() => window.edoratiossound.nodes.size) === 0,
+          'Escape stops the scale');
+    await open('?n=31&steps=29..31');
+    await mark();
+    await page.click('#playscale');
+    const some = await tones();
+    check(some.length === 3 && some[0].hz === Math.round(261.63 * 2 ** (29 / 31) * 100) / 100 &&
+          some[2].hz === 523.26,
+          `with --steps=29..31 of 31 the scale plays steps 29 to 31 (${some.map((t) => t.hz)})`);
+    await page.keyboard.press('Escape');
+    await open('?n=1000');
+    await mark();
+    await page.click('#playscale');
+    check((await tones()).length === 200 &&
+          (await page.$eval('#status', (p) => p.textContent)).includes('first 200 steps'),
+          'the scale of 1000 plays its first 200 steps and says so');
+    await page.keyboard.press('Escape');
+
+    await open('?n=12');
+    await page.click('#buildchord');
+    await page.click('#tablebox button.ratio[data-ratio="5/4"]');
+    await page.click('#tablebox button.ratio[data-ratio="3/2"]');
+    const pressed = await page.$$eval('#tablebox [aria-pressed="true"]',
+                                      (b) => b.map((x) => x.dataset.ratio));
+    check(pressed.length === 2 && pressed.includes('5/4') && pressed.includes('3/2') &&
+          await page.evaluate(() => window.edoratiossound?.nodes.size ?? 0) === 0,
+          `a click while building the chord chooses the cell and plays nothing (${pressed})`);
+    await page.click('#buildchord');
+    await page.focus('#tablebox button.step[data-step="10"]');
+    await page.keyboard.down('Shift');
+    await page.keyboard.press('Enter');
+    await page.keyboard.up('Shift');
+    await mark();
+    await page.click('#playchord');
+    const triad = await tones();
+    const wanted = [261.63, 327.04, 392.45, Math.round(261.63 * 2 ** (10 / 12) * 100) / 100];
+    check(triad.length === 4 && triad.every((t) => t.at === triad[0].at) &&
+          wanted.every((hz) => triad.some((t) => t.hz === hz)),
+          `the chord of 5/4, 3/2 and step 10 of 12 plays them together over the base (${triad.map((t) => t.hz)})`);
+    await page.keyboard.down('Shift');
+    await page.click('#tablebox button.ratio[data-ratio="3/2"]');
+    await page.keyboard.up('Shift');
+    check((await page.$eval('#playchord', (b) => b.textContent)) === 'Play the chord of 2',
+          'Shift+click takes a cell out of the chord');
+    await page.click('#clearchord');
+    check(await page.$$eval('#tablebox [aria-pressed="true"]', (b) => b.length) === 0 &&
+          await page.$eval('#playchord', (b) => b.disabled),
+          'Clear empties the chord');
+    // A chosen cell stays chosen as a long table is drawn again.
+    await open('?n=2000');
+    await page.keyboard.down('Shift');
+    await page.click('#tablebox button.step[data-step="2"]');
+    await page.keyboard.up('Shift');
+    await page.$eval('#tablebox', (box) => { box.scrollTop = box.scrollHeight / 2; });
+    await new Promise((r) => setTimeout(r, 200));
+    await page.$eval('#tablebox', (box) => { box.scrollTop = 0; });
+    await new Promise((r) => setTimeout(r, 200));
+    check(await page.$eval('#tablebox button.step[data-step="2"]',
+                           (b) => b.getAttribute('aria-pressed')) === 'true',
+          'a chosen cell is still chosen after the table scrolls away and back');
+
+    await page.click('#drone');
+    const drone = () => page.evaluate(() => ({
+      on: window.edoratiossound.drone !== null,
+      hz: window.edoratiossound.drone?.frequency.value,
+      pressed: document.getElementById('drone').getAttribute('aria-pressed') }));
+    const on = await drone();
+    check(on.on && Math.abs(on.hz - 261.63) < 0.01 && on.pressed === 'true',
+          `the drone sounds the base pitch (${JSON.stringify(on)})`);
+    await page.click('#tablebox button.step[data-step="7"]');
+    await page.$eval('#basepitch', (f) => { f.value = '220'; f.dispatchEvent(new Event('input')); });
+    const moved = await drone();
+    check(moved.on && moved.hz === 220,
+          `a tone played over it leaves it, and it follows the base pitch (${JSON.stringify(moved)})`);
+    await page.keyboard.press('Escape');
+    const off = await drone();
+    check(!off.on && off.pressed === 'false' &&
+          await page.evaluate(() => window.edoratiossound.nodes.size) === 0,
+          'Escape stops the drone and every tone');
+    await page.click('#drone');
+    await page.click('#drone');
+    check(!(await drone()).on, 'the drone pressed again stops');
+    await page.$eval('#basepitch', (f) => { f.value = '261.63'; f.dispatchEvent(new Event('input')); });
   });
 
   // No task on the page's thread takes 50 ms while 10,000 rows are shown.
