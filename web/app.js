@@ -700,17 +700,34 @@ function rendertemperaments(head, rows, decimals) {
 }
 
 // Inline SVG, no library: a bar for each harmonic's relative error.
+// A chart is drawn at the width it takes on the screen, one unit of it a
+// CSS pixel, so that its labels keep their size (11 px) on a phone; it is
+// drawn again when that width changes.
+function chartwidth() {
+  const box = Math.floor($('chartbox').getBoundingClientRect().width);
+  return Math.max(240, Math.min(640, box || 640));
+}
+
+function svgof(width, height, label, body) {
+  return `<svg width="${width}" height="${height}" ` +
+      `viewBox="0 0 ${width} ${height}" role="img" aria-label="${label}">` +
+      `${body}</svg>`;
+}
+
 function harmonicschart(head, rows) {
-  const width = 640;
+  const width = chartwidth();
   const height = 220;
   const middle = height / 2;
   const slot = (width - 40) / Math.max(1, rows.length);
+  // Every harmonic's label where they fit, else every second, third...
+  const widest = Math.max(1, ...rows.map((row) => String(row.harmonic).length));
+  const every = Math.ceil((widest * 7 + 4) / slot);
   const bars = rows.map((row, i) => {
     const size = Math.min(1, Math.abs(row.relerror) / 50) * (middle - 24);
     const x = 30 + i * slot + slot * 0.15;
     const y = row.relerror < 0 ? middle : middle - size;
-    const label = rows.length <= 60
-        ? `<text x="${x + slot * 0.35}" y="${height - 4}" ` +
+    const label = i % every === 0
+        ? `<text x="${(x + slot * 0.35).toFixed(1)}" y="${height - 4}" ` +
           `text-anchor="middle">${row.harmonic}</text>` : '';
     return `<rect x="${x.toFixed(1)}" y="${y.toFixed(1)}" ` +
         `width="${(slot * 0.7).toFixed(1)}" height="${size.toFixed(1)}" ` +
@@ -718,16 +735,16 @@ function harmonicschart(head, rows) {
         `${row.harmonic}: ${signedtext(row.relerror, 1)}%</title></rect>` +
         label;
   }).join('');
-  return `<svg viewBox="0 0 ${width} ${height}" role="img" ` +
-      `aria-label="The relative error of each harmonic of ${head.n} steps">` +
+  return svgof(width, height,
+      `The relative error of each harmonic of ${head.n} steps`,
       `<text x="4" y="14">+50%</text><text x="4" y="${height - 18}">-50%` +
       `</text><line x1="28" x2="${width}" y1="${middle}" y2="${middle}"/>` +
-      `${bars}</svg>`;
+      bars);
 }
 
 // The consistency limit against N, a point for each row.
 function edoschart(rows) {
-  const width = 640;
+  const width = chartwidth();
   const height = 220;
   if (rows.length === 0) return '';
   const first = rows[0].n;
@@ -739,14 +756,20 @@ function edoschart(rows) {
   const points = rows.map((row) =>
       `<circle cx="${x(row.n).toFixed(1)}" cy="${y(row.consistency).toFixed(1)}"` +
       ` r="2"><title>${row.n}: ${row.consistency}</title></circle>`).join('');
-  return `<svg viewBox="0 0 ${width} ${height}" role="img" ` +
-      `aria-label="The consistency limit against N">` +
+  return svgof(width, height, 'The consistency limit against N',
       `<text x="2" y="${y(top) + 4}">${top}</text>` +
       `<text x="2" y="${height - 16}">0</text>` +
       `<text x="40" y="${height - 2}">${first}</text>` +
       `<text x="${width - 4}" y="${height - 2}" text-anchor="end">${last}` +
       `</text><line x1="38" x2="${width}" y1="${height - 20}" ` +
-      `y2="${height - 20}"/>${points}</svg>`;
+      `y2="${height - 20}"/>${points}`);
+}
+
+let chart = () => '';
+function drawchart(draw) {
+  chart = draw;
+  $('chartbox').innerHTML = draw();
+  $('chartbox').dataset.width = String(chartwidth());
 }
 
 // `decimals` of cents, as --precision asks; the JSON's numbers do not keep
@@ -757,14 +780,14 @@ function renderany(head, rows, decimals) {
     $('tablenote').textContent = `${head.n} steps: consistency limit ` +
         `${limit(head.consistency)}, distinct consistency limit ` +
         `${limit(head.distinct)}.`;
-    $('chartbox').innerHTML = harmonicschart(head, rows);
+    drawchart(() => harmonicschart(head, rows));
     return rendercolumns(head, rows, decimals);
   }
   if (head && head.edos) {
-    $('chartbox').innerHTML = edoschart(rows);
+    drawchart(() => edoschart(rows));
     return rendercolumns(head, rows, decimals);
   }
-  $('chartbox').innerHTML = '';
+  drawchart(() => '');
   if (head && head.ratios) return rendercolumns(head, rows, decimals);
   if (head && head.temperaments)
     return rendertemperaments(head, rows, decimals);
@@ -1404,6 +1427,9 @@ async function main() {
   });
   $('downloadshown').addEventListener('click', () => download(shown.settings));
   $('tablebox').addEventListener('click', onplay);
+  window.addEventListener('resize', () => {
+    if (String(chartwidth()) !== $('chartbox').dataset.width) drawchart(chart);
+  });
   $('playscale').addEventListener('click', onscale);
   $('playchord').addEventListener('click', onchord);
   $('clearchord').addEventListener('click', clearchord);

@@ -530,7 +530,29 @@ try {
         Math.min(...buttons.map((b) => Math.min(b.getBoundingClientRect().width,
                                                  b.getBoundingClientRect().height))));
     check(smallest >= 24, `every step and ratio is a 24 px target (${smallest})`);
+    // A chart's labels keep 11 CSS px on a phone, and within the screen.
+    const labels = async () => page.$$eval('#chartbox text', (texts) => texts.map((t) => {
+      const box = t.getBoundingClientRect();
+      const svg = t.ownerSVGElement;
+      const scale = svg.getBoundingClientRect().width / svg.viewBox.baseVal.width;
+      return { px: parseFloat(getComputedStyle(t).fontSize) * scale,
+               right: box.right, left: box.left, top: Math.round(box.top) };
+    }));
+    for (const query of ['?n=31&harmonics&odd-limit=99', '?edos=1..100']) {
+      await open(query);
+      const found = await labels();
+      const smallest = Math.min(...found.map((l) => l.px));
+      const overlaps = found.filter((l, i) => i > 0 && l.top === found[i - 1].top &&
+                                    l.left < found[i - 1].right).length;
+      check(found.length > 2 && smallest >= 11 && found.every((l) => l.right <= 390),
+            `on a phone the chart of ${query} labels at ${smallest.toFixed(1)} px, within the screen`);
+      if (query.includes('harmonics'))
+        check(overlaps === 0, `and its labels of harmonics do not overlap (${found.length} labels)`);
+    }
     await page.setViewport({ width: 1200, height: 900 });
+    await open('?n=31&harmonics&odd-limit=99');
+    check(await page.$eval('#chartbox svg', (svg) => svg.getBoundingClientRect().width) > 600,
+          'on a laptop the chart is drawn wide again');
   });
 
   // The table is one stop for Tab, whose arrows move among the cells; a long
