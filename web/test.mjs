@@ -935,6 +935,36 @@ try {
     await page.$eval('#basepitch', (f) => { f.value = '261.63'; f.dispatchEvent(new Event('input')); });
   });
 
+  // axe-core finds nothing to fault in any kind of table, with its options
+  // unfolded, nor in a message beside its field.
+  await part('axe-core', async () => {
+    const source = readFileSync(new URL('./node_modules/axe-core/axe.min.js', import.meta.url));
+    for (const query of ['?n=12&c&r', '?n=31&harmonics&odd-limit=15', '?edos=1..100',
+                         '?n=31&ratio=5/4,81/80', '?n=12&temperament', '?n=abc']) {
+      await page.goto(origin + query);
+      await settled(['done', 'error']);
+      await page.evaluate(() => {
+        for (const d of document.querySelectorAll('details')) d.open = true;
+      });
+      // A chord chosen and the drone on, so that their marks are seen too.
+      if (query === '?n=12&c&r') {
+        await page.click('#buildchord');
+        await page.click('#tablebox button.ratio');
+        await page.click('#drone');
+      }
+      await page.addScriptTag({ content: source.toString() });
+      const { found, passed } = await page.evaluate(async () => {
+        const result = await window.axe.run(document);
+        return { passed: result.passes.length,
+                 found: result.violations.map((v) =>
+                     `${v.id}: ${v.nodes.length} (${v.nodes[0].target})`) };
+      });
+      check(found.length === 0 && passed > 20,
+            `axe-core finds no violation in ${query} (${passed} rules pass)`, found.join('; '));
+      await page.keyboard.press('Escape');
+    }
+  });
+
   // No task on the page's thread takes 50 ms while 10,000 rows are shown.
   await part('long tasks', async () => {
     await page.evaluate(() => {
