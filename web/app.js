@@ -55,7 +55,7 @@ function onworker({ data }) {
   if (!run) return;
   run.heard = true;
   if (data.kind === 'block') run.onblock(data.block);
-  else if (data.kind === 'progress') run.onprogress(data.step);
+  else if (data.kind === 'progress') run.onprogress(data.step, data.bytes);
   else if (data.kind === 'message') run.messages.push(data.text);
   else if (data.kind === 'done')
     finish(run, { status: data.status, ms: data.ms, file: data.file });
@@ -1051,21 +1051,18 @@ function downloadname(settings, format) {
 let downloading = 0;  // counts the downloads asked for, as `showing` does
 let downloadrun = null;  // the run of the latest download
 
-// The size of the whole table, from the bytes of its first steps: 0 where
-// the table is small or not of steps, null if the run was cancelled.
-async function estimatesize(settings) {
+// The size of the whole table, worked out as its file is written from the
+// bytes written so far, once they are enough to go by (a block of the
+// writer may still be held back); null until then. Only a table of steps
+// 1 to N is worked out.
+const sizesample = 1 << 19;
+function sizefor(settings) {
   const n = Number(settings.n || shownn);
-  const sample = 10000;
-  if (settings.values.harmonics || settings.values.ratio ||
-      settings.values.edos || settings.values.steps || !(n > sample))
-    return 0;
-  let bytes = 0;
-  const result = await runtool(
-      [...argsof({ ...settings, values: { ...settings.values,
-                                          steps: `1..${sample}` } })],
-      { onblock: (block) => { bytes += block.length; } }, 'file');
-  if (result.cancelled) return null;
-  return result.status === 0 ? bytes * (n / sample) : 0;
+  const v = settings.values;
+  if (v.harmonics || v.ratio || v.edos || v.steps || v.temperament)
+    return () => null;
+  return (step, bytes) =>
+      bytes >= sizesample && step > 0 ? bytes / step * n : null;
 }
 
 // Asks, in the page, whether to write a file of `size` bytes: true if the
@@ -1100,39 +1097,50 @@ function askdownload() {
 }
 
 // Writes the whole table of the settings into a file, or says why it
-// cannot. The progress bar goes on every way out.
+// cannot. A file that will pass 1 GB is stopped as soon as that is seen,
+// and written again from the start if the answer is yes. The progress bar
+// goes on every way out.
 async function download(settings) {
   $('changed').hidden = true;
   const mine = ++downloading;
   const format = settings.values.format ?? defaultformat(settings.values);
   document.body.dataset.download = 'running';
   const started = performance.now();
-  const size = await estimatesize(settings);
-  if (mine !== downloading) return;
-  if (size === null) {
-    document.body.dataset.download = 'cancelled';
-    $('status').textContent = 'Download cancelled.';
-    return;
-  }
-  if (size > askabove && !(await confirmsize(size, mine))) {
-    $('status').textContent = 'Nothing was downloaded.';
-    document.body.dataset.download = 'declined';
-    return;
-  }
-  const progress = progressfor('Writing the file', shownn, 0, 'fileprogress');
+  const sizeat = sizefor(settings);
+  let confirmed = false;
+  let toolarge = 0;
   let result = null;
   // A new download takes the place of one still running.
   if (downloadrun) cancel(downloadrun);
-  try {
-    // The worker makes the file itself, a blob of a blob for each block.
-    result = await runtool(argsof(settings), {
-      started: (run) => { downloadrun = run; },
-      onprogress: progress.onprogress,
-    }, 'file', true);
-  } finally {
-    progress.stop();
+  for (;;) {
+    const progress = progressfor('Writing the file', shownn, 0, 'fileprogress');
+    let run = null;
+    try {
+      // The worker makes the file itself, a blob of a blob for each block.
+      result = await runtool(argsof(settings), {
+        started: (begun) => { downloadrun = run = begun; },
+        onprogress: (step, bytes) => {
+          progress.onprogress(step);
+          const size = sizeat(step, bytes);
+          if (!confirmed && size !== null && size > askabove) {
+            toolarge = size;
+            cancel(run);
+          }
+        },
+      }, 'file', true);
+    } finally {
+      progress.stop();
+    }
+    if (mine !== downloading) return;
+    if (!result.cancelled || toolarge === 0 || confirmed) break;
+    if (!(await confirmsize(toolarge, mine))) {
+      if (mine !== downloading) return;
+      $('status').textContent = 'Nothing was downloaded.';
+      document.body.dataset.download = 'declined';
+      return;
+    }
+    confirmed = true;
   }
-  if (mine !== downloading) return;
   if (result.cancelled) {
     document.body.dataset.download = 'cancelled';
     $('status').textContent = 'Download cancelled.';
@@ -1378,6 +1386,8 @@ function setvolume() {
 
 async function main() {
   description = await startworker('show');
+  // The worker of downloads starts now, so that the first is as quick.
+  startworker('file');
   $('version').textContent = `Version ${description.version}.`;
   buildform();
   $('tablebox').addEventListener('keydown', ongridkey);

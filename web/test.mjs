@@ -967,6 +967,7 @@ try {
 
   // No task on the page's thread takes 50 ms while 10,000 rows are shown.
   await part('long tasks', async () => {
+    await open('?n=12');
     await page.evaluate(() => {
       window.longtasks = [];
       new PerformanceObserver((list) => {
@@ -976,11 +977,39 @@ try {
     await page.$eval('#n', (n) => { n.value = '100000'; });
     await page.click('#show');
     await settled(['done']);
+    // By the wheel, forty turns down and ten up, then by jumps of the
+    // scroll bar to ten places and to the middle.
+    // The longest gap between frames, for the figure beside the count.
+    await page.evaluate(() => {
+      window.longestframe = 0;
+      let last = performance.now();
+      const frame = (now) => {
+        window.longestframe = Math.max(window.longestframe, now - last);
+        last = now;
+        if (!window.stopframes) requestAnimationFrame(frame);
+      };
+      requestAnimationFrame(frame);
+    });
+    const box = await page.$('#tablebox');
+    const middle = await box.boundingBox();
+    await page.mouse.move(middle.x + middle.width / 2, middle.y + middle.height / 2);
+    for (let turn = 0; turn < 50; ++turn) {
+      await page.mouse.wheel({ deltaY: turn < 40 ? 600 : -600 });
+      await new Promise((r) => setTimeout(r, 16));
+    }
+    for (let jump = 0; jump <= 10; ++jump) {
+      await page.$eval('#tablebox', (b, f) => { b.scrollTop = b.scrollHeight * f; }, jump / 10);
+      await new Promise((r) => setTimeout(r, 50));
+    }
     await page.$eval('#tablebox', (box) => { box.scrollTop = box.scrollHeight / 2; });
     await new Promise((r) => setTimeout(r, 300));
     const longest = await page.evaluate(() => Math.max(0, ...window.longtasks));
+    const count = await page.evaluate(() => window.longtasks.length);
+    const frame = await page.evaluate(() => { window.stopframes = true; return window.longestframe; });
     check(longest < 50 && await rowcount() === 10000,
-          `10,000 rows shown with no task over 50 ms (longest ${longest.toFixed(0)} ms)`);
+          `10,000 rows shown and scrolled by wheel and by jumps with no task over 50 ms ` +
+          `(longest ${longest.toFixed(0)} ms, ${count} tasks over 50 ms; ` +
+          `longest gap between frames ${frame.toFixed(0)} ms)`);
     check((await page.$eval('#tablebox tbody', (b) => b.textContent)).includes('5000'),
           'scrolled halfway, the table shows the rows there');
     // The text laid out is short, and Copy says how much it copied.

@@ -6,6 +6,7 @@
 
 let lastprogress = 0;
 let parts = null;  // a file's blobs, when the request is for a file
+let filebytes = 0; // the bytes of those blobs
 let id = 0;        // the request being run: every message carries it
 
 // A block goes to the page, or for a file into a blob here, straight from
@@ -14,6 +15,7 @@ let id = 0;        // the request being run: every message carries it
 self.edoratiosblock = (pointer, size) => {
   if (parts) {
     parts.push(new Blob([HEAPU8.subarray(pointer, pointer + size)]));
+    filebytes += size;
     return;
   }
   const block = HEAPU8.slice(pointer, pointer + size);
@@ -24,7 +26,7 @@ self.edoratiosprogress = (step) => {
   const now = performance.now();
   if (now - lastprogress < 50) return;
   lastprogress = now;
-  self.postMessage({ kind: 'progress', id, step });
+  self.postMessage({ kind: 'progress', id, step, bytes: filebytes });
 };
 
 self.edoratiosmessage = (text) =>
@@ -48,6 +50,7 @@ self.onmessage = ({ data }) => {
   id = data.id;
   const started = performance.now();
   parts = data.file ? [] : null;
+  filebytes = 0;
   let status = 1;
   let file = null;
   try {
