@@ -54,7 +54,7 @@ web:
 	  src/search.cpp src/format.cpp src/formats.cpp src/options.cpp src/columns.cpp \
 	  src/aligned.cpp src/ratios.cpp src/lattice.cpp src/temperament.cpp \
 	  src/tables.cpp \
-	  src/harmonics.cpp src/edos.cpp web/edoratios-web.cpp \
+	  src/harmonics.cpp src/spread.cpp src/edos.cpp web/edoratios-web.cpp \
 	  -o $(WEB)/edoratios.js -sENVIRONMENT=worker -sALLOW_MEMORY_GROWTH=1 \
 	  -sFILESYSTEM=0 -sEXPORTED_RUNTIME_METHODS=UTF8ToString \
 	  -sEXPORTED_FUNCTIONS=_edoratiosrun,_edoratiosoptions,_malloc,_free

@@ -10,6 +10,7 @@
 #include "columns.h"
 #include "harmonicsinternal.h"
 #include "search.h"
+#include "spread.h"
 
 #ifndef __EMSCRIPTEN__
 #include <sched.h>
@@ -33,32 +34,6 @@ static_assert(everyblock <= 1 << 14,
 // N, so it may be larger, and threads meet less often.
 int64_t blocksizeof(const edosettings &search) {
   return search.records == norecords ? everyblock : 1 << 20;
-}
-
-// A consistency limit of h^k or more needs |e(h)| < 1/(2k): e(h^j) is j
-// e(h), less a whole step once that passes 1/2, and at the first j where it
-// does, e(h^j) and e(h^(j-1)) lie more than 1/2 apart. So once the record
-// is 9, half of all N fail at once on their residual of 3, and more on 5
-// and 7 as it rises, each residual counted up from N to N with one
-// addition. A filter is taken a little wide, by the most a residual is
-// below its value, and is none below k = 2.
-struct powerfilter {
-  uint64_t bias;
-  uint64_t top;
-};
-
-powerfilter powerfilterfor(int32_t h, int32_t record, int64_t largest) {
-  int k = 0;
-  for (int64_t power = h; power <= record; power *= h) ++k;
-  if (k < 2) return {0, UINT64_MAX};  // passes every residual
-  const uint64_t half = static_cast<uint64_t>(1) << 63;
-  const uint64_t bound = half / k + (half % k != 0 ? 1 : 0);
-  const uint64_t margin = static_cast<uint64_t>(largest) + 1;
-  return {bound + margin, 2 * bound + margin - 1};
-}
-
-inline bool passes(uint64_t residual, const powerfilter &f) {
-  return residual + f.bias <= f.top;
 }
 
 // The rows of a block of N that the search keeps: every N, those
@@ -94,67 +69,6 @@ jumps jumpsfor(const powerfilter &filter) {
     ahead.steps[ahead.count++] = d;
   }
   return ahead;
-}
-
-// What an N must pass to be consistent in the odd limit of a record: the
-// filters of the powers of 3, 5 and 7, then the spread of the residuals of
-// every odd harmonic up to it, the primes first, from the high words of
-// their fractions. An N whose spread comes within the residuals' error of
-// 1/2 is left to the exact test.
-const int32_t filtered[3] = {3, 5, 7};
-
-struct spreadplan {
-  powerfilter filter3;
-  powerfilter filter5;
-  powerfilter filter7;
-  int32_t limit;
-  uint64_t margin;
-  int count;
-  uint64_t fractions[(maxharmonic - 1) / 2];
-};
-
-spreadplan planfor(int32_t limit, int64_t largest) {
-  spreadplan plan = {powerfilterfor(3, limit, largest),
-                     powerfilterfor(5, limit, largest),
-                     powerfilterfor(7, limit, largest),
-                     limit,
-                     static_cast<uint64_t>(largest) + 1,
-                     0,
-                     {}};
-  for (int32_t h : harmonicsbyprimes.harmonics)
-    if (h <= limit && h > 7) plan.fractions[plan.count++] = logof(h).high;
-  return plan;
-}
-
-// Whether N, which has passed the filters, is consistent in the odd limit
-// of the plan.
-// The filters have worked out the residuals of 3, 5 and 7 (`early`),
-// which the plan's harmonics leave out.
-[[gnu::noinline]] bool survives(int64_t signedn, const spreadplan &plan,
-                                uint64_t early3, uint64_t early5,
-                                uint64_t early7) {
-  const uint64_t early[3] = {early3, early5, early7};
-  const uint64_t n = static_cast<uint64_t>(signedn);
-  const uint64_t half = static_cast<uint64_t>(1) << 63;
-  int64_t lowest = 0;
-  int64_t highest = 0;
-  for (int i = 0; i < 3; ++i) {
-    const int64_t t =
-        filtered[i] <= plan.limit ? static_cast<int64_t>(early[i]) : 0;
-    lowest = std::min(lowest, t);
-    highest = std::max(highest, t);
-  }
-  for (int i = 0; i < plan.count; ++i) {
-    const int64_t t = quickresidual(n, plan.fractions[i]);
-    lowest = std::min(lowest, t);
-    highest = std::max(highest, t);
-    if (static_cast<uint64_t>(highest) - static_cast<uint64_t>(lowest) >=
-        half + 2 * plan.margin)
-      return highest <= INT64_MAX - static_cast<int64_t>(plan.margin)
-                 ? false
-                 : consistentquickly(static_cast<int64_t>(n), plan.limit);
-  }
-  return consistentquickly(static_cast<int64_t>(n), plan.limit);
 }
 
 // The nearest counts of the odd primes of the commas, N after N, and with
@@ -312,8 +226,8 @@ int searchblock(const edosettings &search, int64_t first, int64_t last,
   const uint64_t step3 = logof(3).high;
   int32_t best = floor;
   spreadplan plan = planfor(std::max(floor, q), last);
-  jumps ahead = jumpsfor(plan.filter3);
-  const powerfilter *filter3 = &plan.filter3;
+  jumps ahead = jumpsfor(plan.filters[0]);
+  const powerfilter *filter3 = &plan.filters[0];
   int64_t n = first;
   uint64_t residual3 = static_cast<uint64_t>(n) * step3;
   while (n <= last && !passes(residual3, *filter3)) {
@@ -327,7 +241,8 @@ int searchblock(const edosettings &search, int64_t first, int64_t last,
     const uint64_t un = static_cast<uint64_t>(n);
     const uint64_t residual5 = un * step5;
     const uint64_t residual7 = un * step7;
-    if (passes(residual5, plan.filter5) && passes(residual7, plan.filter7) &&
+    if (passes(residual5, plan.filters[1]) &&
+        passes(residual7, plan.filters[2]) &&
         survives(n, plan, residual3, residual5, residual7)) {
       consistencylimits limits = {firstspread(n, maxharmonic) - 2, 0};
       if (distinct || limits.consistent >= best) {
@@ -336,7 +251,7 @@ int searchblock(const edosettings &search, int64_t first, int64_t last,
         if (limit >= best && passesfilters(search, n, limits)) {
           if (limit > best) {
             plan = planfor(std::max(limit, q), last);
-            ahead = jumpsfor(plan.filter3);
+            ahead = jumpsfor(plan.filters[0]);
             replanned = true;
           }
           best = limit;

@@ -10,6 +10,7 @@
 #include "columns.h"
 #include "harmonicsinternal.h"
 #include "search.h"
+#include "spread.h"
 
 const harmoniclog harmoniclogs[(maxharmonic + 1) / 2] = {
 #include "harmoniclogs.inc"
@@ -47,24 +48,6 @@ harmonicstep nearestharmonic(int64_t n, int32_t h) {
                         (residual < 0 ? 1 : 0);
   return {steps, std::ldexp(static_cast<long double>(residual), -128)};
 }
-
-int32_t firstspreadexactly(int64_t n, int32_t q) {
-  signedwide lowest = 0;
-  signedwide highest = 0;
-  const unsignedwide half = static_cast<unsignedwide>(1) << 127;
-  for (int32_t h = 3; h <= q; h += 2) {
-    const signedwide t = exactresidual(n, h);
-    lowest = std::min(lowest, t);
-    highest = std::max(highest, t);
-    if (static_cast<unsignedwide>(highest) -
-            static_cast<unsignedwide>(lowest) >=
-        half)
-      return h;
-  }
-  return q + 2;
-}
-
-bool consistentin(int64_t n, int32_t q) { return consistentquickly(n, q); }
 
 void limitcell(char *cell, int32_t limit, bool json) {
   addinteger(addtext(cell, limit >= maxharmonic && !json ? "at least " : ""),

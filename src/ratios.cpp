@@ -47,7 +47,7 @@ struct ratiosize {
 };
 
 // The nearest step of a prime and N log2 p less it, in 2^-128 of a step,
-// are exact to less than N units (harmonicsinternal.h). The residuals are
+// are exact to less than N units (spread.cpp). The residuals are
 // shifted to 2^-118 so that the sum of up to nine of them, each times an
 // exponent of at most 31, stays within 128 bits; the shift loses less than
 // 2^10 units more. Terms up to 2^31 have odd exponents that add up to at

@@ -5,8 +5,7 @@ down, from 80-digit decimal arithmetic. With no argument it prints the
 table; with --check it checks the table in src/harmoniclogs.inc against it
 and, from the continued fractions of log2(a/b) for odd a, b up to 999, how
 near a half 2N log2(a/b) can come for N up to 10^12, against the error of
-the fixed point (see the comment above firstspread in
-src/harmonicsinternal.h).
+the fixed point (see the comment above verdictof in src/spread.cpp).
 """
 from decimal import Decimal, getcontext
 from math import gcd

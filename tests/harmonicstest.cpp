@@ -10,8 +10,10 @@
 
 #include "edos.h"
 #include "harmonics.h"
+#include "harmonicsinternal.h"
 #include "harmonicsreference.h"
 #include "process.h"
+#include "spread.h"
 
 namespace {
 
@@ -352,6 +354,183 @@ TEST(Consistency, ExactWhereNLog2HComesNearestAHalf) {
       }
     }
   }
+}
+
+// The verdict on a spread at each side of its bounds: a 64-bit spread is
+// surely below 1/2 up to margin below it, surely above from margin above
+// it, and undecided between, or wherever the highest residual may have
+// wrapped round from the top.
+TEST(Spread, VerdictAtItsBounds) {
+  const uint64_t half = static_cast<uint64_t>(1) << 63;
+  const int64_t m = 1000;
+  struct verdictcase {
+    int64_t lowest;
+    int64_t highest;
+    spreadverdict verdict;
+  };
+  const int64_t h = static_cast<int64_t>(half / 2);
+  const verdictcase cases[] = {
+      {0, 0, spreadbelow},
+      {-h, h - m, spreadbelow},          // half - margin
+      {-h, h - m + 1, spreadundecided},  // just past it
+      {-h, h + m - 1, spreadundecided},  // just below half + margin
+      {-h, h + m, spreadabove},          // half + margin
+      {-h - m, h, spreadabove},          // the same from below
+      {0, INT64_MAX - m, spreadbelow},   // half - 1 - margin, at the top
+      {-m - 1, INT64_MAX - m, spreadundecided},  // half
+      {-2 * m - 1, INT64_MAX - m, spreadabove},  // half + margin
+      {INT64_MIN + 1, 0, spreadundecided},       // half - 1, within margin
+      {-3 * m, 3 * m, spreadbelow},
+      {-1, INT64_MAX - m + 1, spreadundecided},  // may have wrapped
+      {0, INT64_MAX, spreadundecided},
+  };
+  for (const verdictcase &c : cases)
+    EXPECT_EQ(verdictof(c.lowest, c.highest, static_cast<uint64_t>(m)),
+              c.verdict)
+        << c.lowest << " " << c.highest;
+  EXPECT_EQ(surelybelow(static_cast<uint64_t>(m)), half - m);
+}
+
+// A filter of the powers of h passes every 64-bit residual t whose value,
+// in [t, t + N), may lie within 1/(2k) of a step of 0, k the highest power
+// of h within the limit; and where k < 2, every residual. Checked at both
+// ends, where a filter taken too narrow would lose an N.
+TEST(Spread, PowerFiltersPassEveryResidualThatMayBeWithin) {
+  struct filtercase {
+    int index;  // of 3, 5 and 7
+    int32_t limit;
+    int k;
+  };
+  const filtercase cases[] = {{0, 9, 2},   {0, 26, 2}, {0, 27, 3},  {0, 81, 4},
+                              {0, 243, 5}, {1, 25, 2}, {1, 125, 3}, {2, 49, 2},
+                              {2, 343, 3}, {0, 7, 1},  {1, 24, 1},  {2, 48, 1}};
+  for (int64_t largest : {int64_t{1000}, int64_t{2147483647}, maxedo}) {
+    for (const filtercase &c : cases) {
+      const powerfilter &f = planfor(c.limit, largest).filters[c.index];
+      const auto passesat = [&](signedwide t) {
+        return passes(static_cast<uint64_t>(static_cast<int64_t>(t)), f);
+      };
+      if (c.k < 2) {
+        for (signedwide t :
+             {signedwide{INT64_MIN}, signedwide{0}, signedwide{INT64_MAX}})
+          EXPECT_TRUE(passesat(t)) << c.limit;
+        continue;
+      }
+      // |r| < 2^63 / k: the largest t that may be within, and the lowest.
+      const signedwide top = ((static_cast<signedwide>(1) << 63) - 1) / c.k;
+      const signedwide bottom = -top - largest;
+      EXPECT_TRUE(passesat(top)) << c.limit << " " << largest;
+      EXPECT_TRUE(passesat(bottom)) << c.limit << " " << largest;
+      EXPECT_TRUE(passesat(0)) << c.limit;
+      // Past either end by a step of 2^-64 times 2^62 / k, none passes.
+      const signedwide far = (static_cast<signedwide>(1) << 62) / c.k;
+      EXPECT_FALSE(passesat(top + far)) << c.limit;
+      EXPECT_FALSE(passesat(bottom - far)) << c.limit;
+    }
+  }
+}
+
+// N of the range where a pair of odd harmonics a > b lies nearest 1/2
+// apart: N log2(a/b) near a half, from the convergents (and the
+// semiconvergents beside them) of 2 log2(a/b) in quadruple precision with
+// an odd numerator. There the residuals of a and b spread by about 1/2,
+// and the 64-bit verdict is often undecided.
+extern "C" __float128 log2q(__float128);
+extern "C" __float128 floorq(__float128);
+
+std::vector<int64_t> nearhalfapart(int a, int b, int64_t largest) {
+  const __float128 x = 2 * (log2q(static_cast<__float128>(a)) -
+                            log2q(static_cast<__float128>(b)));
+  std::vector<int64_t> found;
+  int64_t p0 = 1;
+  int64_t q0 = 0;
+  int64_t p1 = static_cast<int64_t>(floorq(x));
+  int64_t q1 = 1;
+  __float128 rest = x - floorq(x);
+  while (q1 <= largest && rest > static_cast<__float128>(1e-30)) {
+    if (p1 % 2 != 0) found.push_back(q1);
+    const __float128 inverse = 1 / rest;
+    const int64_t quotient = static_cast<int64_t>(floorq(inverse));
+    rest = inverse - floorq(inverse);
+    for (int64_t j = 1; j < quotient && j < 4; ++j)
+      if ((p0 + j * p1) % 2 != 0 && q0 + j * q1 <= largest)
+        found.push_back(q0 + j * q1);
+    const int64_t p2 = quotient * p1 + p0;
+    const int64_t q2 = quotient * q1 + q0;
+    p0 = p1;
+    q0 = q1;
+    p1 = p2;
+    q1 = q2;
+  }
+  return found;
+}
+
+// Where the 64-bit residuals of 3 to q, taken in turn, leave a verdict
+// undecided: at a spread within N units of 1/2, or with a residual near
+// 1/2 that may have wrapped.
+struct undecided {
+  bool bywidth;
+  bool bywrap;
+};
+
+undecided undecidedat(int64_t n, int32_t q) {
+  undecided u = {false, false};
+  int64_t lowest = 0;
+  int64_t highest = 0;
+  for (int32_t h = 3; h <= q; h += 2) {
+    const int64_t t = quickresidual(static_cast<uint64_t>(n), logof(h).high);
+    lowest = std::min(lowest, t);
+    highest = std::max(highest, t);
+    if (verdictof(lowest, highest, static_cast<uint64_t>(n)) ==
+        spreadundecided) {
+      if (highest > INT64_MAX - n)
+        u.bywrap = true;
+      else
+        u.bywidth = true;
+    }
+  }
+  return u;
+}
+
+// Every N where a verdict is left to the 128 bits, found by the pairs of
+// odd harmonics up to 15 that lie nearest 1/2 apart: its limits, whether
+// it is consistent in each odd limit, and the search over the N around it,
+// with a filter and records, against quadruple precision. The undecided
+// spreads must be found, or the test proves nothing.
+TEST(Spread, UndecidedVerdictsAgreeWithTheReference) {
+  int bywidth = 0;
+  int bywrap = 0;
+  for (int a = 3; a <= 15; a += 2) {
+    for (int b = 1; b < a; b += 2) {
+      for (int64_t n : nearhalfapart(a, b, maxedo)) {
+        if (n < 1000) continue;
+        const undecided u = undecidedat(n, maxharmonic);
+        if (!u.bywidth && !u.bywrap) continue;
+        bywidth += u.bywidth ? 1 : 0;
+        bywrap += u.bywrap ? 1 : 0;
+        const referencelimits expected = referenceconsistency(n);
+        ASSERT_EQ(firstspread(n, maxharmonic) - 2, expected.consistent) << n;
+        for (int32_t q = 3; q <= 31; q += 2)
+          ASSERT_EQ(consistentin(n, q), q <= expected.consistent)
+              << n << " " << q;
+        for (recordkind records :
+             {norecords, consistencyrecords, distinctrecords}) {
+          const edosettings s = settingsof({n - 2, n + 2, a, 1, records}, 1);
+          const std::vector<edorow> wanted = referencerows(s);
+          const std::vector<edorow> actual = searched(s);
+          ASSERT_EQ(actual.size(), wanted.size()) << n;
+          for (size_t i = 0; i < wanted.size(); ++i) {
+            EXPECT_EQ(actual[i].n, wanted[i].n) << n;
+            EXPECT_EQ(actual[i].limits.consistent, wanted[i].limits.consistent)
+                << n;
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GE(bywidth, 10);
+  EXPECT_GE(bywrap, 5);
+  std::printf("undecided by width at %d N, by a wrap at %d\n", bywidth, bywrap);
 }
 
 }  // namespace
