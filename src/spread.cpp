@@ -71,6 +71,23 @@ int32_t firstspread(int64_t n, int32_t q) {
 
 namespace {
 
+// Whether N is consistent in the q-odd-limit, from the extremes of the
+// 64-bit residuals of every odd harmonic up to q, or of those up to where
+// their spread passed surelybelow: the verdict on them, or the 128 bits
+// where it is undecided.
+bool consistentfrom(int64_t n, int32_t q, int64_t lowest, int64_t highest,
+                    uint64_t margin) {
+  switch (verdictof(lowest, highest, margin)) {
+    case spreadbelow:
+      return true;
+    case spreadabove:
+      return false;
+    case spreadundecided:
+      break;
+  }
+  return firstspreadexactly(n, q) > q;
+}
+
 // Takes the residuals of the harmonics from `at` on, rising, up to `end`
 // or past q, into the extremes; true once their spread is past `below`.
 bool spreadpast(uint64_t n, const int32_t *at, const int32_t *end, int32_t q,
@@ -100,15 +117,7 @@ bool consistentin(int64_t n, int32_t q) {
   const int32_t *const end = order + (maxharmonic - 1) / 2;
   if (!spreadpast(margin, order, composites, q, below, lowest, highest))
     spreadpast(margin, composites, end, q, below, lowest, highest);
-  switch (verdictof(lowest, highest, margin)) {
-    case spreadbelow:
-      return true;
-    case spreadabove:
-      return false;
-    case spreadundecided:
-      break;
-  }
-  return firstspreadexactly(n, q) > q;
+  return consistentfrom(n, q, lowest, highest, margin);
 }
 
 namespace {
@@ -157,13 +166,5 @@ bool survives(int64_t n, const spreadplan &plan, uint64_t early3,
     highest = std::max(highest, t);
     spread = static_cast<uint64_t>(highest) - static_cast<uint64_t>(lowest);
   }
-  switch (verdictof(lowest, highest, plan.margin)) {
-    case spreadbelow:
-      return true;
-    case spreadabove:
-      return false;
-    case spreadundecided:
-      break;
-  }
-  return firstspreadexactly(n, plan.limit) > plan.limit;
+  return consistentfrom(n, plan.limit, lowest, highest, plan.margin);
 }
