@@ -57,7 +57,7 @@ web:
 	  src/harmonics.cpp src/spread.cpp src/edos.cpp web/edoratios-web.cpp \
 	  -o $(WEB)/edoratios.js -sENVIRONMENT=worker -sALLOW_MEMORY_GROWTH=1 \
 	  -sFILESYSTEM=0 -sEXPORTED_RUNTIME_METHODS=UTF8ToString \
-	  -sEXPORTED_FUNCTIONS=_edoratiosrun,_edoratiosoptions,_malloc,_free
+	  -sEXPORTED_FUNCTIONS=_edoratiosrunpart,_edoratiosoptions,_malloc,_free
 	cp web/index.html web/style.css web/app.js web/worker.js $(WEB)/
 	mandoc -Thtml -Ostyle=style.css doc/edoratios.1 >$(WEB)/manual.html
 

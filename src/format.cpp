@@ -673,7 +673,7 @@ void startoutput(output &out, const tablesettings &settings, char *buffer,
     out.pieces.centsstart = pieceof("  ");
   }
   layfields(out);
-  out.row.firstrow = true;
+  out.row.firstrow = !settings.laterpart;
   out.row.firstdiffers = std::strcmp(f.row.first, f.row.later) != 0;
   const searchscope &scope = settings.scope;
   const int64_t firststep = scope.unison && scope.fromstep == 0
@@ -697,8 +697,9 @@ void startoutput(output &out, const tablesettings &settings, char *buffer,
     out.cents.step = octaves / out.cents.twon;
     out.cents.stepremainder = octaves % out.cents.twon;
   }
-  out.buffer.at = f.kind == textformat ? puttexthead(buffer, out)
-                                       : puthead(buffer, settings);
+  out.buffer.at = settings.laterpart     ? buffer
+                  : f.kind == textformat ? puttexthead(buffer, out)
+                                         : puthead(buffer, settings);
 }
 
 // Every candidate is offered to the highest table, so a step whose first
@@ -838,7 +839,8 @@ bool putunison(output &out, const searchcursor &cursor) {
 
 // Writes the foot and sends out what is left; false if writing failed.
 bool finishoutput(output &out) {
-  out.buffer.at = puttext(out.buffer.at, out.settings->form->foot);
+  if (!out.settings->earlierpart)
+    out.buffer.at = puttext(out.buffer.at, out.settings->form->foot);
   return writeout(out) &&
          out.buffer.to.write(out.buffer.to.context, out.buffer.data, 0);
 }

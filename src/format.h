@@ -160,6 +160,10 @@ struct tablesettings {
   searchscope scope;
   mapping val;
   const char *valtext;
+  // A part of the steps, so that runs side by side can write one table: a
+  // later part has no head and no first row, an earlier one no foot.
+  bool laterpart;
+  bool earlierpart;
 };
 
 const int defaultdecimals = 3;

@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "options.h"
 #include "process.h"
 #include "reference.h"
+#include "tables.h"
 
 namespace {
 
@@ -142,6 +144,59 @@ TEST(Format, StepsAreTheLinesOfTheFullTable) {
           .out,
       "step,limit5,limit7,limit11,limit13\n2147483646,,,,\n"
       "2147483647,2/1,2/1,2/1,2/1\n");
+}
+
+// A table written in parts of its steps, the first with its head, the
+// last with its foot and each later one without a first row, as the page's
+// workers write one file side by side.
+std::string writtenin(std::vector<std::string> args, int parts) {
+  std::vector<char *> argv = {const_cast<char *>("edoratios")};
+  for (std::string &a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  options o = parseoptions(static_cast<int>(argv.size()) - 1, argv.data());
+  std::istringstream none;
+  EXPECT_TRUE(o.act == runtable && completesettings(o, none) && stepsofn(o));
+  const int64_t first = o.table.scope.unison ? o.table.scope.fromstep : 1;
+  const int64_t last = std::min<int64_t>(o.table.scope.tostep, nof(o.table));
+  std::string text;
+  const sink to = {[](void *context, const char *data, size_t size) {
+                     static_cast<std::string *>(context)->append(data, size);
+                     return true;
+                   },
+                   &text, nullptr};
+  for (int part = 0; part < parts; ++part) {
+    options p = o;
+    const int64_t size = last - first + 1;
+    p.table.scope.fromstep = first + size * part / parts;
+    p.table.scope.tostep = first + size * (part + 1) / parts - 1;
+    p.table.laterpart = part > 0;
+    p.table.earlierpart = part < parts - 1;
+    char problem[256];
+    EXPECT_TRUE(writetableof(p, to, problem, sizeof problem));
+  }
+  return text;
+}
+
+TEST(Format, PartsOfTheStepsMakeTheWholeTable) {
+  const std::vector<std::vector<std::string>> optionsets = {
+      {}, {"-c"}, {"-n", "3", "-r", "-c"}, {"-u"}, {"-d", "-u", "-c"}};
+  for (const char *format : formats) {
+    for (const std::vector<std::string> &options : optionsets) {
+      for (const char *n : {"12", "4097", "30001"}) {
+        std::vector<std::string> args = options;
+        args.insert(args.end(), {"-f", format, n});
+        const std::string whole = writtenin(args, 1);
+        // Compared whole, for a failure here prints no table.
+        for (int parts : {2, 3, 5}) {
+          const std::string joined = writtenin(args, parts);
+          EXPECT_TRUE(joined == whole)
+              << format << " " << n << " in " << parts << " "
+              << testing::PrintToString(options) << ": " << joined.size()
+              << " bytes for " << whole.size();
+        }
+      }
+    }
+  }
 }
 
 // The harmonics of 12 and the equal divisions 1 to 12, whose numbers the

@@ -18,9 +18,13 @@ const askabove = 1e9;
 const $ = (id) => document.getElementById(id);
 
 let description = null;
-// Two workers, each a lane of runs in turn: the table shown, and the file
-// of a download, so that showing a table never stops a download.
-const lanes = { show: null, file: null };
+// Workers, each a lane of runs in turn: the table shown, and the file of a
+// download in as many parts as `fileparts`, each part a lane of its own,
+// so that showing a table never stops a download and a large step table is
+// written by several workers at once.
+const fileparts = Math.max(1, Math.min(2, navigator.hardwareConcurrency || 1));
+const filelanes = Array.from({ length: fileparts }, (_, i) => `file${i}`);
+const lanes = {};
 // The runs the workers have been asked for and have not finished, by their
 // ids: a message of any other id belongs to a run that has ended, and is
 // dropped.
@@ -78,28 +82,35 @@ function onworkererror(lane, event) {
 // Runs the tool in a lane; resolves with its status and messages, or with
 // `cancelled` once cancel() has stopped it. `handlers` may say where the
 // run is kept, so that it can be cancelled. With `file`, the worker makes a
-// file of the whole table.
-async function runtool(args, handlers, lane = 'show', file = false) {
+// file of the table, or of the part `part` of `parts` of its steps.
+async function runtool(args, handlers, lane = 'show', file = false, part = 0,
+                       parts = 1) {
   await (lanes[lane] ?? { ready: startworker(lane) }).ready;
   return new Promise((resolve) => {
     const run = { onblock: () => {}, onprogress: () => {}, ...handlers,
-                  id: ++lastid, args, lane, file,
+                  id: ++lastid, args, lane, file, part, parts,
                   messages: [], heard: false, resolve };
     runs.set(run.id, run);
     if (handlers.started) handlers.started(run);
-    lanes[lane].worker.postMessage(
-        { id: run.id, args, input: '', file: run.file });
+    post(run);
   });
+}
+
+function post(run) {
+  lanes[run.lane].worker.postMessage({ id: run.id, args: run.args, input: '',
+                                       file: run.file, part: run.part,
+                                       parts: run.parts });
 }
 
 // Stops the runs of a lane at once: its worker goes, and a new one takes
 // its place. With a run for `only`, that run alone, if it has not ended:
 // the runs of its lane that the worker had not yet begun go to the new
-// worker. With no lane, the runs of both.
+// worker. With no lane, the runs of every lane; with 'file', those of a
+// download.
 function cancel(only) {
-  if (only === undefined) {
-    cancel('show');
-    cancel('file');
+  if (only === undefined || only === 'file') {
+    for (const name of only === 'file' ? filelanes : Object.keys(lanes))
+      cancel(name);
     return;
   }
   const name = typeof only === 'string' ? only : only.lane;
@@ -112,8 +123,7 @@ function cancel(only) {
     if (typeof only === 'string' || run === only || run.heard) {
       finish(run, { cancelled: true });
     } else {
-      ready.then(() => lanes[name].worker.postMessage(
-          { id: run.id, args: run.args, input: '', file: run.file }));
+      ready.then(() => post(run));
     }
   }
 }
@@ -393,6 +403,10 @@ function fromquery(search) {
         : option.choices && value === '' ? option.choices.split(',')[0]
         : value;
   }
+  // As in the form, the format the table has without -f is left out, so
+  // that ?f=code is the table of ?n=12 and Download knows it.
+  if (settings.values.format === defaultformat(settings.values))
+    delete settings.values.format;
   return settings;
 }
 
@@ -1049,7 +1063,8 @@ function downloadname(settings, format) {
 }
 
 let downloading = 0;  // counts the downloads asked for, as `showing` does
-let downloadrun = null;  // the run of the latest download
+// A step table of as many steps as this is written in parts side by side.
+const splitabove = 100000;
 
 // The size of the whole table, worked out as its file is written from the
 // bytes written so far, once they are enough to go by (a block of the
@@ -1111,23 +1126,39 @@ async function download(settings) {
   let toolarge = 0;
   let result = null;
   // A new download takes the place of one still running.
-  if (downloadrun) cancel(downloadrun);
+  cancel('file');
+  // Each worker writes a part of a step table's steps, which the tool
+  // splits where it can and else writes whole in the first.
+  const n = Number(settings.n || shownn);
+  const parts = kindof(settings.values) === 0 && n >= splitabove ? fileparts : 1;
   for (;;) {
-    const progress = progressfor('Writing the file', shownn, 0, 'fileprogress');
-    let run = null;
+    const progress = progressfor('Writing the file', parts, 0, 'fileprogress');
+    const done = new Array(parts).fill(0);
     try {
-      // The worker makes the file itself, a blob of a blob for each block.
-      result = await runtool(argsof(settings), {
-        started: (begun) => { downloadrun = run = begun; },
-        onprogress: (step, bytes) => {
-          progress.onprogress(step);
-          const size = sizeat(step, bytes);
-          if (!confirmed && size !== null && size > askabove) {
-            toolarge = size;
-            cancel(run);
-          }
-        },
-      }, 'file', true);
+      // The workers make the file themselves, a blob of a blob for each
+      // block, and it is their blobs one after another.
+      const results = await Promise.all(filelanes.slice(0, parts).map(
+          (lane, part) => runtool(argsof(settings), {
+            onprogress: (step, bytes) => {
+              const share = n / parts;
+              done[part] = share > 0
+                  ? Math.min(1, Math.max(0, (step - part * share) / share)) : 0;
+              progress.onprogress(done.reduce((a, b) => a + b, 0));
+              const size = part === 0 ? sizeat(step, bytes) : null;
+              if (!confirmed && size !== null && size > askabove) {
+                toolarge = size;
+                cancel('file');
+              }
+            },
+          }, lane, true, part, parts)));
+      result = {
+        ...results[0],
+        cancelled: results.some((r) => r.cancelled),
+        status: results.find((r) => r.status !== 0)?.status ?? 0,
+        file: results.every((r) => r.file)
+            ? new Blob(results.map((r) => r.file),
+                       { type: 'application/octet-stream' }) : null,
+      };
     } finally {
       progress.stop();
     }
@@ -1387,7 +1418,7 @@ function setvolume() {
 async function main() {
   description = await startworker('show');
   // The worker of downloads starts now, so that the first is as quick.
-  startworker('file');
+  for (const name of filelanes) startworker(name);
   $('version').textContent = `Version ${description.version}.`;
   buildform();
   $('tablebox').addEventListener('keydown', ongridkey);

@@ -57,6 +57,18 @@ std::string quoted(const char *text) {
   return out + "\"";
 }
 
+// Writes the table of the options, through the page's handlers.
+int writeall(const options &o) {
+  staged.clear();
+  const sink page = {toblock, nullptr, toprogress};
+  char problem[256] = "";
+  if (!writetableof(o, page, problem, sizeof problem) && problem[0] != '\0') {
+    sendmessage((std::string("edoratios: ") + problem).c_str());
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 extern "C" {
@@ -64,9 +76,12 @@ extern "C" {
 // Runs the tool on `count` arguments, one after another in `args` each
 // with its NUL, and on `input` as standard input; returns the exit status.
 // Misuse is said through the page's message handler, in the command line's
-// words.
-EMSCRIPTEN_KEEPALIVE int edoratiosrun(char *args, int count,
-                                      const char *input) {
+// words. Of a step table, writes only the part `part` of `parts` of its
+// steps, as even as may be, so that workers side by side each write a part
+// of one file; the steps of any other table are written whole by part 0.
+EMSCRIPTEN_KEEPALIVE int edoratiosrunpart(char *args, int count,
+                                          const char *input, int part,
+                                          int parts) {
   std::vector<char *> argv = {const_cast<char *>("edoratios")};
   for (int i = 0; i < count; ++i) {
     argv.push_back(args);
@@ -107,16 +122,24 @@ EMSCRIPTEN_KEEPALIVE int edoratiosrun(char *args, int count,
     sendmessage("Try 'edoratios --help' for more information.");
     return 2;
   }
-  staged.clear();
-  const sink page = {toblock, nullptr, toprogress};
   // The page has one thread.
   o.edos.jobs = 1;
-  char problem[256] = "";
-  if (!writetableof(o, page, problem, sizeof problem) && problem[0] != '\0') {
-    sendmessage((std::string("edoratios: ") + problem).c_str());
-    return 1;
-  }
-  return 0;
+  if (parts == 1) return writeall(o);
+  // Only a step table of a step a part or more is split, and never where
+  // empty steps are left out, as a part could then have no rows, and the
+  // rows after it would not know that theirs is the first.
+  searchscope &scope = o.table.scope;
+  const int64_t first =
+      scope.unison ? scope.fromstep : std::max<int64_t>(1, scope.fromstep);
+  const int64_t last = std::min<int64_t>(scope.tostep, nof(o.table));
+  const int64_t size = last - first + 1;
+  if (o.kind != steptable || o.table.skipempty || size < parts)
+    return part == 0 ? writeall(o) : 0;
+  scope.fromstep = first + size * part / parts;
+  scope.tostep = first + size * (part + 1) / parts - 1;
+  o.table.laterpart = part > 0;
+  o.table.earlierpart = part < parts - 1;
+  return writeall(o);
 }
 
 // The options as the page's form asks for them, the formats, the primes

@@ -396,6 +396,30 @@ try {
           `(${tenmillion.length} bytes)`);
   });
 
+  // A step table of 100,000 steps or more is written by two workers, each
+  // a part of its steps: the file is the command line's in every format,
+  // with cents and lists, with the unison, with --steps, with --skip-empty
+  // (which is not split) and at an odd number of steps.
+  await part('a download in parts', async () => {
+    const cases = [];
+    for (const format of ['code', 'wikitable', 'markdown', 'json', 'text', 'csv', 'tsv'])
+      cases.push([`?n=100001&f=${format}`, ['-f', format, '100001']]);
+    cases.push(['?n=100000&f=json&c&r&count=3', ['-f', 'json', '-c', '-r', '-n', '3', '100000']]);
+    cases.push(['?n=100000&f=text&c&u', ['-f', 'text', '-c', '-u', '100000']]);
+    cases.push(['?n=200000&f=json&steps=150000..150003', ['-f', 'json', '--steps=150000..150003', '200000']]);
+    cases.push(['?n=100000&f=json&skip-empty', ['-f', 'json', '--skip-empty', '100000']]);
+    for (const [query, argv] of cases) {
+      emptydownloads();
+      await open(query);
+      await page.evaluate(() => { document.body.dataset.download = ''; });
+      await page.click('#download');
+      const file = await downloaded();
+      const expected = tool(argv).out;
+      check(sha256(file) === sha256(expected),
+            `the download of ${query} in parts is the command line's (${file.length} bytes)`);
+    }
+  });
+
   // A download goes on while another table is shown, and the table shown
   // is the new one.
   await part('show during a download', async () => {

@@ -1,7 +1,8 @@
 // Runs the tool's own C++, compiled to WebAssembly, off the page's thread.
-// A request is an argument vector and a standard input; the table comes
-// back in blocks as the writer fills them, or as one file, with the steps
-// done so far and any message, in the command line's words.
+// A request is an argument vector and a standard input, and which part of
+// how many of a step table's steps to write; the table comes back in blocks
+// as the writer fills them, or as one file, with the steps done so far and
+// any message, in the command line's words.
 'use strict';
 
 let lastprogress = 0;
@@ -62,7 +63,8 @@ self.onmessage = ({ data }) => {
     HEAPU8.set(args, argsat);
     HEAPU8.set(input, inputat);
     try {
-      status = _edoratiosrun(argsat, data.args.length, inputat);
+      status = _edoratiosrunpart(argsat, data.args.length, inputat,
+                                 data.part ?? 0, data.parts ?? 1);
     } finally {
       _free(argsat);
       _free(inputat);
