@@ -2,10 +2,12 @@
 // over N, against the plain reference of tests/harmonicsreference.cpp.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "edos.h"
@@ -249,6 +251,30 @@ TEST(Search, ThreadsAgreeWithOneThread) {
         ASSERT_EQ(many[i].limits.distinct, one[i].limits.distinct);
       }
     }
+  }
+}
+
+// With a writer far slower than the workers, they fill every slot of the
+// ring and wait for it: a worker that took one block too many would write
+// over the rows of the block being written. The writer sleeps at the
+// first row of each block of 2^14 N.
+TEST(Search, ASlowWriterLosesNoRowToTheWorkers) {
+  const searchcase c = {1, 40 * 16384, 1, 1, norecords};
+  const std::vector<edorow> one = searched(settingsof(c, 1));
+  std::vector<edorow> many;
+  searchedos(
+      settingsof(c, 4),
+      [](void *context, const edorow &row) {
+        if (row.n % 16384 == 1)
+          std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        static_cast<std::vector<edorow> *>(context)->push_back(row);
+        return true;
+      },
+      &many, nullptr);
+  ASSERT_EQ(many.size(), one.size());
+  for (size_t i = 0; i < one.size(); ++i) {
+    ASSERT_EQ(many[i].n, one[i].n) << i;
+    ASSERT_EQ(many[i].limits.consistent, one[i].limits.consistent) << i;
   }
 }
 
