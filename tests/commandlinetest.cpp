@@ -198,6 +198,63 @@ TEST(CommandLine, MisuseIsStatusTwoWithAMessage) {
   }
 }
 
+// Every option against every kind of table, as the manual says which
+// tables each takes: taken, the table is written; not, it is misuse that
+// names the option.
+TEST(CommandLine, EachOptionFitsTheTablesTheManualGivesIt) {
+  enum { steps = 1, harmonics = 2, edos = 4, ratio = 8, temperament = 16 };
+  const int all = steps | harmonics | edos | ratio | temperament;
+  const int ofone = steps | harmonics | ratio | temperament;
+  struct fit {
+    std::vector<std::string> option;
+    int tables;
+  };
+  const fit fits[] = {
+      {{"-f", "csv"}, all},
+      {{"-l", "3,5"}, all},
+      {{"-c"}, steps},
+      {{"-r"}, steps},
+      {{"-d"}, steps},
+      {{"-n", "2"}, steps},
+      {{"--max-term=99"}, steps},
+      {{"-u"}, steps},
+      {{"--skip-empty"}, steps},
+      {{"--steps=1..2"}, steps},
+      {{"--odd-limit=9"}, steps | harmonics},
+      {{"--val=12"}, ofone},
+      {{"--precision=2"}, ofone},
+      {{"-j", "2"}, edos},
+      {{"--consistent=9"}, edos},
+      {{"--distinct=5"}, edos},
+      {{"--records"}, edos},
+      {{"--tempers=81/80"}, edos},
+      {{"--subgroups=2.3"}, temperament},
+  };
+  const std::pair<int, std::vector<std::string>> tables[] = {
+      {steps, {"12"}},
+      {harmonics, {"--harmonics", "12"}},
+      {edos, {"--edos=1..20"}},
+      {ratio, {"--ratio=3/2", "12"}},
+      {temperament, {"--temperament", "12"}}};
+  for (const fit &f : fits) {
+    for (const auto &[table, words] : tables) {
+      std::vector<std::string> args = f.option;
+      args.insert(args.end(), words.begin(), words.end());
+      const outcome result = command(args);
+      if (f.tables & table) {
+        EXPECT_EQ(result.status, 0)
+            << testing::PrintToString(args) << ": " << result.err;
+        EXPECT_FALSE(result.out.empty()) << testing::PrintToString(args);
+      } else {
+        EXPECT_EQ(result.status, 2) << testing::PrintToString(args);
+        EXPECT_TRUE(result.err.find("means nothing") != std::string::npos ||
+                    result.err.find("needs --") != std::string::npos)
+            << testing::PrintToString(args) << ": " << result.err;
+      }
+    }
+  }
+}
+
 TEST(CommandLine, HelpAndVersion) {
   for (const char *option : {"--help", "-h", "--he"}) {
     const outcome result = command({option, "abc"});
