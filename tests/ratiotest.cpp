@@ -197,6 +197,20 @@ TEST(Ratios, StepUnderTheValAndNearestStepDiffer) {
             "7/1,3368.826,48,+19.409,+27.5,48,+19.409,+27.5,7,7\n");
 }
 
+// Spaces around a ratio of the list are passed over, and nowhere else; a
+// sign is no part of a ratio.
+TEST(Ratios, SpacesAroundARatioArePassedOver) {
+  const std::string plain = command({"--ratio=5/4,3:2,7", "12"}).out;
+  for (const char *spaced : {"--ratio= 5/4,3:2 ,7", "--ratio=5/4 , 3:2,  7  ",
+                             "--ratio=  5/4,3:2,7"}) {
+    const outcome result = command({spaced, "12"});
+    EXPECT_EQ(result.status, 0) << spaced << ": " << result.err;
+    EXPECT_EQ(result.out, plain) << spaced;
+  }
+  for (const char *inside : {"--ratio=5 /4", "--ratio=5/ 4", "--ratio=+5/4"})
+    EXPECT_EQ(command({inside, "12"}).status, 2) << inside;
+}
+
 TEST(Ratios, EveryFaultOfARatioIsNamed) {
   struct fault {
     std::vector<std::string> args;
