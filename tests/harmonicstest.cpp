@@ -314,6 +314,69 @@ namespace {
 
 // The harmonics table of N past 2^31 - 1, up to 10^12: each harmonic's
 // steps and error against quadruple precision.
+extern "C" __float128 floorq(__float128);
+
+// x rounded to `decimals`, halves up, as text: from quadruple precision,
+// at N whose sizes come to no exact half.
+std::string roundedtext(__float128 x, int decimals) {
+  __float128 scale = 1;
+  for (int i = 0; i < decimals; ++i) scale *= 10;
+  const __float128 units = floorq(x * scale + static_cast<__float128>(0.5));
+  const int64_t whole = static_cast<int64_t>(units / scale);
+  const int64_t rest =
+      static_cast<int64_t>(units - static_cast<__float128>(whole) * scale);
+  std::string digits = std::to_string(rest);
+  digits.insert(0, static_cast<size_t>(decimals) - digits.size(), '0');
+  return std::to_string(whole) + "." + digits;
+}
+
+// Each cell of the harmonics table against quadruple precision: the steps,
+// those reduced into the octave, their size in cents to the decimals asked
+// for, and the errors.
+TEST(Harmonics, CellsAgainstQuadruplePrecision) {
+  for (int64_t n : {int64_t{31}, int64_t{53}, int64_t{311}, int64_t{1000003},
+                    int64_t{2147483647}, int64_t{999999999989}}) {
+    for (int decimals : {1, 3, 6}) {
+      const outcome result = command(
+          {"--harmonics", "--odd-limit=45", "-f", "csv",
+           "--precision=" + std::to_string(decimals), std::to_string(n)});
+      ASSERT_EQ(result.status, 0) << n << result.err;
+      std::istringstream lines(result.out);
+      std::string line;
+      std::getline(lines, line);
+      for (int h = 3; std::getline(lines, line); h += 2) {
+        std::vector<std::string> cells;
+        std::istringstream fields(line);
+        for (std::string cell; std::getline(fields, cell, ',');)
+          cells.push_back(cell);
+        const int64_t steps = referenceharmonic(n, h);
+        const int64_t reduced = steps % n;
+        EXPECT_EQ(cells.at(1), std::to_string(steps)) << n << " " << h;
+        EXPECT_EQ(cells.at(2), std::to_string(reduced)) << n << " " << h;
+        EXPECT_EQ(
+            cells.at(3),
+            roundedtext(static_cast<__float128>(1200) * reduced / n, decimals))
+            << n << " " << h << " " << decimals;
+        const long double error = -1200.0L * referenceoffset(n, h) / n;
+        EXPECT_NEAR(std::stold(cells.at(4)), error,
+                    std::pow(10.0L, -decimals) * 0.51L)
+            << n << " " << h;
+      }
+    }
+  }
+}
+
+// A limit that reaches the last harmonic looked at may go on past it.
+TEST(Harmonics, ALimitAtTheLastHarmonicIsAtLeastIt) {
+  char cell[64];
+  limitcell(cell, maxharmonic, false);
+  EXPECT_STREQ(cell, "at least 999");
+  limitcell(cell, maxharmonic - 2, false);
+  EXPECT_STREQ(cell, "997");
+  limitcell(cell, maxharmonic, true);
+  EXPECT_STREQ(cell, "999");
+}
+
 TEST(Harmonics, TableOfNPastTheIntRange) {
   for (int64_t n : {int64_t{2147483648}, int64_t{99999999977},
                     int64_t{999999999989}, int64_t{1000000000000}}) {
