@@ -111,10 +111,18 @@ TEST(Format, StepsAreTheLinesOfTheFullTable) {
     int64_t first;
     int64_t last;
   };
-  const range ranges[] = {{12, 1, 1},         {12, 0, 12},
-                          {12, 5, 12},        {5000, 4095, 4098},
-                          {9000, 4096, 8193}, {9000, 8193, 9000},
-                          {100000, 0, 3},     {100000, 77777, 90000}};
+  const range ranges[] = {{12, 1, 1},
+                          {12, 0, 12},
+                          {12, 5, 12},
+                          {5000, 4095, 4098},
+                          {9000, 4096, 8193},
+                          {9000, 8193, 9000},
+                          {100000, 0, 3},
+                          {100000, 77777, 90000},
+                          // From the first step of a later window.
+                          {20000, 8192, 8194},
+                          {30000, 12288, 12288},
+                          {30000, 12289, 12290}};
   for (const range &r : ranges) {
     for (const std::vector<std::string> &options : optionsets) {
       std::vector<std::string> args = options;

@@ -169,6 +169,38 @@ TEST(Mapping, StepCountsOfKnownDivisions) {
   }
 }
 
+// The N where a unit in the last place of a constant, either way, would
+// move N's count: found among the top 2^22 N below 2^31, where a unit
+// moves N times the constant most. At each, the count against the
+// reference's own copy of the constants.
+TEST(Mapping, CountsWhereAUnitOfAConstantWouldMoveThem) {
+  const double written[5] = {1.584962500721156, 2.321928094887361,
+                             2.807354922057603, 3.459431618637297,
+                             3.700439718141091};
+  for (int p = 1; p <= 5; ++p) {
+    const double c = written[p - 1];
+    const double above = std::nextafter(c, 4.0);
+    const double below = std::nextafter(c, 0.0);
+    const auto count = [](int32_t n, double constant) {
+      return static_cast<int64_t>(
+          std::floor(static_cast<double>(n) * constant + 0.5));
+    };
+    int up = 0;
+    int down = 0;
+    for (int32_t n = INT32_MAX; n > INT32_MAX - (1 << 22); --n) {
+      const int64_t exact = count(n, c);
+      const bool moves = count(n, above) != exact || count(n, below) != exact;
+      if (!moves) continue;
+      up += count(n, above) != exact ? 1 : 0;
+      down += count(n, below) != exact ? 1 : 0;
+      EXPECT_EQ(mappingof(n).steps[p], referencemapping(n)[p])
+          << "N = " << n << ", prime " << p;
+    }
+    EXPECT_GT(up, 0) << "prime " << p;
+    EXPECT_GT(down, 0) << "prime " << p;
+  }
+}
+
 TEST(Mapping, WartsTakeTheNextClosestCounts) {
   struct known {
     int32_t n;
