@@ -11,18 +11,16 @@
 namespace {
 
 bool sendcolumns(columnwriter &w) {
-  if (w.used > 0 && !w.to.write(w.to.context, w.buffer, w.used))
-    w.failed = true;
-  w.used = 0;
+  if (!sendblock(w.out)) w.failed = true;
   return !w.failed;
 }
 
 // Adds the text, sending the buffer out first when it would not fit: a
 // piece or a cell is always far smaller than the buffer.
 void add(columnwriter &w, const char *text, size_t length) {
-  if (w.used + length > sizeof w.buffer) sendcolumns(w);
-  std::memcpy(w.buffer + w.used, text, length);
-  w.used += length;
+  if (w.out.at + length > w.buffer + sizeof w.buffer) sendcolumns(w);
+  std::memcpy(w.out.at, text, length);
+  w.out.at += length;
 }
 
 void add(columnwriter &w, const char *text) { add(w, text, std::strlen(text)); }
@@ -63,7 +61,7 @@ void startcolumns(columnwriter &w, const format &f, sink to,
   w.form = &f;
   w.count = count < maxcolumns ? count : maxcolumns;
   std::memcpy(w.columns, columns, sizeof(column) * w.count);
-  w.to = to;
+  w.out = {to, w.buffer, w.buffer, w.buffer + sizeof w.buffer / 2};
   // In text, a column is as wide as its name, too.
   for (int i = 0; f.kind == textformat && i < w.count; ++i)
     w.columns[i].width = std::max(
@@ -71,7 +69,6 @@ void startcolumns(columnwriter &w, const format &f, sink to,
         textwidth(w.columns[i].longname, std::strlen(w.columns[i].longname)));
   w.firstrow = true;
   w.failed = false;
-  w.used = 0;
   add(w, f.table.open);
   if (isjson(w)) {
     add(w, jsonfields);
@@ -160,7 +157,7 @@ bool putcolumns(columnwriter &w, const char (*cells)[cellbytes]) {
     add(w, f.row.end);
   }
   w.firstrow = false;
-  return w.used < sizeof w.buffer / 2 ? !w.failed : sendcolumns(w);
+  return w.out.at < w.out.end ? !w.failed : sendcolumns(w);
 }
 
 bool putnote(columnwriter &w, const char *text) {
@@ -192,14 +189,15 @@ bool putnote(columnwriter &w, const char *text) {
 }
 
 bool flushcolumns(columnwriter &w) {
-  if (!sendcolumns(w) || !w.to.write(w.to.context, w.buffer, 0))
+  if (!sendcolumns(w) || !w.out.to.write(w.out.to.context, w.buffer, 0))
     w.failed = true;
   return !w.failed;
 }
 
 bool finishcolumns(columnwriter &w) {
   add(w, isjson(w) ? "\n]}\n" : w.form->foot);
-  return sendcolumns(w) && w.to.write(w.to.context, w.buffer, 0);
+  if (!endblocks(w.out)) w.failed = true;
+  return !w.failed;
 }
 
 void integercell(char *cell, int64_t value) { *putnumber(cell, value) = '\0'; }

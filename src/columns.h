@@ -31,12 +31,13 @@ const int cellbytes = 2048;
 // named `jsonrows`, each row an object of the columns' short names.
 struct columnwriter {
   const format *form;
-  sink to;
   int count;
   column columns[maxcolumns];
   bool firstrow;
   bool failed;
-  size_t used;
+  // Rows go out once the block passes half the buffer; a piece that would
+  // not fit sends it first.
+  outputblock out;
   char buffer[1 << 16];
 };
 

@@ -121,16 +121,10 @@ struct centscounter {
 // Where the rows go: the buffer, its end for a block (past it, a block goes
 // out before the next row), the next byte and the sink; and the most a row
 // may take, with what its copies write past it.
-struct outputbuffer {
-  sink to;
-  char *data;
-  char *blockend;
-  char *at;
-  ptrdiff_t maxrow;
-};
 
 // The table being written: its settings, the step of the row being
-// written, and the parts above.
+// written, and the parts above; and the block of output, which keeps
+// `maxrow` free past its end for the longest row and its copies.
 struct output {
   const tablesettings *settings;
   int64_t step;
@@ -138,7 +132,8 @@ struct output {
   fieldlayout layout;
   emptyrow row;
   centscounter cents;
-  outputbuffer buffer;
+  outputblock buffer;
+  ptrdiff_t maxrow;
 };
 
 static_assert(piecebytes + std::numeric_limits<int32_t>::digits10 + 1 <=
@@ -591,14 +586,6 @@ void nextrow(output &out) {
   relayrow(out, digits, i < 0);
 }
 
-bool writeout(output &out) {
-  const bool written =
-      out.buffer.to.write(out.buffer.to.context, out.buffer.data,
-                          static_cast<size_t>(out.buffer.at - out.buffer.data));
-  out.buffer.at = out.buffer.data;
-  return written;
-}
-
 bool tostandardoutput(void *, const char *data, size_t size) {
   if (size == 0) return static_cast<bool>(std::cout.flush());
   std::cout.write(data, static_cast<std::streamsize>(size));
@@ -637,8 +624,8 @@ void startoutput(output &out, const tablesettings &settings, char *buffer,
   out.buffer.to = to;
   out.buffer.data = buffer;
   const ptrdiff_t maxrow = maxrowin(settings);
-  out.buffer.maxrow = maxrow;
-  out.buffer.blockend = buffer + outputsizeof(maxrow) - maxrow;
+  out.maxrow = maxrow;
+  out.buffer.end = buffer + outputsizeof(maxrow) - maxrow;
   out.layout.places = settings.scope.places;
   out.layout.annotated =
       f.errors.place == errorsincell && (settings.cents || settings.relative);
@@ -724,7 +711,7 @@ template <int cents, bool single, bool skip>
   const ptrdiff_t stride = single ? windowsteps : tablestride;
   assert(stride == tablestride);
   const tableentry *const last = top + static_cast<ptrdiff_t>(count) * places;
-  char *const blockend = out.buffer.blockend;
+  char *const blockend = out.buffer.end;
   char *at = out.buffer.at;
   char *lastdigit = out.row.text + out.row.headlength - 1;
   int rowlength = out.row.length;
@@ -734,7 +721,7 @@ template <int cents, bool single, bool skip>
   for (const tableentry *entry = top; entry != last; entry += places) {
     if (at > blockend) {
       out.buffer.at = at;
-      if (!writeout(out)) return false;
+      if (!sendblock(out.buffer)) return false;
       at = out.buffer.at;
     }
     if (skip && isempty(*entry)) {
@@ -765,7 +752,7 @@ template <int cents, bool single, bool skip>
         }
       }
       // The copies of a row write at most 2 * rowcopy bytes past its end.
-      assert(at + 2 * rowcopy - rowstart <= out.buffer.maxrow &&
+      assert(at + 2 * rowcopy - rowstart <= out.maxrow &&
              "a row stays within the room kept for it");
     }
     if (--left != 0) {
@@ -841,8 +828,7 @@ bool putunison(output &out, const searchcursor &cursor) {
 bool finishoutput(output &out) {
   if (!out.settings->earlierpart)
     out.buffer.at = puttext(out.buffer.at, out.settings->form->foot);
-  return writeout(out) &&
-         out.buffer.to.write(out.buffer.to.context, out.buffer.data, 0);
+  return endblocks(out.buffer);
 }
 
 }  // namespace

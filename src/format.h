@@ -146,6 +146,30 @@ struct sink {
   void (*progress)(void *context, int64_t step);
 };
 
+// The one buffer of output that every table's writer fills: bytes from
+// `data` to `at`, sent to the sink as a block once `at` passes `end`.
+struct outputblock {
+  sink to;
+  char *data;
+  char *at;
+  char *end;
+};
+
+// Sends the bytes so far as a block, if there are any, and starts the
+// next; false where writing failed.
+inline bool sendblock(outputblock &b) {
+  if (b.at == b.data) return true;
+  const bool written =
+      b.to.write(b.to.context, b.data, static_cast<size_t>(b.at - b.data));
+  b.at = b.data;
+  return written;
+}
+
+// Sends the rest, and then the empty block that ends the table.
+inline bool endblocks(outputblock &b) {
+  return sendblock(b) && b.to.write(b.to.context, b.data, 0);
+}
+
 // What the table shows and how: with `cents`, each step's size and each
 // ratio's error in cents; with `relative`, each error in percent of a step;
 // with `skipempty`, only the steps where some table holds a ratio; the
