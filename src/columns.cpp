@@ -189,15 +189,13 @@ bool putnote(columnwriter &w, const char *text) {
 }
 
 bool flushcolumns(columnwriter &w) {
-  if (!sendcolumns(w) || !w.out.to.write(w.out.to.context, w.buffer, 0))
-    w.failed = true;
+  if (w.failed || !flushblocks(w.out)) w.failed = true;
   return !w.failed;
 }
 
 bool finishcolumns(columnwriter &w) {
   add(w, isjson(w) ? "\n]}\n" : w.form->foot);
-  if (!endblocks(w.out)) w.failed = true;
-  return !w.failed;
+  return flushcolumns(w);
 }
 
 void integercell(char *cell, int64_t value) { *putnumber(cell, value) = '\0'; }

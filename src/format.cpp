@@ -662,10 +662,7 @@ void startoutput(output &out, const tablesettings &settings, char *buffer,
   layfields(out);
   out.row.firstrow = !settings.laterpart;
   out.row.firstdiffers = std::strcmp(f.row.first, f.row.later) != 0;
-  const searchscope &scope = settings.scope;
-  const int64_t firststep = scope.unison && scope.fromstep == 0
-                                ? 0
-                                : std::max<int64_t>(1, scope.fromstep);
+  const int64_t firststep = firststepof(settings.scope);
   char digits[24];
   const int count = static_cast<int>(
       std::to_chars(digits, digits + 24, firststep).ptr - digits);
@@ -828,7 +825,7 @@ bool putunison(output &out, const searchcursor &cursor) {
 bool finishoutput(output &out) {
   if (!out.settings->earlierpart)
     out.buffer.at = puttext(out.buffer.at, out.settings->form->foot);
-  return endblocks(out.buffer);
+  return flushblocks(out.buffer);
 }
 
 }  // namespace

@@ -165,8 +165,9 @@ inline bool sendblock(outputblock &b) {
   return written;
 }
 
-// Sends the rest, and then the empty block that ends the table.
-inline bool endblocks(outputblock &b) {
+// Sends the rest, and then the empty block that flushes the sink: at the
+// end of a table, or where its rows so far must be out now.
+inline bool flushblocks(outputblock &b) {
   return sendblock(b) && b.to.write(b.to.context, b.data, 0);
 }
 

@@ -57,6 +57,13 @@ struct searchscope {
   int64_t tostep;
 };
 
+// The first step a table of the scope has a row for.
+inline int64_t firststepof(const searchscope &scope) {
+  return scope.unison && scope.fromstep == 0
+             ? 0
+             : (scope.fromstep > 1 ? scope.fromstep : 1);
+}
+
 // The most places a step may have.
 const int maxplaces = 16;
 

@@ -164,7 +164,7 @@ std::string writtenin(std::vector<std::string> args, int parts) {
   options o = parseoptions(static_cast<int>(argv.size()) - 1, argv.data());
   std::istringstream none;
   EXPECT_TRUE(o.act == runtable && completesettings(o, none) && stepsofn(o));
-  const int64_t first = o.table.scope.unison ? o.table.scope.fromstep : 1;
+  const int64_t first = firststepof(o.table.scope);
   const int64_t last = std::min<int64_t>(o.table.scope.tostep, nof(o.table));
   std::string text;
   const sink to = {[](void *context, const char *data, size_t size) {

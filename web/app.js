@@ -370,6 +370,12 @@ function argsof(settings, format) {
   return args;
 }
 
+// FIRST..LAST as two numbers, or null.
+function rangeof(text) {
+  const range = /^(\d+)\.\.(\d+)$/.exec(text ?? '');
+  return range ? [Number(range[1]), Number(range[2])] : null;
+}
+
 function shellquote(word) {
   return /^[A-Za-z0-9_.,:=\/+-]+$/.test(word) ? word
       : `'${word.replace(/'/g, `'\\''`)}'`;
@@ -917,10 +923,9 @@ async function show(settings) {
   $('formatname').textContent = format;
   $('commandline').textContent =
       ['edoratios', ...argsof(settings)].map(shellquote).join(' ');
-  const range = /^(\d+)\.\.(\d+)$/.exec(settings.values.edos ?? '');
+  const range = rangeof(settings.values.edos);
   const progress = range
-      ? progressfor('Searching the equal divisions', Number(range[2]),
-                    Number(range[1]) - 1)
+      ? progressfor('Searching the equal divisions', range[1], range[0] - 1)
       : progressfor('Working out the table', Number(settings.n));
   try {
     await showruns(settings, mine, progress);
@@ -1054,8 +1059,8 @@ async function showruns(settings, mine, progress) {
 // table: edoratios-31-harmonics.csv, edoratios-1-100000-edos.csv.
 function downloadname(settings, format) {
   const kind = description.tables[kindof(settings.values)].option;
-  const range = /^(\d+)\.\.(\d+)$/.exec(settings.values.edos ?? '');
-  const n = range ? `${range[1]}-${range[2]}`
+  const range = rangeof(settings.values.edos);
+  const n = range ? `${range[0]}-${range[1]}`
       : settings.n || (settings.values.val ?? 'val').replace(/[^0-9A-Za-z]+/g, '-');
   const suffix = { harmonics: '-harmonics', edos: '-edos', ratio: '-ratios',
                    temperament: '-temperament' }[kind] ?? '';
@@ -1071,8 +1076,7 @@ const splitabove = 100000;
 // writer may still be held back); null until then. Only a table of steps
 // 1 to N is worked out.
 const sizesample = 1 << 19;
-function sizefor(settings) {
-  const n = Number(settings.n || shownn);
+function sizefor(settings, n) {
   const v = settings.values;
   if (v.harmonics || v.ratio || v.edos || v.steps || v.temperament)
     return () => null;
@@ -1121,7 +1125,8 @@ async function download(settings) {
   const format = settings.values.format ?? defaultformat(settings.values);
   document.body.dataset.download = 'running';
   const started = performance.now();
-  const sizeat = sizefor(settings);
+  const n = Number(settings.n || shownn);
+  const sizeat = sizefor(settings, n);
   let confirmed = false;
   let toolarge = 0;
   let result = null;
@@ -1129,7 +1134,6 @@ async function download(settings) {
   cancel('file');
   // Each worker writes a part of a step table's steps, which the tool
   // splits where it can and else writes whole in the first.
-  const n = Number(settings.n || shownn);
   const parts = kindof(settings.values) === 0 && n >= splitabove ? fileparts : 1;
   for (;;) {
     const progress = progressfor('Writing the file', parts, 0, 'fileprogress');
@@ -1370,9 +1374,8 @@ function onscale() {
       $('status').textContent = 'The scale is of a table of one N above 0.';
       return;
     }
-    const range = /^(\d+)\.\.(\d+)$/.exec(shown?.settings.values.steps ?? '');
-    const first = range ? Math.min(Number(range[1]), n) : 0;
-    const last = range ? Math.min(Number(range[2]), n) : n;
+    // The tool has held --steps within N.
+    const [first, last] = rangeof(shown?.settings.values.steps) ?? [0, n];
     const count = Math.min(last - first + 1, scaletones);
     pitches = Array.from({ length: count }, (_, i) => 2 ** ((first + i) / n));
     if (last - first + 1 > scaletones)

@@ -129,8 +129,7 @@ EMSCRIPTEN_KEEPALIVE int edoratiosrunpart(char *args, int count,
   // empty steps are left out, as a part could then have no rows, and the
   // rows after it would not know that theirs is the first.
   searchscope &scope = o.table.scope;
-  const int64_t first =
-      scope.unison ? scope.fromstep : std::max<int64_t>(1, scope.fromstep);
+  const int64_t first = firststepof(scope);
   const int64_t last = std::min<int64_t>(scope.tostep, nof(o.table));
   const int64_t size = last - first + 1;
   if (o.kind != steptable || o.table.skipempty || size < parts)
