@@ -104,8 +104,9 @@ TEST(Format, SkipEmptyLeavesOutTheRowsWithNoRatio) {
 // Only the steps FIRST to LAST: the full table's lines of those steps,
 // whatever the window they fall in and the options, and step 0 the unison's.
 TEST(Format, StepsAreTheLinesOfTheFullTable) {
+  // With -u, the unison's row only where the steps begin at 0.
   const std::vector<std::vector<std::string>> optionsets = {
-      {}, {"-c"}, {"-n", "2", "-d", "-r"}};
+      {}, {"-c"}, {"-n", "2", "-d", "-r"}, {"-u", "-c"}};
   struct range {
     int64_t n;
     int64_t first;
