@@ -276,16 +276,44 @@ char *putrelerror(char *at, const output &out, const ratio &r) {
   return put(at, out.pieces.errorclose);
 }
 
+// The bytes a row last wrote for a field of each kind: a table mostly
+// holds the same ratio as the table below it, as a ratio passes to every
+// higher table, and its field then shows the same item, which is copied
+// rather than written anew. An item copies as itemcopy bytes, so a longer
+// one is written again.
+struct writtenitem {
+  ratio value;
+  const char *begin;
+  int length;
+};
+const int itemcopy = 32;
+
+bool sameratio(const ratio &a, const ratio &b) {
+  return a.numerator == b.numerator && a.denominator == b.denominator;
+}
+
 // With `single`, every step has one place, and the compiler knows it.
 // With `text`, a field is padded to its column where it says so.
 template <bool single, bool text>
 char *putfield(char *at, const output &out, const field &f,
-               const tableentry *places) {
+               const tableentry *places, writtenitem *last) {
   if (isempty(places[0])) return put(at, f.empty);
   at = put(at, f.start);
   char *const begin = at;
   if (single) {
-    at = putitem(at, out, f.kind, places[0].value);
+    writtenitem &w = last[f.kind];
+    if (w.length != 0 && sameratio(w.value, places[0].value)) {
+      // The item may lie closer before than it is long: it is read whole
+      // before it is written.
+      char item[itemcopy];
+      std::memcpy(item, w.begin, itemcopy);
+      std::memcpy(at, item, itemcopy);
+      at += w.length;
+    } else {
+      at = putitem(at, out, f.kind, places[0].value);
+      if (at - begin <= itemcopy)
+        w = {places[0].value, begin, static_cast<int>(at - begin)};
+    }
   } else {
     if (out.layout.lists) at = put(at, out.pieces.listopen);
     at = putitem(at, out, f.kind, places[0].value);
@@ -330,9 +358,10 @@ template <bool single, bool text>
          "the tables that hold a ratio are the highest ones");
   const emptyfields &skipped = out.layout.skipped[lowest];
   at = copyrow(at, out.layout.emptytail, skipped.length);
+  writtenitem last[3] = {};
   for (int j = skipped.fields; j < out.layout.fieldcount; ++j) {
     const field &f = out.layout.fields[j];
-    at = putfield<single, text>(at, out, f, row + f.table * stride);
+    at = putfield<single, text>(at, out, f, row + f.table * stride, last);
   }
   return put(at, out.pieces.rowend);
 }

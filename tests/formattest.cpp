@@ -546,8 +546,10 @@ void expectcellsofplainsearch(const std::vector<std::string> &options,
   }
 }
 
+// At 32 and 48, neighbouring tables hold ratios that share a numerator
+// (81/50, 81/49) or a denominator (100/81, 98/81).
 TEST(Format, EveryFormatCarriesTheCellsOfThePlainSearch) {
-  for (int32_t n : {1, 2, 6, 9, 10, 12, 92, 100, 665, 4097, 9000})
+  for (int32_t n : {1, 2, 6, 9, 10, 12, 32, 48, 92, 100, 665, 4097, 9000})
     expectcellsofplainsearch({}, defaultreference(n), n);
 }
 
