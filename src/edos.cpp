@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "columns.h"
 #include "harmonicsinternal.h"
@@ -13,6 +12,7 @@
 #include "spread.h"
 
 #ifndef __EMSCRIPTEN__
+#include <pthread.h>
 #include <sched.h>
 
 #include <condition_variable>
@@ -386,6 +386,11 @@ void work(workshop &shop) {
   std::free(table);
 }
 
+void *worker(void *shop) {
+  work(*static_cast<workshop *>(shop));
+  return nullptr;
+}
+
 bool searchtogether(const edosettings &search, ordered &out,
                     void (*progress)(void *, int64_t)) {
   workshop shop;
@@ -406,15 +411,21 @@ bool searchtogether(const edosettings &search, ordered &out,
     ok = slots[i].rows != nullptr;
   }
   shop.slots = slots;
-  std::thread *workers = nullptr;
+  // Threads are made with pthread_create, which says when it cannot make
+  // one, where std::thread would throw: the search goes on with the
+  // threads it has, or on this one if it has none.
+  pthread_t *workers = nullptr;
   int started = 0;
   if (ok) {
-    workers = static_cast<std::thread *>(
-        std::malloc(sizeof(std::thread) * search.jobs));
+    workers =
+        static_cast<pthread_t *>(std::malloc(sizeof(pthread_t) * search.jobs));
     ok = workers != nullptr;
   }
-  for (; ok && started < search.jobs; ++started)
-    new (&workers[started]) std::thread(work, std::ref(shop));
+  while (ok && started < search.jobs &&
+         pthread_create(&workers[started], nullptr, worker, &shop) == 0)
+    ++started;
+  const bool alone = ok && started == 0;
+  ok = ok && started > 0;
   for (int64_t b = 0; ok && b < shop.blocks; ++b) {
     slot &s = slots[b % shop.slotcount];
     std::unique_lock<std::mutex> held(shop.lock);
@@ -439,15 +450,12 @@ bool searchtogether(const edosettings &search, ordered &out,
     shop.stop = true;
     shop.changed.notify_all();
   }
-  for (int i = 0; i < started; ++i) {
-    workers[i].join();
-    workers[i].~thread();
-  }
+  for (int i = 0; i < started; ++i) pthread_join(workers[i], nullptr);
   std::free(workers);
   for (int i = 0; slots != nullptr && i < shop.slotcount; ++i)
     std::free(slots[i].rows);
   std::free(slots);
-  return ok;
+  return alone ? searchalone(search, out, progress) : ok;
 }
 
 #endif

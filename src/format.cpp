@@ -118,10 +118,6 @@ struct centscounter {
   int64_t stepremainder;
 };
 
-// Where the rows go: the buffer, its end for a block (past it, a block goes
-// out before the next row), the next byte and the sink; and the most a row
-// may take, with what its copies write past it.
-
 // The table being written: its settings, the step of the row being
 // written, and the parts above; and the block of output, which keeps
 // `maxrow` free past its end for the longest row and its copies.

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -229,6 +230,34 @@ TEST(Program, AStoppedSearchKeepsTheRowsItFound) {
     EXPECT_NE(out.find("\n94,23,13,"), std::string::npos) << records;
     EXPECT_EQ(out.back(), '\n') << records;
   }
+}
+
+// Where no more threads can be made, a search goes on with those it has,
+// or alone, and writes the same rows: it never aborts.
+TEST(Program, ASearchGoesOnWithTheThreadsItCanMake) {
+#ifdef EDORATIOS_ASAN
+  GTEST_SKIP() << "the sanitizer's runtime must be loaded before any other";
+#else
+  // Records come in blocks of 2^20 N, other rows in blocks of 2^14: each
+  // search has more blocks than four threads have slots.
+  for (const char *range : {"--edos=1..30000000", "--edos=1..200000"}) {
+    std::vector<std::string> args = {range, "-f", "csv", "-j", "1"};
+    if (std::string(range).size() > 16) args.push_back("--records");
+    const outcome alone = command(args);
+    ASSERT_EQ(alone.status, 0) << range;
+    args[4] = "4";
+    setenv("LD_PRELOAD", EDORATIOS_THREADLIMIT, 1);
+    for (const char *allowed : {"0", "1", "3"}) {
+      setenv("EDORATIOS_THREADS", allowed, 1);
+      const outcome result = command(args);
+      EXPECT_EQ(result.status, 0)
+          << range << ", " << allowed << ": " << result.err;
+      EXPECT_TRUE(result.out == alone.out) << range << ", " << allowed;
+    }
+    unsetenv("LD_PRELOAD");
+    unsetenv("EDORATIOS_THREADS");
+  }
+#endif
 }
 
 }  // namespace
