@@ -418,8 +418,10 @@ namespace {
 void sortbywindow(candidate *begin, candidate *end, int shift) {
   if (end - begin < 2) return;
   const int buckets = 1 << 10;
+  // A kept candidate's step is past the first window.
   const auto bucketof = [shift](const candidate &c) {
-    return static_cast<int>((c.step - 1) / windowsteps >> shift) &
+    return static_cast<int>(static_cast<uint32_t>(c.step - 1) / windowsteps >>
+                            shift) &
            (buckets - 1);
   };
   int next[buckets] = {};
