@@ -316,10 +316,11 @@ TEST(CommandLine, ValGivesN) {
   // 53715833 log2 3 is 85137581.000000005: 85137581 is the closest count,
   // and the wart b takes the next closest, 85137582, whose distance from
   // it, 0.999999995, is a hair below 85137580's.
-  const outcome tie = firstbytes({"--val=53715833b", "-f", "json"}, "", 100);
+  const outcome nearwhole =
+      firstbytes({"--val=53715833b", "-f", "json"}, "", 100);
   EXPECT_TRUE(
-      startswith(tie.out, "{\"n\":53715833,\"val\":[53715833,85137582,"))
-      << tie.out.substr(0, 100);
+      startswith(nearwhole.out, "{\"n\":53715833,\"val\":[53715833,85137582,"))
+      << nearwhole.out.substr(0, 100);
 }
 
 }  // namespace
