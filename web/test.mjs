@@ -95,13 +95,17 @@ try {
     await settled(['done', 'error']);
   }
 
-  async function downloaded() {
+  // The file the page downloaded, once it is whole on disk; `at` is when
+  // it was (its status last changed as the browser renamed it into
+  // place), so that the polling here is not counted.
+  async function downloaded(at = {}) {
     await page.waitForFunction(() => document.body.dataset.download === 'done',
                                { timeout: 300000 });
     for (let tries = 0; tries < 6000; ++tries) {
       const files = readdirSync(downloads).filter((f) => !f.endsWith('.crdownload'));
       if (files.length === 1 && !readdirSync(downloads).some((f) => f.endsWith('.crdownload'))) {
         const path = join(downloads, files[0]);
+        at.ms = statSync(path).ctimeMs;
         const bytes = readFileSync(path);
         rmSync(path);
         return bytes;
@@ -363,10 +367,11 @@ try {
       execFileSync('sh', ['-c', `"$0" -f csv 1000000 >"$1"`, toolpath, nativefile]);
       nativetimes.push(performance.now() - nativestart);
       await page.evaluate(() => { document.body.dataset.download = ''; });
-      const clicked = performance.now();
+      const clicked = Date.now();
       await page.click('#download');
-      million = await downloaded();
-      completetimes.push(performance.now() - clicked);
+      const complete = {};
+      million = await downloaded(complete);
+      completetimes.push(complete.ms - clicked);
       pagetimes.push(await page.evaluate(() => window.edoratiosdownloadms));
     }
     native = { out: readFileSync(nativefile) };
