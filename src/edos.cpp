@@ -54,6 +54,7 @@ struct jumps {
   int count;
   int64_t gaps[jumplook];
   uint64_t steps[jumplook];
+  uint64_t steps5[jumplook];  // what each gap adds to the residual of 5
 };
 
 jumps jumpsfor(const powerfilter &filter) {
@@ -66,6 +67,7 @@ jumps jumpsfor(const powerfilter &filter) {
                         d + filter.top <= 2 * filter.top;
     if (!within) continue;
     ahead.gaps[ahead.count] = k;
+    ahead.steps5[ahead.count] = static_cast<uint64_t>(k) * logof(5).high;
     ahead.steps[ahead.count++] = d;
   }
   return ahead;
@@ -203,6 +205,77 @@ bool passesfilters(const edosettings &search, int64_t n,
          limits.distinct >= search.distinct && tempersall(search, n);
 }
 
+// The records of a block, as searchblock keeps them. The filters and the
+// jumps hold until a record raises the limit; they are copied out of the
+// plan so that the loop keeps them in registers.
+int searchrecords(const edosettings &search, int64_t first, int64_t last,
+                  int32_t floor, edorow *rows, uint64_t *table) {
+  const int32_t q = std::max(search.consistent, search.distinct);
+  const bool distinct = search.records == distinctrecords;
+  const uint64_t step3 = logof(3).high;
+  const uint64_t step5 = logof(5).high;
+  const uint64_t step7 = logof(7).high;
+  int count = 0;
+  int32_t best = floor;
+  int64_t n = first;
+  uint64_t residual3 = static_cast<uint64_t>(n) * step3;
+  uint64_t residual5 = static_cast<uint64_t>(n) * step5;
+  const auto next = [&](int64_t k) {
+    n += k;
+    residual3 += static_cast<uint64_t>(k) * step3;
+    residual5 += static_cast<uint64_t>(k) * step5;
+  };
+  while (n <= last) {
+    const spreadplan plan = planfor(std::max(best, q), last);
+    const jumps ahead = jumpsfor(plan.filters[0]);
+    const powerfilter filter3 = plan.filters[0];
+    const powerfilter filter5 = plan.filters[1];
+    const powerfilter filter7 = plan.filters[2];
+    while (n <= last && !passes(residual3, filter3)) next(1);
+    bool raised = false;
+    while (n <= last && !raised) {
+      if (passes(residual5, filter5)) {
+        const uint64_t residual7 = static_cast<uint64_t>(n) * step7;
+        if (passes(residual7, filter7) &&
+            survives(n, plan, residual3, residual5, residual7)) {
+          consistencylimits limits = {firstspread(n, maxharmonic) - 2, 0};
+          if (distinct || limits.consistent >= best) {
+            limits.distinct = distinctlimit(n, limits.consistent, table);
+            const int32_t limit =
+                distinct ? limits.distinct : limits.consistent;
+            if (limit >= best && passesfilters(search, n, limits)) {
+              raised = limit > best;
+              best = limit;
+              rows[count++] = {n, limits};
+            }
+          }
+        }
+      }
+      // On to the next N that passes the filter of 3; with a new plan, N
+      // by N, as this one need not pass the new filter.
+      if (raised) {
+        next(1);
+        break;
+      }
+      const uint64_t at = residual3 + filter3.bias;
+      // The list is never empty: a filter passes N + k for some k up to
+      // jumplook, and most N at the first or second k of its list.
+      int i = 0;
+      while (at + ahead.steps[i] > filter3.top && ++i != ahead.count) {
+      }
+      if (i != ahead.count) {
+        n += ahead.gaps[i];
+        residual3 += ahead.steps[i];
+        residual5 += ahead.steps5[i];
+      } else {
+        next(jumplook + 1);
+        while (n <= last && !passes(residual3, filter3)) next(1);
+      }
+    }
+  }
+  return count;
+}
+
 int searchblock(const edosettings &search, int64_t first, int64_t last,
                 int32_t floor, edorow *rows, uint64_t *table) {
   int count = 0;
@@ -222,69 +295,7 @@ int searchblock(const edosettings &search, int64_t first, int64_t last,
     }
     return count;
   }
-  const bool distinct = search.records == distinctrecords;
-  const uint64_t step3 = logof(3).high;
-  int32_t best = floor;
-  spreadplan plan = planfor(std::max(floor, q), last);
-  jumps ahead = jumpsfor(plan.filters[0]);
-  const powerfilter *filter3 = &plan.filters[0];
-  int64_t n = first;
-  uint64_t residual3 = static_cast<uint64_t>(n) * step3;
-  while (n <= last && !passes(residual3, *filter3)) {
-    ++n;
-    residual3 += step3;
-  }
-  const uint64_t step5 = logof(5).high;
-  const uint64_t step7 = logof(7).high;
-  while (n <= last) {
-    bool replanned = false;
-    const uint64_t un = static_cast<uint64_t>(n);
-    const uint64_t residual5 = un * step5;
-    const uint64_t residual7 = un * step7;
-    if (passes(residual5, plan.filters[1]) &&
-        passes(residual7, plan.filters[2]) &&
-        survives(n, plan, residual3, residual5, residual7)) {
-      consistencylimits limits = {firstspread(n, maxharmonic) - 2, 0};
-      if (distinct || limits.consistent >= best) {
-        limits.distinct = distinctlimit(n, limits.consistent, table);
-        const int32_t limit = distinct ? limits.distinct : limits.consistent;
-        if (limit >= best && passesfilters(search, n, limits)) {
-          if (limit > best) {
-            plan = planfor(std::max(limit, q), last);
-            ahead = jumpsfor(plan.filters[0]);
-            replanned = true;
-          }
-          best = limit;
-          rows[count++] = {n, limits};
-        }
-      }
-    }
-    // On to the next N that passes the filter of 3, which this one need
-    // not pass once the filter is new.
-    if (!replanned) {
-      const uint64_t at = residual3 + filter3->bias;
-      const uint64_t top = filter3->top;
-      // The list is never empty: a filter passes N + k for some k up to
-      // jumplook, and most N at the first or second k of its list.
-      const uint64_t *step = ahead.steps;
-      const uint64_t *const end = ahead.steps + ahead.count;
-      while (at + *step > top && ++step != end) {
-      }
-      if (step != end) {
-        n += ahead.gaps[step - ahead.steps];
-        residual3 += *step;
-        continue;
-      }
-    }
-    const int64_t skipped = replanned ? 1 : jumplook + 1;
-    n += skipped;
-    residual3 += static_cast<uint64_t>(skipped) * step3;
-    while (n <= last && !passes(residual3, *filter3)) {
-      ++n;
-      residual3 += step3;
-    }
-  }
-  return count;
+  return searchrecords(search, first, last, floor, rows, table);
 }
 
 // A block's rows as the writer takes them, in order: for records, only
