@@ -36,12 +36,6 @@ int64_t blocksizeof(const edosettings &search) {
   return search.records == norecords ? everyblock : 1 << 20;
 }
 
-// The rows of a block of N that the search keeps: every N, those
-// consistent (and distinctly so) in the asked odd limits, or, for records,
-// each N whose limit is at least `floor` and that of every smaller N of the
-// block, which the writer then holds to the records of the blocks before.
-// The floor is the record of the blocks written so far, which the record
-// of the blocks before this one can only pass.
 // From an N that passes the filter of 3, the next one is some k further on
 // where k times the step of the residual of 3 lies within the filter's
 // width of 0, since both residuals lie within it: rising, those k up to
@@ -276,6 +270,12 @@ int searchrecords(const edosettings &search, int64_t first, int64_t last,
   return count;
 }
 
+// The rows of a block of N that the search keeps: every N, those
+// consistent (and distinctly so) in the asked odd limits, or, for records,
+// each N whose limit is at least `floor` and that of every smaller N of the
+// block, which the writer then holds to the records of the blocks before.
+// The floor is the record of the blocks written so far, which the record
+// of the blocks before this one can only pass.
 int searchblock(const edosettings &search, int64_t first, int64_t last,
                 int32_t floor, edorow *rows, uint64_t *table) {
   int count = 0;
