@@ -44,10 +44,12 @@ int64_t blocksizeof(const edosettings &search) {
 // first few k nearly always do; past jumplook, the search goes N by N.
 const int jumplook = 64;
 
+// The list ends in a step of 0, which every N that passes takes, so that
+// a scan of it needs no bound: reaching it means going on N by N.
 struct jumps {
   int count;
   int64_t gaps[jumplook];
-  uint64_t steps[jumplook];
+  uint64_t steps[jumplook + 1];
   uint64_t steps5[jumplook];  // what each gap adds to the residual of 5
 };
 
@@ -64,6 +66,7 @@ jumps jumpsfor(const powerfilter &filter) {
     ahead.steps5[ahead.count] = static_cast<uint64_t>(k) * logof(5).high;
     ahead.steps[ahead.count++] = d;
   }
+  ahead.steps[ahead.count] = 0;
   return ahead;
 }
 
@@ -255,8 +258,7 @@ int searchrecords(const edosettings &search, int64_t first, int64_t last,
       // The list is never empty: a filter passes N + k for some k up to
       // jumplook, and most N at the first or second k of its list.
       int i = 0;
-      while (at + ahead.steps[i] > filter3.top && ++i != ahead.count) {
-      }
+      while (at + ahead.steps[i] > filter3.top) ++i;
       if (i != ahead.count) {
         n += ahead.gaps[i];
         residual3 += ahead.steps[i];
