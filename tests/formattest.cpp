@@ -288,13 +288,21 @@ TEST(Format, CaptionsSayWhatShapedTheTable) {
                 .out.substr(0, 104),
             "{\"first\":1,\"last\":200,\"consistent\":9,\"distinct\":1,"
             "\"tempers\":\"81/80\",\"records\":\"distinct\",\"lookedto\":999,");
-  const std::vector<std::string> none = {"--edos=1..10", "--consistent=99"};
-  for (const char *format : {"text", "markdown", "wikitable", "code"}) {
-    std::vector<std::string> args = none;
-    args.insert(args.end(), {"-f", format});
-    EXPECT_NE(command(args).out.find("No N of the range passes."),
-              std::string::npos)
-        << format;
+  // The note is the table's one row, across all its columns.
+  const std::pair<const char *, std::string> notes[] = {
+      {"text", "\nNo N of the range passes.\n"},
+      {"markdown", "\n| No N of the range passes. |  |  |  |  |  |  |  |\n"},
+      {"wikitable", "\n|-\n| colspan=\"8\" | No N of the range passes.\n|}\n"},
+      {"code",
+       "<br>|-<br>| colspan=\"8\" | No N of the range passes.<br>|}</code>"},
+  };
+  for (const auto &[format, ending] : notes) {
+    const std::string out =
+        command({"--edos=1..10", "--consistent=99", "-f", format}).out;
+    EXPECT_TRUE(
+        out.size() >= ending.size() &&
+        out.compare(out.size() - ending.size(), ending.size(), ending) == 0)
+        << format << ": " << out;
   }
   EXPECT_EQ(command({"--edos=1..10", "--consistent=99", "-f", "csv"}).out,
             "n,consistency,distinct,relerror3,relerror5,relerror7,relerror11,"
