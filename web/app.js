@@ -459,7 +459,7 @@ function cellhtml(step, t, decimals) {
   const errors = step.errors ? (many ? step.errors[t] : [step.errors[t]]) : [];
   const relerrors =
       step.relerrors ? (many ? step.relerrors[t] : [step.relerrors[t]]) : [];
-  if (!ratios || ratios.length === 0 || ratios[0] === null) return '?';
+  if (ratios.length === 0 || ratios[0] === null) return '?';
   return ratios.map((ratio, i) => {
     const notes = [];
     if (step.errors) notes.push(signedtext(errors[i], decimals));

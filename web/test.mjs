@@ -726,6 +726,15 @@ try {
               document.activeElement === f &&
               f.closest('.field').contains(document.getElementById('messages'))),
           `N 31 with the val 17c says so beside the val: ${said}`);
+    // Shown again, the field names its message once.
+    await page.evaluate(() => { document.body.dataset.state = ''; });
+    await page.click('#show');
+    await settled(['error']);
+    const described = await page.$eval('#option-val',
+        (f) => f.getAttribute('aria-describedby').split(' '));
+    check(described.filter((id) => id === 'messages').length === 1 &&
+          new Set(described).size === described.length,
+          `the same fault shown again names its message once: ${described.join(' ')}`);
   });
 
   // What the page says for itself, and the manual beside it.
