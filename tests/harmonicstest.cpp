@@ -132,6 +132,21 @@ std::vector<edorow> searched(const edosettings &s) {
   return rows;
 }
 
+// The rows of a search, each N with both its limits as the reference has
+// them.
+void expectrowsas(const std::vector<edorow> &actual,
+                  const std::vector<edorow> &expected,
+                  const std::string &where) {
+  ASSERT_EQ(actual.size(), expected.size()) << where;
+  for (size_t i = 0; i < expected.size(); ++i) {
+    ASSERT_EQ(actual[i].n, expected[i].n) << where << ", row " << i;
+    ASSERT_EQ(actual[i].limits.consistent, expected[i].limits.consistent)
+        << where << ", N " << actual[i].n;
+    ASSERT_EQ(actual[i].limits.distinct, expected[i].limits.distinct)
+        << where << ", N " << actual[i].n;
+  }
+}
+
 struct searchcase {
   int64_t first;
   int64_t last;
@@ -179,15 +194,9 @@ TEST_P(SearchAsTheReference, SameRows) {
   const searchcase &c = GetParam();
   const std::vector<edorow> expected = referencerows(settingsof(c, 1));
   for (int jobs : {1, 3}) {
-    const std::vector<edorow> actual = searched(settingsof(c, jobs));
-    ASSERT_EQ(actual.size(), expected.size()) << "jobs " << jobs;
-    for (size_t i = 0; i < expected.size(); ++i) {
-      ASSERT_EQ(actual[i].n, expected[i].n) << i;
-      ASSERT_EQ(actual[i].limits.consistent, expected[i].limits.consistent)
-          << actual[i].n;
-      ASSERT_EQ(actual[i].limits.distinct, expected[i].limits.distinct)
-          << actual[i].n;
-    }
+    expectrowsas(searched(settingsof(c, jobs)), expected,
+                 "jobs " + std::to_string(jobs));
+    if (testing::Test::HasFatalFailure()) return;
   }
 }
 
@@ -431,16 +440,8 @@ TEST(Consistency, ExactWhereNLog2HComesNearestAHalf) {
          {norecords, consistencyrecords, distinctrecords}) {
       const edosettings s =
           settingsof({center - 3, center + 3, 1, 1, records}, 1);
-      const std::vector<edorow> expected = referencerows(s);
-      const std::vector<edorow> actual = searched(s);
-      ASSERT_EQ(actual.size(), expected.size()) << center;
-      for (size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(actual[i].n, expected[i].n) << center;
-        EXPECT_EQ(actual[i].limits.consistent, expected[i].limits.consistent)
-            << actual[i].n;
-        EXPECT_EQ(actual[i].limits.distinct, expected[i].limits.distinct)
-            << actual[i].n;
-      }
+      expectrowsas(searched(s), referencerows(s),
+                   "around " + std::to_string(center));
     }
   }
 }
@@ -605,14 +606,8 @@ TEST(Spread, UndecidedVerdictsAgreeWithTheReference) {
         for (recordkind records :
              {norecords, consistencyrecords, distinctrecords}) {
           const edosettings s = settingsof({n - 2, n + 2, a, 1, records}, 1);
-          const std::vector<edorow> wanted = referencerows(s);
-          const std::vector<edorow> actual = searched(s);
-          ASSERT_EQ(actual.size(), wanted.size()) << n;
-          for (size_t i = 0; i < wanted.size(); ++i) {
-            EXPECT_EQ(actual[i].n, wanted[i].n) << n;
-            EXPECT_EQ(actual[i].limits.consistent, wanted[i].limits.consistent)
-                << n;
-          }
+          expectrowsas(searched(s), referencerows(s),
+                       "around " + std::to_string(n));
         }
       }
     }
