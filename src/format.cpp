@@ -25,6 +25,7 @@ typedef textpiece<fieldbytes> fieldpiece;
 // What a field of a row shows of its table: the ratios, their errors in
 // cents, or their errors relative to a step.
 enum fieldkind { ratiofield, errorfield, relerrorfield };
+const int fieldkinds = relerrorfield + 1;
 
 // One field of a row: the text before it, the whole field where the table
 // holds no ratio, the table and what of it the field shows.
@@ -41,7 +42,7 @@ struct field {
 
 // The most fields a row has: ratios, errors and relative errors of every
 // table.
-const int maxfields = 3 * maxlimits;
+const int maxfields = fieldkinds * maxlimits;
 
 // The leading fields of a row that are empty when its lowest tables are:
 // their number, and the length of their bytes, which begin the empty tail.
@@ -354,7 +355,7 @@ template <bool single, bool text>
          "the tables that hold a ratio are the highest ones");
   const emptyfields &skipped = out.layout.skipped[lowest];
   at = copyrow(at, out.layout.emptytail, skipped.length);
-  writtenitem last[3] = {};
+  writtenitem last[fieldkinds] = {};
   for (int j = skipped.fields; j < out.layout.fieldcount; ++j) {
     const field &f = out.layout.fields[j];
     at = putfield<single, text>(at, out, f, row + f.table * stride, last);
