@@ -36,40 +36,6 @@ int64_t blocksizeof(const edosettings &search) {
   return search.records == norecords ? everyblock : 1 << 20;
 }
 
-// From an N that passes the filter of 3, the next one is some k further on
-// where k times the step of the residual of 3 lies within the filter's
-// width of 0, since both residuals lie within it: rising, those k up to
-// jumplook, tried in turn, so that the N between are not looked at. A
-// rotation visits an interval at no more than three distinct gaps, so the
-// first few k nearly always do; past jumplook, the search goes N by N.
-const int jumplook = 64;
-
-// The list ends in a step of 0, which every N that passes takes, so that
-// a scan of it needs no bound: reaching it means going on N by N.
-struct jumps {
-  int count;
-  int64_t gaps[jumplook];
-  uint64_t steps[jumplook + 1];
-  uint64_t steps5[jumplook];  // what each gap adds to the residual of 5
-};
-
-jumps jumpsfor(const powerfilter &filter) {
-  jumps ahead = {};
-  ahead.count = 0;
-  const uint64_t step3 = logof(3).high;
-  for (int k = 1; k <= jumplook; ++k) {
-    const uint64_t d = static_cast<uint64_t>(k) * step3;
-    const bool within = filter.top >= static_cast<uint64_t>(1) << 63 ||
-                        d + filter.top <= 2 * filter.top;
-    if (!within) continue;
-    ahead.gaps[ahead.count] = k;
-    ahead.steps5[ahead.count] = static_cast<uint64_t>(k) * logof(5).high;
-    ahead.steps[ahead.count++] = d;
-  }
-  ahead.steps[ahead.count] = 0;
-  return ahead;
-}
-
 // The nearest counts of the odd primes of the commas, N after N, and with
 // them each comma's steps: a count goes up by the whole part of log2 p, and
 // by one more where the fraction of N log2 p + 1/2 carries. The fraction
@@ -202,70 +168,53 @@ bool passesfilters(const edosettings &search, int64_t n,
          limits.distinct >= search.distinct && tempersall(search, n);
 }
 
-// The records of a block, as searchblock keeps them. The filters and the
-// jumps hold until a record raises the limit; they are copied out of the
-// plan so that the loop keeps them in registers.
+// The records of a block, as searchblock keeps them. The filters hold
+// until a record raises the limit.
 int searchrecords(const edosettings &search, int64_t first, int64_t last,
                   int32_t floor, edorow *rows, uint64_t *table) {
   const int32_t q = std::max(search.consistent, search.distinct);
   const bool distinct = search.records == distinctrecords;
-  const uint64_t step3 = logof(3).high;
-  const uint64_t step5 = logof(5).high;
-  const uint64_t step7 = logof(7).high;
   int count = 0;
   int32_t best = floor;
+  // Each plan holds from `n`, where the last record that raised the limit
+  // left off, to the next such record.
   int64_t n = first;
-  uint64_t residual3 = static_cast<uint64_t>(n) * step3;
-  uint64_t residual5 = static_cast<uint64_t>(n) * step5;
-  const auto next = [&](int64_t k) {
-    n += k;
-    residual3 += static_cast<uint64_t>(k) * step3;
-    residual5 += static_cast<uint64_t>(k) * step5;
-  };
   while (n <= last) {
     const spreadplan plan = planfor(std::max(best, q), last);
-    const jumps ahead = jumpsfor(plan.filters[0]);
-    const powerfilter filter3 = plan.filters[0];
-    const powerfilter filter5 = plan.filters[1];
-    const powerfilter filter7 = plan.filters[2];
-    while (n <= last && !passes(residual3, filter3)) next(1);
-    bool raised = false;
-    while (n <= last && !raised) {
-      if (passes(residual5, filter5)) {
-        const uint64_t residual7 = static_cast<uint64_t>(n) * step7;
-        if (passes(residual7, filter7) &&
-            survives(n, plan, residual3, residual5, residual7)) {
-          consistencylimits limits = {firstspread(n, maxharmonic) - 2, 0};
-          if (distinct || limits.consistent >= best) {
-            limits.distinct = distinctlimit(n, limits.consistent, table);
-            const int32_t limit =
-                distinct ? limits.distinct : limits.consistent;
-            if (limit >= best && passesfilters(search, n, limits)) {
-              raised = limit > best;
-              best = limit;
-              rows[count++] = {n, limits};
-            }
-          }
+    const uint64_t *const steps = plan.steps;
+    maybemasks masks[3];
+    for (int i = 0; i < 3; ++i)
+      maybemasksfor(plan.filters[i], steps[i], masks[i]);
+    int64_t word = n;
+    n = last + 1;
+    for (; word <= last && n > last; word += 64) {
+      const uint64_t at = static_cast<uint64_t>(word);
+      uint64_t maybe = masks[0][arcof(at * steps[0])] &
+                       masks[1][arcof(at * steps[1])] &
+                       masks[2][arcof(at * steps[2])];
+      if (last - word < 63)
+        maybe &= (static_cast<uint64_t>(2) << (last - word)) - 1;
+      for (; maybe != 0; maybe &= maybe - 1) {
+        const int64_t m = word + __builtin_ctzll(maybe);
+        uint64_t residuals[3];
+        for (int i = 0; i < 3; ++i)
+          residuals[i] = static_cast<uint64_t>(m) * steps[i];
+        if (!passes(residuals[0], plan.filters[0]) ||
+            !passes(residuals[1], plan.filters[1]) ||
+            !passes(residuals[2], plan.filters[2]) ||
+            !survives(m, plan, residuals[0], residuals[1], residuals[2]))
+          continue;
+        consistencylimits limits = {firstspread(m, maxharmonic) - 2, 0};
+        if (!distinct && limits.consistent < best) continue;
+        limits.distinct = distinctlimit(m, limits.consistent, table);
+        const int32_t limit = distinct ? limits.distinct : limits.consistent;
+        if (limit < best || !passesfilters(search, m, limits)) continue;
+        rows[count++] = {m, limits};
+        if (limit > best) {
+          best = limit;
+          n = m + 1;
+          break;
         }
-      }
-      // On to the next N that passes the filter of 3; with a new plan, N
-      // by N, as this one need not pass the new filter.
-      if (raised) {
-        next(1);
-        break;
-      }
-      const uint64_t at = residual3 + filter3.bias;
-      // The list is never empty: a filter passes N + k for some k up to
-      // jumplook, and most N at the first or second k of its list.
-      int i = 0;
-      while (at + ahead.steps[i] > filter3.top) ++i;
-      if (i != ahead.count) {
-        n += ahead.gaps[i];
-        residual3 += ahead.steps[i];
-        residual5 += ahead.steps5[i];
-      } else {
-        next(jumplook + 1);
-        while (n <= last && !passes(residual3, filter3)) next(1);
       }
     }
   }

@@ -134,12 +134,39 @@ powerfilter powerfilterfor(int32_t h, int32_t limit, int64_t largest) {
 
 }  // namespace
 
+// Bit k of an arc's word is set where the arc meets the residuals that
+// pass, taken back k steps. Set over a run of arcs, it toggles where the
+// run starts and after where it ends, and each word is the XOR of the
+// toggles up to it.
+void maybemasksfor(const powerfilter &filter, uint64_t step,
+                   maybemasks &masks) {
+  const uint64_t arc = static_cast<uint64_t>(1) << arcshift;
+  // A run of nearly the whole circle could end in the arc it starts in;
+  // such a filter passes nearly every N, and its words pass all.
+  if (filter.top >= UINT64_MAX - arc) {
+    std::fill(masks, masks + arcs, UINT64_MAX);
+    return;
+  }
+  uint64_t toggles[arcs + 1] = {};
+  for (int k = 0; k < 64; ++k) {
+    const uint64_t bit = static_cast<uint64_t>(1) << k;
+    const uint64_t from = 0 - filter.bias - static_cast<uint64_t>(k) * step;
+    const uint64_t to = from + filter.top;
+    if (to < from) toggles[0] ^= bit;  // the run goes round past 0
+    toggles[arcof(from)] ^= bit;
+    toggles[arcof(to) + 1] ^= bit;
+  }
+  uint64_t word = 0;
+  for (int a = 0; a < arcs; ++a) masks[a] = word ^= toggles[a];
+}
+
 spreadplan planfor(int32_t limit, int64_t largest) {
   spreadplan plan = {};
-  for (int i = 0; i < 3; ++i)
+  for (int i = 0; i < 3; ++i) {
     plan.filters[i] = powerfilterfor(filtered[i], limit, largest);
+    plan.steps[i] = filtered[i] <= limit ? logof(filtered[i]).high : 0;
+  }
   plan.limit = limit;
-  while (plan.early < 3 && filtered[plan.early] <= limit) ++plan.early;
   plan.margin = static_cast<uint64_t>(largest) + 1;
   for (int32_t h : harmonicsbyprimes.harmonics)
     if (h <= limit && h > 7) plan.fractions[plan.count++] = logof(h).high;
@@ -148,15 +175,12 @@ spreadplan planfor(int32_t limit, int64_t largest) {
 
 bool survives(int64_t n, const spreadplan &plan, uint64_t early3,
               uint64_t early5, uint64_t early7) {
-  const uint64_t early[3] = {early3, early5, early7};
   const uint64_t below = surelybelow(plan.margin);
-  int64_t lowest = 0;
-  int64_t highest = 0;
-  for (int i = 0; i < plan.early; ++i) {
-    const int64_t t = static_cast<int64_t>(early[i]);
-    lowest = std::min(lowest, t);
-    highest = std::max(highest, t);
-  }
+  const int64_t t3 = static_cast<int64_t>(early3);
+  const int64_t t5 = static_cast<int64_t>(early5);
+  const int64_t t7 = static_cast<int64_t>(early7);
+  int64_t lowest = std::min({int64_t{0}, t3, t5, t7});
+  int64_t highest = std::max({int64_t{0}, t3, t5, t7});
   uint64_t spread =
       static_cast<uint64_t>(highest) - static_cast<uint64_t>(lowest);
   for (const uint64_t *f = plan.fractions, *end = f + plan.count;

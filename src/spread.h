@@ -48,6 +48,26 @@ inline bool passes(uint64_t residual, const powerfilter &f) {
   return residual + f.bias <= f.top;
 }
 
+// A search for records takes its N a word of 64 at a time. Whether N + k
+// passes a filter depends only on the residual at N, moved by k steps; so
+// the circle of residuals is cut into equal arcs, and for each arc one
+// word has the bits of the k that may pass from some residual in it. The
+// words of the three filters ANDed leave about one N in twelve to be
+// filtered exactly, for a few instructions a word: stepping from each N
+// that passes the filter of 3 to the next, a third of all N, cost several.
+const int arcbits = 8;
+const int arcs = 1 << arcbits;
+const int arcshift = 64 - arcbits;
+
+inline int arcof(uint64_t residual) {
+  return static_cast<int>(residual >> arcshift);
+}
+
+using maybemasks = uint64_t[arcs];
+
+// The words of a filter whose residual moves by `step` from N to N.
+void maybemasksfor(const powerfilter &filter, uint64_t step, maybemasks &masks);
+
 // The harmonics that the filters take, whose residuals a search over N
 // counts up itself.
 const int32_t filtered[3] = {3, 5, 7};
@@ -57,8 +77,10 @@ const int32_t filtered[3] = {3, 5, 7};
 // every odd harmonic up to it, the primes first.
 struct spreadplan {
   powerfilter filters[3];
+  // What each N adds to the residuals of 3, 5 and 7, or 0 for those above
+  // the limit, whose residual of 0 then leaves the spread as it is.
+  uint64_t steps[3];
   int32_t limit;
-  int early;  // how many of 3, 5 and 7 are within the limit
   uint64_t margin;
   int count;
   uint64_t fractions[(maxharmonic - 1) / 2];
@@ -68,7 +90,8 @@ struct spreadplan {
 spreadplan planfor(int32_t limit, int64_t largest);
 
 // Whether N, which has passed the plan's filters with the 64-bit residuals
-// of 3, 5 and 7 given, is consistent in its odd limit.
+// of 3, 5 and 7 given (N times the plan's steps), is consistent in its odd
+// limit.
 bool survives(int64_t n, const spreadplan &plan, uint64_t early3,
               uint64_t early5, uint64_t early7);
 

@@ -232,6 +232,43 @@ TEST(Search, RecordsToAHundred) {
                                       72, 80, 94}));
 }
 
+// A search takes its N 64 at a time: ranges that end at each N of the
+// first words, from 1 and 9, and from starts before 1000000255, the first
+// N of its range consistent to 41, with only those kept: its words then run
+// from the first N, and 1000000255 is the last N of the first word, the
+// one before it, or the first of the second.
+TEST(Search, RecordsOfRangesEndingAtEachNAsTheReference) {
+  struct startcase {
+    int64_t first;
+    int32_t consistent;
+  };
+  const startcase starts[] = {
+      {1, 1}, {9, 1}, {1000000191, 41}, {1000000192, 41}, {1000000193, 41}};
+  for (const startcase &start : starts) {
+    const int64_t first = start.first;
+    std::vector<referencelimits> limits;
+    for (int64_t n = first; n < first + 140; ++n)
+      limits.push_back(referenceconsistency(n));
+    for (recordkind kind : {consistencyrecords, distinctrecords}) {
+      for (int64_t last = first; last < first + 140; ++last) {
+        std::vector<edorow> expected;
+        int best = 0;
+        for (int64_t n = first; n <= last; ++n) {
+          const referencelimits &l = limits[n - first];
+          const int limit = kind == distinctrecords ? l.distinct : l.consistent;
+          if (l.consistent < start.consistent || limit < best) continue;
+          best = limit;
+          expected.push_back({n, {l.consistent, l.distinct}});
+        }
+        expectrowsas(
+            searched(settingsof({first, last, start.consistent, 1, kind}, 1)),
+            expected, std::to_string(first) + ".." + std::to_string(last));
+        if (testing::Test::HasFatalFailure()) return;
+      }
+    }
+  }
+}
+
 std::vector<int64_t> nsof(const searchcase &c) {
   std::vector<int64_t> ns;
   for (const edorow &row : searched(settingsof(c, 2))) ns.push_back(row.n);
@@ -516,6 +553,34 @@ TEST(Spread, PowerFiltersPassEveryResidualThatMayBeWithin) {
       const signedwide far = (static_cast<signedwide>(1) << 62) / c.k;
       EXPECT_FALSE(passesat(top + far)) << c.limit;
       EXPECT_FALSE(passesat(bottom - far)) << c.limit;
+    }
+  }
+}
+
+// Where some residual of an arc passes a filter k steps on, bit k of the
+// arc's word is set: checked at each arc's ends and middle, for filters of
+// 3, 5 and 7 at each power, and for those that pass every residual.
+TEST(Spread, MasksHoldEveryStepThatMayPass) {
+  const uint64_t arc = static_cast<uint64_t>(1) << arcshift;
+  for (int64_t largest : {int64_t{1000}, maxedo}) {
+    for (int32_t limit : {3, 7, 9, 27, 49, 81, 125, 243, 343, 729, 999}) {
+      const spreadplan plan = planfor(limit, largest);
+      for (int i = 0; i < 3; ++i) {
+        maybemasks masks;
+        maybemasksfor(plan.filters[i], plan.steps[i], masks);
+        int missed = 0;
+        for (int a = 0; a < arcs; ++a) {
+          const uint64_t start = static_cast<uint64_t>(a) << arcshift;
+          for (uint64_t r : {start, start + arc / 2, start + arc - 1})
+            for (int k = 0; k < 64; ++k)
+              if (passes(r + static_cast<uint64_t>(k) * plan.steps[i],
+                         plan.filters[i]) &&
+                  (masks[a] >> k & 1) == 0)
+                ++missed;
+        }
+        EXPECT_EQ(missed, 0) << "limit " << limit << ", filter of "
+                             << filtered[i] << ", N up to " << largest;
+      }
     }
   }
 }
