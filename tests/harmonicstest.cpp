@@ -557,29 +557,39 @@ TEST(Spread, PowerFiltersPassEveryResidualThatMayBeWithin) {
   }
 }
 
-// Where some residual of an arc passes a filter k steps on, bit k of the
-// arc's word is set: checked at each arc's ends and middle, for filters of
-// 3, 5 and 7 at each power, and for those that pass every residual.
-TEST(Spread, MasksHoldEveryStepThatMayPass) {
+// Bit k of an arc's word is set exactly where the arc meets the residuals
+// that pass the filter k steps on: where either's start lies in the other,
+// on the circle of 2^64. The passing residuals are checked against the
+// filter itself at each arc's ends and middle, for filters of 3, 5 and 7
+// at each power, and for those that pass every residual.
+TEST(Spread, MasksHoldTheStepsThatMayPassAndNoOthers) {
   const uint64_t arc = static_cast<uint64_t>(1) << arcshift;
   for (int64_t largest : {int64_t{1000}, maxedo}) {
     for (int32_t limit : {3, 7, 9, 27, 49, 81, 125, 243, 343, 729, 999}) {
       const spreadplan plan = planfor(limit, largest);
       for (int i = 0; i < 3; ++i) {
+        const powerfilter &filter = plan.filters[i];
         maybemasks masks;
-        maybemasksfor(plan.filters[i], plan.steps[i], masks);
+        maybemasksfor(filter, plan.steps[i], masks);
         int missed = 0;
+        int wrong = 0;
         for (int a = 0; a < arcs; ++a) {
           const uint64_t start = static_cast<uint64_t>(a) << arcshift;
-          for (uint64_t r : {start, start + arc / 2, start + arc - 1})
-            for (int k = 0; k < 64; ++k)
-              if (passes(r + static_cast<uint64_t>(k) * plan.steps[i],
-                         plan.filters[i]) &&
-                  (masks[a] >> k & 1) == 0)
-                ++missed;
+          for (int k = 0; k < 64; ++k) {
+            const uint64_t moved = static_cast<uint64_t>(k) * plan.steps[i];
+            const uint64_t from = 0 - filter.bias - moved;
+            const bool meets = start - from <= filter.top || from - start < arc;
+            const bool set = (masks[a] >> k & 1) != 0;
+            for (uint64_t r : {start, start + arc / 2, start + arc - 1})
+              if (passes(r + moved, filter) && !set) ++missed;
+            if (set != meets && filter.top < UINT64_MAX - arc) ++wrong;
+          }
         }
-        EXPECT_EQ(missed, 0) << "limit " << limit << ", filter of "
-                             << filtered[i] << ", N up to " << largest;
+        const std::string where = "limit " + std::to_string(limit) +
+                                  ", filter of " + std::to_string(filtered[i]) +
+                                  ", N up to " + std::to_string(largest);
+        EXPECT_EQ(missed, 0) << where;
+        EXPECT_EQ(wrong, 0) << where;
       }
     }
   }
