@@ -236,7 +236,8 @@ TEST(Search, RecordsToAHundred) {
 // first words, from 1 and 9, and from starts before 1000000255, the first
 // N of its range consistent to 41, with only those kept: its words then run
 // from the first N, and 1000000255 is the last N of the first word, the
-// one before it, or the first of the second.
+// one before it, or the first of the second. The records of a range that
+// ends sooner are those of the longest range up to its end.
 TEST(Search, RecordsOfRangesEndingAtEachNAsTheReference) {
   struct startcase {
     int64_t first;
@@ -245,24 +246,18 @@ TEST(Search, RecordsOfRangesEndingAtEachNAsTheReference) {
   const startcase starts[] = {
       {1, 1}, {9, 1}, {1000000191, 41}, {1000000192, 41}, {1000000193, 41}};
   for (const startcase &start : starts) {
-    const int64_t first = start.first;
-    std::vector<referencelimits> limits;
-    for (int64_t n = first; n < first + 140; ++n)
-      limits.push_back(referenceconsistency(n));
     for (recordkind kind : {consistencyrecords, distinctrecords}) {
-      for (int64_t last = first; last < first + 140; ++last) {
+      const searchcase longest = {start.first, start.first + 139,
+                                  start.consistent, 1, kind};
+      const std::vector<edorow> records = referencerows(settingsof(longest, 1));
+      for (int64_t last = start.first; last <= longest.last; ++last) {
         std::vector<edorow> expected;
-        int best = 0;
-        for (int64_t n = first; n <= last; ++n) {
-          const referencelimits &l = limits[n - first];
-          const int limit = kind == distinctrecords ? l.distinct : l.consistent;
-          if (l.consistent < start.consistent || limit < best) continue;
-          best = limit;
-          expected.push_back({n, {l.consistent, l.distinct}});
-        }
-        expectrowsas(
-            searched(settingsof({first, last, start.consistent, 1, kind}, 1)),
-            expected, std::to_string(first) + ".." + std::to_string(last));
+        for (const edorow &row : records)
+          if (row.n <= last) expected.push_back(row);
+        searchcase c = longest;
+        c.last = last;
+        expectrowsas(searched(settingsof(c, 1)), expected,
+                     std::to_string(start.first) + ".." + std::to_string(last));
         if (testing::Test::HasFatalFailure()) return;
       }
     }
