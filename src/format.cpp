@@ -31,6 +31,9 @@ const int fieldkinds = relerrorfield + 1;
 // holds no ratio, the table and what of it the field shows.
 // In text, a field is padded to `width` after its ratios where `pad`, as
 // every field but the last is.
+// A field repeats the field of the same kind of the table below, `repeats`
+// fields before it, when the two show the same for the same ratio; it is 0
+// for one that repeats none.
 struct field {
   piece start;
   fieldpiece empty;
@@ -38,6 +41,7 @@ struct field {
   fieldkind kind;
   int width;
   bool pad;
+  int repeats;
 };
 
 // The most fields a row has: ratios, errors and relative errors of every
@@ -273,44 +277,42 @@ char *putrelerror(char *at, const output &out, const ratio &r) {
   return put(at, out.pieces.errorclose);
 }
 
-// The bytes a row last wrote for a field of each kind: a table mostly
-// holds the same ratio as the table below it, as a ratio passes to every
-// higher table, and its field then shows the same item, which is copied
-// rather than written anew. An item copies as itemcopy bytes, so a longer
-// one is written again.
-struct writtenitem {
-  ratio value;
-  const char *begin;
-  int length;
-};
-const int itemcopy = 32;
-
 bool sameratio(const ratio &a, const ratio &b) {
   return a.numerator == b.numerator && a.denominator == b.denominator;
 }
 
-// With `single`, every step has one place, and the compiler knows it.
+// A field is copied as this many bytes when it repeats another; a longer
+// one is written anew.
+const int fieldcopy = 32;
+
+// With `single`, every step has one place, and the compiler knows it, and
+// a field that shows the same as the field `repeats` before it, of the
+// table below, is a copy of that one's bytes when the two tables hold the
+// same ratio: a ratio passes to every higher table, so most do. `begins`
+// holds where each field of the row began, this one's too.
 // With `text`, a field is padded to its column where it says so.
 template <bool single, bool text>
 char *putfield(char *at, const output &out, const field &f,
-               const tableentry *places, writtenitem *last) {
+               const tableentry *places, ptrdiff_t stride,
+               const char *const *begins) {
   if (isempty(places[0])) return put(at, f.empty);
+  if (single && f.repeats != 0 &&
+      sameratio(places[0].value, places[-stride].value)) {
+    const char *const from = begins[-f.repeats];
+    const ptrdiff_t length = begins[1 - f.repeats] - from;
+    if (length <= fieldcopy) {
+      // The field copied may lie closer before than it is long: it is
+      // read whole before it is written.
+      char bytes[fieldcopy];
+      std::memcpy(bytes, from, fieldcopy);
+      std::memcpy(at, bytes, fieldcopy);
+      return at + length;
+    }
+  }
   at = put(at, f.start);
   char *const begin = at;
   if (single) {
-    writtenitem &w = last[f.kind];
-    if (w.length != 0 && sameratio(w.value, places[0].value)) {
-      // The item may lie closer before than it is long: it is read whole
-      // before it is written.
-      char item[itemcopy];
-      std::memcpy(item, w.begin, itemcopy);
-      std::memcpy(at, item, itemcopy);
-      at += w.length;
-    } else {
-      at = putitem(at, out, f.kind, places[0].value);
-      if (at - begin <= itemcopy)
-        w = {places[0].value, begin, static_cast<int>(at - begin)};
-    }
+    at = putitem(at, out, f.kind, places[0].value);
   } else {
     if (out.layout.lists) at = put(at, out.pieces.listopen);
     at = putitem(at, out, f.kind, places[0].value);
@@ -355,10 +357,12 @@ template <bool single, bool text>
          "the tables that hold a ratio are the highest ones");
   const emptyfields &skipped = out.layout.skipped[lowest];
   at = copyrow(at, out.layout.emptytail, skipped.length);
-  writtenitem last[fieldkinds] = {};
+  const char *begins[maxfields];
   for (int j = skipped.fields; j < out.layout.fieldcount; ++j) {
     const field &f = out.layout.fields[j];
-    at = putfield<single, text>(at, out, f, row + f.table * stride, last);
+    begins[j] = at;
+    at = putfield<single, text>(at, out, f, row + f.table * stride, stride,
+                                begins + j);
   }
   return put(at, out.pieces.rowend);
 }
@@ -366,8 +370,8 @@ template <bool single, bool text>
 void addfield(output &out, const char *start, int table, fieldkind kind) {
   const format &f = *out.settings->form;
   const char *mark = out.layout.lists ? f.cell.nolist : f.cell.none;
-  field added = {pieceof(start), pieceof<fieldbytes>(start), table, kind, 0,
-                 false};
+  field added = {
+      pieceof(start), pieceof<fieldbytes>(start), table, kind, 0, false, 0};
   const piece empty = pieceof(mark);
   std::memcpy(added.empty.text + added.empty.length, empty.text, empty.length);
   added.empty.length += empty.length;
@@ -421,6 +425,18 @@ void layfields(output &out) {
   }
   at = put(at, out.pieces.rowend);
   out.layout.emptytaillength = static_cast<int>(at - out.layout.emptytail);
+  for (int i = 0; i < out.layout.fieldcount; ++i) {
+    field &d = out.layout.fields[i];
+    for (int j = i - 1; j >= 0; --j) {
+      const field &e = out.layout.fields[j];
+      if (e.table != d.table - 1 || e.kind != d.kind) continue;
+      if (e.start.length == d.start.length &&
+          std::memcmp(e.start.text, d.start.text, sizeof e.start.text) == 0 &&
+          e.width == d.width && e.pad == d.pad)
+        d.repeats = i - j;
+      break;
+    }
+  }
   // The fields of the tables below t come first, so their empty bytes begin
   // the empty tail.
   for (int t = 0; t < limitcount; ++t) {
