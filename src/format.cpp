@@ -141,10 +141,11 @@ static_assert(piecebytes + std::numeric_limits<int32_t>::digits10 + 1 <=
                   headcopy,
               "a row's start and the digits of any step fit their copy");
 
-// An empty row is copied as rowcopy bytes, then rowcopy more, then
-// piecebytes at a time: its source must have room for that much.
+// An empty row is copied as rowcopy bytes, then tailcopy at a time: its
+// source must have room for that much.
 const int rowcopy = 64;
-static_assert(sizeof(fieldlayout::emptytail) % piecebytes == 0 &&
+const int tailcopy = 32;
+static_assert(sizeof(fieldlayout::emptytail) % tailcopy == 0 &&
                   2 * rowcopy <= sizeof(fieldlayout::emptytail) &&
                   sizeof(emptyrow::text) >=
                       headcopy + sizeof(fieldlayout::emptytail),
@@ -327,14 +328,14 @@ char *putfield(char *at, const output &out, const field &f,
 }
 
 // Copies the bytes of an empty row, or of its tail, rowcopy at once, then
-// rowcopy more, then piecebytes at a time: the source has room for the
-// bytes so copied past its end.
+// tailcopy at a time: the source has room for the bytes so copied past its
+// end.
 char *copyrow(char *at, const char *row, int length) {
   std::memcpy(at, row, rowcopy);
   if (length > rowcopy) {
-    std::memcpy(at + rowcopy, row + rowcopy, rowcopy);
-    for (int done = 2 * rowcopy; done < length; done += piecebytes)
-      std::memcpy(at + done, row + done, piecebytes);
+    std::memcpy(at + rowcopy, row + rowcopy, tailcopy);
+    for (int done = rowcopy + tailcopy; done < length; done += tailcopy)
+      std::memcpy(at + done, row + done, tailcopy);
   }
   return at + length;
 }
