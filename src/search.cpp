@@ -479,8 +479,7 @@ template <bool single>
     if (c.step < rule.fromstep || c.step > rule.tostep) return;
     int32_t &list =
         later.buckets[(c.step - 1) / windowsteps >> later.bucketshift];
-    later.candidates[later.found] = c;
-    later.candidates[later.found].next = list;
+    later.candidates[later.found] = {c.step, c.value, c.table, list};
     list = later.found++;
   } else
     offer<true, single>(to.firstwindow, c.step - 1, c);
