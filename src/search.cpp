@@ -432,13 +432,14 @@ struct placed {
 };
 
 // What a walk keeps for later windows, in the lists of their buckets, and
-// how many odd parts it visited.
+// how many odd parts it visited. The counts are wider than the lists'
+// links, so that the compiler knows that writing a link leaves them be.
 struct kept {
   candidate *candidates;
   int32_t *buckets;
   int bucketshift;
-  int found;
-  int visited;
+  int64_t found;
+  int64_t visited;
 };
 
 // On step N, the odd part an octave lower, at 2 to the `exponent2` - 1, is
@@ -480,7 +481,7 @@ template <bool single>
     int32_t &list =
         later.buckets[(c.step - 1) / windowsteps >> later.bucketshift];
     later.candidates[later.found] = {c.step, c.value, c.table, list};
-    list = later.found++;
+    list = static_cast<int32_t>(later.found++);
   } else
     offer<true, single>(to.firstwindow, c.step - 1, c);
 }
@@ -527,7 +528,7 @@ void searchwith(searchcursor &cursor, const searchscope &scope,
   else
     walkoddparts<false>(odd, oddcount, largestodd, to.firstwindow.bounds,
                         visit);
-  cursor.visited = later.visited;
+  cursor.visited = static_cast<int>(later.visited);
 }
 
 // Splits the list of a bucket into the lists of its windows. A bucket of a
