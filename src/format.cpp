@@ -82,6 +82,9 @@ struct fieldlayout {
   int places;
   bool annotated;
   bool lists;
+  // Whether each field is a table's ratio alone, which copies as itemcopy
+  // bytes, one place a table and nothing to pad.
+  bool plain;
   int fieldcount;
   field fields[maxfields];
   // Indexed by the lowest table that holds a ratio.
@@ -283,8 +286,9 @@ bool sameratio(const ratio &a, const ratio &b) {
 }
 
 // A field is copied as this many bytes when it repeats another; a longer
-// one is written anew.
+// one is written anew. So is a ratio in plain fields.
 const int fieldcopy = 32;
+const int itemcopy = 32;
 
 // With `single`, every step has one place, and the compiler knows it, and
 // a field that shows the same as the field `repeats` before it, of the
@@ -358,6 +362,32 @@ template <bool single, bool text>
          "the tables that hold a ratio are the highest ones");
   const emptyfields &skipped = out.layout.skipped[lowest];
   at = copyrow(at, out.layout.emptytail, skipped.length);
+  if (single && !text && out.layout.plain) {
+    // Each field is a table's ratio, and a ratio is mostly the one below:
+    // it is written once and then copied, with nothing else to look at.
+    const tableentry *entry = row + lowest * stride;
+    ratio value = entry->value;
+    at = put(at, out.layout.fields[lowest].start);
+    const char *item = at;
+    at = putratio(at, out, value);
+    ptrdiff_t length = at - item;
+    for (int t = lowest + 1; t < limitcount; ++t) {
+      entry += stride;
+      at = put(at, out.layout.fields[t].start);
+      if (sameratio(entry->value, value)) {
+        char bytes[itemcopy];
+        std::memcpy(bytes, item, itemcopy);
+        std::memcpy(at, bytes, itemcopy);
+        at += length;
+      } else {
+        value = entry->value;
+        item = at;
+        at = putratio(at, out, value);
+        length = at - item;
+      }
+    }
+    return put(at, out.pieces.rowend);
+  }
   const char *begins[maxfields];
   for (int j = skipped.fields; j < out.layout.fieldcount; ++j) {
     const field &f = out.layout.fields[j];
@@ -703,6 +733,12 @@ void startoutput(output &out, const tablesettings &settings, char *buffer,
     out.pieces.centsstart = pieceof("  ");
   }
   layfields(out);
+  out.layout.plain = out.layout.places == 1 && !out.layout.annotated &&
+                     !out.layout.aligned &&
+                     out.layout.fieldcount == settings.scope.limitcount &&
+                     out.pieces.ratioopen.length + 2 * termchars + 1 +
+                             out.pieces.ratioclose.length <=
+                         itemcopy;
   out.row.firstrow = !settings.laterpart;
   out.row.firstdiffers = std::strcmp(f.row.first, f.row.later) != 0;
   const int64_t firststep = firststepof(settings.scope);
