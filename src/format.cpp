@@ -82,8 +82,8 @@ struct fieldlayout {
   int places;
   bool annotated;
   bool lists;
-  // Whether each field is a table's ratio alone, which copies as itemcopy
-  // bytes, one place a table and nothing to pad.
+  // Whether each field is a table's ratio alone, one place a table, which
+  // copies as itemcopy bytes; text, which pads them, is never written so.
   bool plain;
   int fieldcount;
   field fields[maxfields];
@@ -734,7 +734,6 @@ void startoutput(output &out, const tablesettings &settings, char *buffer,
   }
   layfields(out);
   out.layout.plain = out.layout.places == 1 && !out.layout.annotated &&
-                     !out.layout.aligned &&
                      out.layout.fieldcount == settings.scope.limitcount &&
                      out.pieces.ratioopen.length + 2 * termchars + 1 +
                              out.pieces.ratioclose.length <=
