@@ -411,6 +411,40 @@ int candidatespace(const searchscope &scope, int32_t n) {
 
 namespace {
 
+// Orders the candidates by window, in place. A comparison sort of a quarter
+// million candidates costs more than the walk that found them; a radix sort
+// on the window's index, ten bits at a time from the highest, moves each
+// candidate a few times, and the order within a window does not matter.
+void sortbywindow(candidate *begin, candidate *end, int shift) {
+  if (end - begin < 2) return;
+  const int buckets = 1 << 10;
+  // A kept candidate's step is past the first window.
+  const auto bucketof = [shift](const candidate &c) {
+    return static_cast<int>(static_cast<uint32_t>(c.step - 1) / windowsteps >>
+                            shift) &
+           (buckets - 1);
+  };
+  int next[buckets] = {};
+  for (const candidate *c = begin; c != end; ++c) ++next[bucketof(*c)];
+  int ends[buckets];
+  for (int b = 0, sum = 0; b < buckets; ++b) {
+    sum += next[b];
+    ends[b] = sum;
+    next[b] = sum - next[b];
+  }
+  for (int b = 0; b < buckets; ++b) {
+    const int start = b == 0 ? 0 : ends[b - 1];
+    while (next[b] < ends[b]) {
+      const int d = bucketof(begin[next[b]]);
+      if (d == b)
+        ++next[b];
+      else
+        std::swap(begin[next[b]], begin[next[d]++]);
+    }
+    if (shift > 0) sortbywindow(begin + start, begin + ends[b], shift - 10);
+  }
+}
+
 // How a walk places its odd parts: N, the largest term and exponent of 2,
 // whether each ratio goes to its nearest step and whether the unison has
 // tables.
@@ -431,13 +465,11 @@ struct placed {
   filling unison;
 };
 
-// What a walk keeps for later windows, in the lists of their buckets, and
-// how many odd parts it visited. The counts are wider than the lists'
-// links, so that the compiler knows that writing a link leaves them be.
+// What a walk keeps for later windows, and how many odd parts it visited.
+// The counts are wider than the candidates' fields, so that the compiler
+// knows that writing a candidate leaves them be.
 struct kept {
   candidate *candidates;
-  int32_t *buckets;
-  int bucketshift;
   int64_t found;
   int64_t visited;
 };
@@ -452,7 +484,7 @@ template <bool single>
   ratio lower;
   if (withtwo(part, exponent2 - 1, rule.twobound, rule.largestterm, lower) &&
       lower.numerator > lower.denominator)
-    offer<false, single>(to.unison, 0, candidate{0, lower, part.table, -1});
+    offer<false, single>(to.unison, 0, candidate{0, lower, part.table});
 }
 
 // Instead of walking every exponent of 2 inside every odd part, as the plain
@@ -475,13 +507,10 @@ template <bool single>
     placeonunison<single>(rule, to, part, exponent2);
   ratio value;
   if (!withtwo(part, exponent2, rule.twobound, rule.largestterm, value)) return;
-  const candidate c = {static_cast<int32_t>(step), value, part.table, -1};
+  const candidate c = {static_cast<int32_t>(step), value, part.table};
   if (c.step > windowsteps) {
-    if (c.step < rule.fromstep || c.step > rule.tostep) return;
-    int32_t &list =
-        later.buckets[(c.step - 1) / windowsteps >> later.bucketshift];
-    later.candidates[later.found] = {c.step, c.value, c.table, list};
-    list = static_cast<int32_t>(later.found++);
+    if (c.step >= rule.fromstep && c.step <= rule.tostep)
+      later.candidates[later.found++] = c;
   } else
     offer<true, single>(to.firstwindow, c.step - 1, c);
 }
@@ -508,14 +537,7 @@ void searchwith(searchcursor &cursor, const searchscope &scope,
                 scope.places, count, 1, n, n <= windowsteps && !scope.unison),
       fillingof(cursor.unison, scope.places, scope.limitcount, scope.places, 1,
                 0, n, false)};
-  int shift = 0;
-  while (((n - 1) / windowsteps) >> shift >= bucketcount) ++shift;
-  static_assert((INT32_MAX - 1) / windowsteps / maxbucketwindows < bucketcount,
-                "the buckets hold every window");
-  assert(1 << shift <= maxbucketwindows);
-  cursor.bucketshift = shift;
-  std::fill(cursor.buckets, cursor.buckets + bucketcount, -1);
-  kept later = {candidates, cursor.buckets, shift, 0, 0};
+  kept later = {candidates, 0, 0};
   const auto visit = [ rule, &to, &later ](const oddpart &part)
       __attribute__((always_inline)) {
     placepart<single>(rule, to, later, part);
@@ -529,26 +551,11 @@ void searchwith(searchcursor &cursor, const searchscope &scope,
     walkoddparts<false>(odd, oddcount, largestodd, to.firstwindow.bounds,
                         visit);
   cursor.visited = static_cast<int>(later.visited);
-}
-
-// Splits the list of a bucket into the lists of its windows. A bucket of a
-// single window is its list.
-void splitbucket(searchcursor &cursor, int bucket) {
-  cursor.bucket = bucket;
-  const int32_t mask = (1 << cursor.bucketshift) - 1;
-  if (mask == 0) {
-    cursor.windows[0] = cursor.buckets[bucket];
-    return;
-  }
-  std::fill(cursor.windows, cursor.windows + mask + 1, -1);
-  for (int32_t i = cursor.buckets[bucket]; i >= 0;) {
-    candidate &c = cursor.candidates[i];
-    const int32_t next = c.next;
-    int32_t &list = cursor.windows[(c.step - 1) / windowsteps & mask];
-    c.next = list;
-    list = i;
-    i = next;
-  }
+  static_assert(INT32_MAX / windowsteps < 1 << 20,
+                "two digits of ten bits hold the index of every window");
+  sortbywindow(candidates, candidates + later.found,
+               (n - 1) / windowsteps < 1 << 10 ? 0 : 10);
+  cursor.end = candidates + later.found;
 }
 
 // The tables are empty between windows. Rather than clear a whole window
@@ -561,11 +568,11 @@ bool nextwindowof(searchcursor &cursor) {
   if (cursor.firststep == 1) {
     clearwindow(cursor.tables, cursor.limitcount, places, cursor.count);
   } else {
-    for (int32_t i = cursor.touched; i >= 0; i = cursor.candidates[i].next) {
-      const candidate &c = cursor.candidates[i];
-      tableentry *at = placesat(cursor.tables, stride, places, c.table,
-                                c.step - cursor.firststep);
-      for (int t = c.table; t < cursor.limitcount; ++t, at += stride)
+    const candidate *const end = cursor.next;
+    for (const candidate *c = cursor.touched; c != end; ++c) {
+      tableentry *at = placesat(cursor.tables, stride, places, c->table,
+                                c->step - cursor.firststep);
+      for (int t = c->table; t < cursor.limitcount; ++t, at += stride)
         std::fill(at, at + places, emptyentry);
     }
   }
@@ -575,19 +582,16 @@ bool nextwindowof(searchcursor &cursor) {
   cursor.firststep = first;
   cursor.count =
       static_cast<int>(std::min<int64_t>(windowsteps, cursor.n - first + 1));
-  const int64_t window = (first - 1) / windowsteps;
-  const int bucket = static_cast<int>(window >> cursor.bucketshift);
-  if (bucket != cursor.bucket) splitbucket(cursor, bucket);
-  cursor.touched =
-      cursor.windows[window & ((int64_t{1} << cursor.bucketshift) - 1)];
+  cursor.touched = cursor.next;
   filling f = fillingof(cursor.tables, stride, cursor.limitcount, cursor.places,
                         cursor.count, first, cursor.n, false);
-  for (int32_t i = cursor.touched; i >= 0; i = cursor.candidates[i].next) {
-    const candidate &c = cursor.candidates[i];
-    assert(c.step >= first && c.step < first + cursor.count &&
-           "a window's list holds its candidates");
-    offer<false, single>(f, c.step - first, c);
+  const int64_t last = first + cursor.count - 1;
+  const candidate *next = cursor.next;
+  for (; next != cursor.end && next->step <= last; ++next) {
+    assert(next->step >= first && "the candidates come in window order");
+    offer<false, single>(f, next->step - first, *next);
   }
+  cursor.next = next;
   return true;
 }
 
@@ -604,10 +608,7 @@ void startsearch(searchcursor &cursor, const searchscope &scope,
   cursor.limitcount = scope.limitcount;
   cursor.places = scope.places;
   cursor.tables = tables;
-  cursor.candidates = candidates;
-  cursor.bucketshift = 0;
-  cursor.bucket = -1;
-  cursor.touched = -1;
+  cursor.next = cursor.end = cursor.touched = candidates;
   cursor.firststep = 1;
   cursor.count = 0;
   cursor.visited = 0;

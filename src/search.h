@@ -128,25 +128,16 @@ inline int64_t tableentries(const searchscope &scope) {
 }
 
 // A ratio that the search found, on the step in 1..N where the mapping puts
-// it, and the lowest table it belongs to; and the next candidate of its
-// list, or -1.
+// it, and the lowest table it belongs to.
 struct candidate {
   int32_t step;
   ratio value;
   int32_t table;
-  int32_t next;
 };
-
-// The candidates for later windows are kept in lists, one for each bucket of
-// consecutive windows, and a bucket's list is split into one for each of its
-// windows when the search reaches it. Each bucket holds 1 << shift windows,
-// with the shift the least that puts every window of N in a bucket.
-const int bucketcount = 1 << 10;
-const int maxbucketwindows = 1 << 9;
 
 // A search in progress. It walks the odd parts once, filling the tables of
 // the first window and of the unison as it goes and keeping the candidates
-// on later steps in the lists of their buckets; then it hands out the
+// on later steps, in the order of their windows; then it hands out the
 // windows in turn, each with its tables filled. The tables and the
 // candidates are lent by the caller.
 struct searchcursor {
@@ -154,15 +145,12 @@ struct searchcursor {
   int limitcount;
   int places;
   tableentry *tables;  // limitcount tables of windowstride(places) entries
-  candidate *candidates;
-  int bucketshift;
-  int32_t buckets[bucketcount];       // the first candidate of each list
-  int bucket;                         // the bucket split into `windows`
-  int32_t windows[maxbucketwindows];  // the lists of its windows
-  int32_t touched;                    // the list of the current window
-  int64_t firststep;                  // the current window's first step
-  int count;         // and its number of steps; 0 before the first
-  int64_t fromstep;  // the steps wanted
+  const candidate *next;
+  const candidate *end;
+  const candidate *touched;  // the candidates the current window holds
+  int64_t firststep;         // the current window's first step
+  int count;                 // and its number of steps; 0 before the first
+  int64_t fromstep;          // the steps wanted
   int64_t tostep;
   int visited;  // odd parts the walk looked at, for the bench
   // The places of step 0 in each table, when the scope has the unison.

@@ -428,7 +428,7 @@ INSTANTIATE_TEST_SUITE_P(PastTheFirstWindow, SameAsPlainSearch,
 
 // Where N is too large for dense tables, compare the first steps, those
 // around 3/2 and the last ones. From 4194305 on, the windows outnumber the
-// 1024 buckets of the candidates, so that a bucket holds several windows.
+// 1024 buckets of one sorting pass.
 struct stepranges {
   int32_t n;
   bool wide;  // step sums need 64 bits
@@ -582,8 +582,9 @@ INSTANTIATE_TEST_SUITE_P(
       append(cases, casesat({8192, 100000}, "17,19,23", 1000));
       append(cases, casesat({1000000}, "3", 99999));
       append(cases, casesat({1000000}, alleight, 99));
-      // Where the windows outnumber the buckets, a bucket's list is split
-      // into its windows': this last step of a window holds a ratio.
+      // Where the windows outnumber the buckets of one sorting pass, the
+      // candidates are sorted on two digits: this last step of a window
+      // holds a ratio.
       searchcase edge = {4194305, alleight, "", {}, 99999};
       edge.from = 208896 - 1;
       edge.to = 208896 + 1;
