@@ -32,8 +32,8 @@ const int fieldkinds = relerrorfield + 1;
 // In text, a field is padded to `width` after its ratios where `pad`, as
 // every field but the last is.
 // A field repeats the field of the same kind of the table below, `repeats`
-// fields before it, when the two show the same for the same ratio; it is 0
-// for one that repeats none.
+// fields before it, when the two show the same for the same ratio but for
+// their padding; it is 0 for one that repeats none.
 struct field {
   piece start;
   fieldpiece empty;
@@ -144,11 +144,10 @@ static_assert(piecebytes + std::numeric_limits<int32_t>::digits10 + 1 <=
                   headcopy,
               "a row's start and the digits of any step fit their copy");
 
-// An empty row is copied as rowcopy bytes, then tailcopy at a time: its
-// source must have room for that much.
+// An empty row is copied as rowcopy bytes, then half as much twice, then
+// piecebytes at a time: its source must have room for that much.
 const int rowcopy = 64;
-const int tailcopy = 32;
-static_assert(sizeof(fieldlayout::emptytail) % tailcopy == 0 &&
+static_assert(sizeof(fieldlayout::emptytail) % piecebytes == 0 &&
                   2 * rowcopy <= sizeof(fieldlayout::emptytail) &&
                   sizeof(emptyrow::text) >=
                       headcopy + sizeof(fieldlayout::emptytail),
@@ -290,56 +289,68 @@ bool sameratio(const ratio &a, const ratio &b) {
 const int fieldcopy = 32;
 const int itemcopy = 32;
 
+// Where a field of the row begins, and where its ratios end, before any
+// padding.
+struct writtenfield {
+  const char *begin;
+  const char *end;
+};
+
 // With `single`, every step has one place, and the compiler knows it, and
 // a field that shows the same as the field `repeats` before it, of the
-// table below, is a copy of that one's bytes when the two tables hold the
-// same ratio: a ratio passes to every higher table, so most do. `begins`
-// holds where each field of the row began, this one's too.
+// table below, copies that one's bytes when the two tables hold the same
+// ratio: a ratio passes to every higher table, so most do. `written` is
+// where this field's bytes are noted, after those of the fields before it.
 // With `text`, a field is padded to its column where it says so.
 template <bool single, bool text>
 char *putfield(char *at, const output &out, const field &f,
                const tableentry *places, ptrdiff_t stride,
-               const char *const *begins) {
+               writtenfield *written) {
+  written->begin = at;
   if (isempty(places[0])) return put(at, f.empty);
+  const writtenfield &before = written[-f.repeats];
   if (single && f.repeats != 0 &&
-      sameratio(places[0].value, places[-stride].value)) {
-    const char *const from = begins[-f.repeats];
-    const ptrdiff_t length = begins[1 - f.repeats] - from;
-    if (length <= fieldcopy) {
-      // The field copied may lie closer before than it is long: it is
-      // read whole before it is written.
-      char bytes[fieldcopy];
-      std::memcpy(bytes, from, fieldcopy);
-      std::memcpy(at, bytes, fieldcopy);
-      return at + length;
+      sameratio(places[0].value, places[-stride].value) &&
+      before.end - before.begin <= fieldcopy) {
+    // The field copied may lie closer before than it is long: it is read
+    // whole before it is written.
+    char bytes[fieldcopy];
+    std::memcpy(bytes, before.begin, fieldcopy);
+    std::memcpy(at, bytes, fieldcopy);
+    at += before.end - before.begin;
+  } else {
+    at = put(at, f.start);
+    if (single) {
+      at = putitem(at, out, f.kind, places[0].value);
+    } else {
+      if (out.layout.lists) at = put(at, out.pieces.listopen);
+      at = putitem(at, out, f.kind, places[0].value);
+      for (int j = 1; j < out.layout.places && !isempty(places[j]); ++j)
+        at = putitem(put(at, out.pieces.listsep), out, f.kind, places[j].value);
+      if (out.layout.lists) at = put(at, out.pieces.listclose);
     }
   }
-  at = put(at, f.start);
-  char *const begin = at;
-  if (single) {
-    at = putitem(at, out, f.kind, places[0].value);
-  } else {
-    if (out.layout.lists) at = put(at, out.pieces.listopen);
-    at = putitem(at, out, f.kind, places[0].value);
-    for (int j = 1; j < out.layout.places && !isempty(places[j]); ++j)
-      at = putitem(put(at, out.pieces.listsep), out, f.kind, places[j].value);
-    if (out.layout.lists) at = put(at, out.pieces.listclose);
-  }
-  if (!text || !f.pad || at - begin >= f.width) return at;
-  const ptrdiff_t pad = f.width - (at - begin);
+  written->end = at;
+  const ptrdiff_t length = at - written->begin - f.start.length;
+  if (!text || !f.pad || length >= f.width) return at;
+  const ptrdiff_t pad = f.width - length;
   std::memset(at, ' ', static_cast<size_t>(pad));
   return at + pad;
 }
 
 // Copies the bytes of an empty row, or of its tail, rowcopy at once, then
-// tailcopy at a time: the source has room for the bytes so copied past its
-// end.
+// half as much twice, then piecebytes at a time: the source has room for
+// the bytes so copied past its end.
 char *copyrow(char *at, const char *row, int length) {
   std::memcpy(at, row, rowcopy);
   if (length > rowcopy) {
-    std::memcpy(at + rowcopy, row + rowcopy, tailcopy);
-    for (int done = rowcopy + tailcopy; done < length; done += tailcopy)
-      std::memcpy(at + done, row + done, tailcopy);
+    std::memcpy(at + rowcopy, row + rowcopy, rowcopy / 2);
+    if (length > rowcopy + rowcopy / 2) {
+      std::memcpy(at + rowcopy + rowcopy / 2, row + rowcopy + rowcopy / 2,
+                  rowcopy / 2);
+      for (int done = 2 * rowcopy; done < length; done += piecebytes)
+        std::memcpy(at + done, row + done, piecebytes);
+    }
   }
   return at + length;
 }
@@ -388,12 +399,11 @@ template <bool single, bool text>
     }
     return put(at, out.pieces.rowend);
   }
-  const char *begins[maxfields];
+  writtenfield written[maxfields];
   for (int j = skipped.fields; j < out.layout.fieldcount; ++j) {
     const field &f = out.layout.fields[j];
-    begins[j] = at;
     at = putfield<single, text>(at, out, f, row + f.table * stride, stride,
-                                begins + j);
+                                written + j);
   }
   return put(at, out.pieces.rowend);
 }
@@ -462,8 +472,7 @@ void layfields(output &out) {
       const field &e = out.layout.fields[j];
       if (e.table != d.table - 1 || e.kind != d.kind) continue;
       if (e.start.length == d.start.length &&
-          std::memcmp(e.start.text, d.start.text, sizeof e.start.text) == 0 &&
-          e.width == d.width && e.pad == d.pad)
+          std::memcmp(e.start.text, d.start.text, sizeof e.start.text) == 0)
         d.repeats = i - j;
       break;
     }
