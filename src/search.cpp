@@ -162,25 +162,71 @@ oddpart withexponent(oddpart part, const oddprime &prime, int exponent) {
 // within 99999.
 // The depth is a constant of each instance, so that the loops nest as if
 // written out; so is whether the part's logarithm or its steps are summed.
+// The innermost level, where most parts are visited, keeps fewer values
+// alive: it multiplies a term by the prime from one part to the next and
+// adds its steps, rather than taking each power from the part it started
+// from, and its table and that table's bound are the same for every
+// exponent but 0. A term passes `largest` before the exponent passes its
+// bound, which is the largest power within it.
+template <bool direct, typename visit>
+[[gnu::always_inline]] inline void walklast(const oddprime &prime,
+                                            int32_t largest,
+                                            const complexity *bounds,
+                                            const oddpart &part, visit &f) {
+  const int64_t p = prime.powers[1];
+  oddpart next = part;
+  if (prime.table > next.table) next.table = prime.table;
+  const complexity bound = bounds[next.table];
+  const auto step = [&](int direction) {
+    if constexpr (direct)
+      next.logarithm += direction * prime.logarithm;
+    else
+      next.step += direction * prime.steps;
+  };
+  if (part.numerator * part.denominator < bounds[part.table]) {
+    f(part);
+    for (;;) {
+      next.numerator *= p;
+      step(1);
+      if (next.numerator > largest ||
+          next.numerator * next.denominator >= bound)
+        break;
+      f(next);
+    }
+  }
+  next.numerator = part.numerator;
+  next.step = part.step;
+  next.logarithm = part.logarithm;
+  for (;;) {
+    next.denominator *= p;
+    step(-1);
+    if (next.denominator > largest ||
+        next.numerator * next.denominator >= bound)
+      break;
+    f(next);
+  }
+}
+
 template <int levels, bool direct, typename visit>
 void walklevels(const oddprime *prime, int32_t largest,
                 const complexity *bounds, const oddpart &part, visit &f) {
-  // False once the part passes a bound, which ends the loop: the exponent
-  // rises from 0, then falls from -1.
-  const auto descend = [&](int e) {
-    const oddpart next = withexponent<direct>(part, *prime, e);
-    if (next.numerator > largest || next.denominator > largest ||
-        next.numerator * next.denominator >= bounds[next.table])
-      return false;
-    if constexpr (levels == 1)
-      f(next);
-    else
+  if constexpr (levels == 1) {
+    walklast<direct>(*prime, largest, bounds, part, f);
+  } else {
+    // False once the part passes a bound, which ends the loop: the
+    // exponent rises from 0, then falls from -1.
+    const auto descend = [&](int e) {
+      const oddpart next = withexponent<direct>(part, *prime, e);
+      if (next.numerator > largest || next.denominator > largest ||
+          next.numerator * next.denominator >= bounds[next.table])
+        return false;
       walklevels<levels - 1, direct>(prime + 1, largest, bounds, next, f);
-    return true;
-  };
-  for (int e = 0; e <= prime->bound && descend(e); ++e) {
-  }
-  for (int e = -1; e >= -prime->bound && descend(e); --e) {
+      return true;
+    };
+    for (int e = 0; e <= prime->bound && descend(e); ++e) {
+    }
+    for (int e = -1; e >= -prime->bound && descend(e); --e) {
+    }
   }
 }
 
