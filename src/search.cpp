@@ -165,25 +165,26 @@ oddpart withexponent(oddpart part, const oddprime &prime, int exponent) {
 // The innermost level, where most parts are visited, keeps fewer values
 // alive: it multiplies a term by the prime from one part to the next and
 // adds its steps, rather than taking each power from the part it started
-// from, and its table and that table's bound are the same for every
-// exponent but 0. A term passes `largest` before the exponent passes its
-// bound, which is the largest power within it.
+// from. A term passes `largest` before the exponent passes its bound, which
+// is the largest power within it. The innermost prime is 3, which belongs
+// to the lowest table, so every part has the table, and the bound, of the
+// part it starts from.
 template <bool direct, typename visit>
 [[gnu::always_inline]] inline void walklast(const oddprime &prime,
                                             int32_t largest,
                                             const complexity *bounds,
                                             const oddpart &part, visit &f) {
+  assert(prime.table == 0 && "the innermost prime is of the lowest table");
   const int64_t p = prime.powers[1];
   oddpart next = part;
-  if (prime.table > next.table) next.table = prime.table;
-  const complexity bound = bounds[next.table];
+  const complexity bound = bounds[part.table];
   const auto step = [&](int direction) {
     if constexpr (direct)
       next.logarithm += direction * prime.logarithm;
     else
       next.step += direction * prime.steps;
   };
-  if (part.numerator * part.denominator < bounds[part.table]) {
+  if (part.numerator * part.denominator < bound) {
     f(part);
     for (;;) {
       next.numerator *= p;
