@@ -83,7 +83,7 @@ struct fieldlayout {
   bool annotated;
   bool lists;
   // Whether each field is a table's ratio alone, one place a table, which
-  // copies as itemcopy bytes; text, which pads them, is never written so.
+  // copies as fieldcopy bytes; text, which pads them, is never written so.
   bool plain;
   int fieldcount;
   field fields[maxfields];
@@ -284,10 +284,9 @@ bool sameratio(const ratio &a, const ratio &b) {
   return a.numerator == b.numerator && a.denominator == b.denominator;
 }
 
-// A field is copied as this many bytes when it repeats another; a longer
-// one is written anew. So is a ratio in plain fields.
+// A field that repeats another, or a ratio of plain fields, is copied as
+// this many bytes; a longer one is written anew.
 const int fieldcopy = 32;
-const int itemcopy = 32;
 
 // Where a field of the row begins, and where its ratios end, before any
 // padding.
@@ -386,9 +385,9 @@ template <bool single, bool text>
       entry += stride;
       at = put(at, out.layout.fields[t].start);
       if (sameratio(entry->value, value)) {
-        char bytes[itemcopy];
-        std::memcpy(bytes, item, itemcopy);
-        std::memcpy(at, bytes, itemcopy);
+        char bytes[fieldcopy];
+        std::memcpy(bytes, item, fieldcopy);
+        std::memcpy(at, bytes, fieldcopy);
         at += length;
       } else {
         value = entry->value;
@@ -746,7 +745,7 @@ void startoutput(output &out, const tablesettings &settings, char *buffer,
                      out.layout.fieldcount == settings.scope.limitcount &&
                      out.pieces.ratioopen.length + 2 * termchars + 1 +
                              out.pieces.ratioclose.length <=
-                         itemcopy;
+                         fieldcopy;
   out.row.firstrow = !settings.laterpart;
   out.row.firstdiffers = std::strcmp(f.row.first, f.row.later) != 0;
   const int64_t firststep = firststepof(settings.scope);
