@@ -159,8 +159,8 @@ oddpart withexponent(oddpart part, const oddprime &prime, int exponent) {
 // adds its steps, rather than taking each power from the part it started
 // from. A term passes `largest` before the exponent passes its bound, which
 // is the largest power within it. The innermost prime is 3, which belongs
-// to the lowest table, so every part has the table, and the bound, of the
-// part it starts from.
+// to the lowest table, so every part has the table of the part it starts
+// from, and its bound, which tightens as the walk fills the tables.
 template <bool direct, typename visit>
 [[gnu::always_inline]] inline void walklast(const oddprime &prime,
                                             int32_t largest,
@@ -168,8 +168,8 @@ template <bool direct, typename visit>
                                             const oddpart &part, visit &f) {
   assert(prime.table == 0 && "the innermost prime is of the lowest table");
   const int64_t p = prime.powers[1];
+  const complexity &bound = bounds[part.table];
   oddpart next = part;
-  const complexity bound = bounds[part.table];
   const auto step = [&](int direction) {
     if constexpr (direct)
       next.logarithm += direction * prime.logarithm;
@@ -200,14 +200,6 @@ template <bool direct, typename visit>
   }
 }
 
-// Visits every odd part whose numerator and denominator are both at most
-// `largest` and whose own complexity is below the bound of its table. A loop
-// ends as soon as its power passes either, since a larger exponent only makes
-// the part larger and its table no lower. Of the 280,665 odd parts of 3 to 13
-// whose exponents are each within their bounds, 21,079 have both terms
-// within 99999.
-// The depth is a constant of each instance, so that the loops nest as if
-// written out; so is whether the part's logarithm or its steps are summed.
 template <int levels, bool direct, typename visit>
 void walklevels(const oddprime *prime, int32_t largest,
                 const complexity *bounds, const oddpart &part, visit &f) {
