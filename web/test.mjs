@@ -1079,7 +1079,9 @@ try {
 const size = ['index.html', 'style.css', 'app.js', 'worker.js', 'edoratios.js',
               'edoratios.wasm'].reduce((sum, f) => sum + statSync(join(webdir, f)).size, 0);
 // The lattice and the temperament table brought the page from 384 to 420 kB,
-// the tabs of the tables and the messages beside their fields to 441 kB.
-check(size < 460000, `the page with its wasm takes ${size} bytes`);
+// the tabs of the tables and the messages beside their fields to 441 kB,
+// and the walk's innermost level and the plain fields of the writer, written
+// out for speed, to 464 kB.
+check(size < 470000, `the page with its wasm takes ${size} bytes`);
 console.log(failures === 0 ? 'all passed' : `${failures} failed`);
 process.exit(failures === 0 ? 0 : 1);
