@@ -354,6 +354,22 @@ char *copyrow(char *at, const char *row, int length) {
   return at + length;
 }
 
+// The fields of a row from the field `first` on, then its end, where they
+// are more than ratios: kept out of the plain fields' way, which has fewer
+// values to keep.
+template <bool single, bool text>
+[[gnu::noinline]] char *putfields(char *at, const output &out,
+                                  const tableentry *row, ptrdiff_t stride,
+                                  int first) {
+  writtenfield written[maxfields];
+  for (int j = first; j < out.layout.fieldcount; ++j) {
+    const field &f = out.layout.fields[j];
+    at = putfield<single, text>(at, out, f, row + f.table * stride, stride,
+                                written + j);
+  }
+  return put(at, out.pieces.rowend);
+}
+
 // The cells of a row that holds a ratio, kept out of the row loop, which is
 // left with few enough values to keep them all in registers. `top` is the
 // places of the row's highest table, and each lower table's are `stride`
@@ -398,13 +414,7 @@ template <bool single, bool text>
     }
     return put(at, out.pieces.rowend);
   }
-  writtenfield written[maxfields];
-  for (int j = skipped.fields; j < out.layout.fieldcount; ++j) {
-    const field &f = out.layout.fields[j];
-    at = putfield<single, text>(at, out, f, row + f.table * stride, stride,
-                                written + j);
-  }
-  return put(at, out.pieces.rowend);
+  return putfields<single, text>(at, out, row, stride, skipped.fields);
 }
 
 void addfield(output &out, const char *start, int table, fieldkind kind) {
