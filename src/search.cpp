@@ -200,6 +200,14 @@ template <bool direct, typename visit>
   }
 }
 
+// Visits every odd part whose numerator and denominator are both at most
+// `largest` and whose own complexity is below the bound of its table. A loop
+// ends as soon as its power passes either, since a larger exponent only makes
+// the part larger and its table no lower. Of the 280,665 odd parts of 3 to 13
+// whose exponents are each within their bounds, 21,079 have both terms
+// within 99999.
+// The depth is a constant of each instance, so that the loops nest as if
+// written out; so is whether the part's logarithm or its steps are summed.
 template <int levels, bool direct, typename visit>
 void walklevels(const oddprime *prime, int32_t largest,
                 const complexity *bounds, const oddpart &part, visit &f) {
