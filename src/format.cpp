@@ -288,6 +288,16 @@ bool sameratio(const ratio &a, const ratio &b) {
 // this many bytes; a longer one is written anew.
 const int fieldcopy = 32;
 
+// Copies `length` bytes, at most fieldcopy, written before `at`. They may
+// lie closer before than they are long: they are read whole before they
+// are written.
+char *copywritten(char *at, const char *from, ptrdiff_t length) {
+  char bytes[fieldcopy];
+  std::memcpy(bytes, from, fieldcopy);
+  std::memcpy(at, bytes, fieldcopy);
+  return at + length;
+}
+
 // Where a field of the row begins, and where its ratios end, before any
 // padding.
 struct writtenfield {
@@ -311,12 +321,7 @@ char *putfield(char *at, const output &out, const field &f,
   if (single && f.repeats != 0 &&
       sameratio(places[0].value, places[-stride].value) &&
       before.end - before.begin <= fieldcopy) {
-    // The field copied may lie closer before than it is long: it is read
-    // whole before it is written.
-    char bytes[fieldcopy];
-    std::memcpy(bytes, before.begin, fieldcopy);
-    std::memcpy(at, bytes, fieldcopy);
-    at += before.end - before.begin;
+    at = copywritten(at, before.begin, before.end - before.begin);
   } else {
     at = put(at, f.start);
     if (single) {
@@ -401,10 +406,7 @@ template <bool single, bool text>
       entry += stride;
       at = put(at, out.layout.fields[t].start);
       if (sameratio(entry->value, value)) {
-        char bytes[fieldcopy];
-        std::memcpy(bytes, item, fieldcopy);
-        std::memcpy(at, bytes, fieldcopy);
-        at += length;
+        at = copywritten(at, item, length);
       } else {
         value = entry->value;
         item = at;
