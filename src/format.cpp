@@ -477,6 +477,11 @@ void layfields(output &out) {
   }
   at = put(at, out.pieces.rowend);
   out.layout.emptytaillength = static_cast<int>(at - out.layout.emptytail);
+  out.layout.plain = out.layout.places == 1 && !out.layout.annotated &&
+                     out.layout.fieldcount == limitcount &&
+                     out.pieces.ratioopen.length + 2 * termchars + 1 +
+                             out.pieces.ratioclose.length <=
+                         fieldcopy;
   for (int i = 0; i < out.layout.fieldcount; ++i) {
     field &d = out.layout.fields[i];
     for (int j = i - 1; j >= 0; --j) {
@@ -753,11 +758,6 @@ void startoutput(output &out, const tablesettings &settings, char *buffer,
     out.pieces.centsstart = pieceof("  ");
   }
   layfields(out);
-  out.layout.plain = out.layout.places == 1 && !out.layout.annotated &&
-                     out.layout.fieldcount == settings.scope.limitcount &&
-                     out.pieces.ratioopen.length + 2 * termchars + 1 +
-                             out.pieces.ratioclose.length <=
-                         fieldcopy;
   out.row.firstrow = !settings.laterpart;
   out.row.firstdiffers = std::strcmp(f.row.first, f.row.later) != 0;
   const int64_t firststep = firststepof(settings.scope);
