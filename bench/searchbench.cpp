@@ -1,5 +1,5 @@
-// The search alone, without process start-up or output: the walk that fills
-// the first window and keeps the rest, and the filling of every window.
+// The search alone, without process start-up or output: the walk that
+// keeps the candidates and sorts them, and the placing of every step's.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -17,16 +17,20 @@ searchscope alleight() {
   return scope;
 }
 
-void searchwith(benchmark::State &state, const searchscope &b,
-                bool everywindow) {
+void searchwith(benchmark::State &state, const searchscope &b, bool everystep) {
   const int32_t n = static_cast<int32_t>(state.range(0));
   std::vector<candidate> candidates(candidatespace(b, n));
-  std::vector<tableentry> tables(tableentries(b));
+  std::vector<tableentry> tables(tableentries(b, n));
+  std::vector<tableentry> row(b.limitcount * b.places);
   const mapping map = mappingof(n);
   for (auto _ : state) {
     searchcursor w;
     startsearch(w, b, map, n, tables.data(), candidates.data());
-    while (nextwindow(w) && everywindow) benchmark::DoNotOptimize(w.firststep);
+    for (const candidate *c = w.next; everystep && c != w.end;) {
+      const candidate *const end = stepend(c, w.end);
+      benchmark::DoNotOptimize(placerow(w, c, end, row.data()));
+      c = end;
+    }
     benchmark::DoNotOptimize(tables.data());
   }
 }
@@ -35,7 +39,7 @@ void searchall(benchmark::State &state) {
   searchwith(state, defaultscope(), true);
 }
 
-void firstwindow(benchmark::State &state) {
+void walkalone(benchmark::State &state) {
   searchwith(state, defaultscope(), false);
 }
 
@@ -46,7 +50,7 @@ void searchalleight(benchmark::State &state) {
 }  // namespace
 
 BENCHMARK(searchall)->Arg(12)->Arg(1000)->Arg(1000000);
-BENCHMARK(firstwindow)->Arg(12)->Arg(1000000)->Arg(2147483647);
+BENCHMARK(walkalone)->Arg(12)->Arg(1000000)->Arg(2147483647);
 BENCHMARK(searchalleight)->Arg(12)->Arg(1000000);
 
 BENCHMARK_MAIN();

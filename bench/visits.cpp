@@ -11,7 +11,7 @@ int main(int argc, char **argv) {
     const int32_t n = static_cast<int32_t>(std::atol(argv[i]));
     const searchscope scope = defaultscope();
     std::vector<candidate> candidates(candidatespace(scope, n));
-    std::vector<tableentry> tables(tableentries(scope));
+    std::vector<tableentry> tables(tableentries(scope, n));
     searchcursor w;
     startsearch(w, scope, mappingof(n), n, tables.data(), candidates.data());
     std::printf("%d %d\n", n, w.visited);

@@ -138,6 +138,9 @@ struct output {
   centscounter cents;
   outputblock buffer;
   ptrdiff_t maxrow;
+  const searchcursor *cursor;
+  // The places of the row being written, a table after another.
+  tableentry rowplaces[maxlimits * maxplaces];
 };
 
 static_assert(piecebytes + std::numeric_limits<int32_t>::digits10 + 1 <=
@@ -375,48 +378,64 @@ template <bool single, bool text>
   return put(at, out.pieces.rowend);
 }
 
-// The cells of a row that holds a ratio, kept out of the row loop, which is
-// left with few enough values to keep them all in registers. `top` is the
-// places of the row's highest table, and each lower table's are `stride`
-// entries before. A table that holds a ratio passes it to every higher one,
-// so the tables with none come first, and their fields are copied whole.
-// Most rows have few tables with a ratio, so the lowest is looked for from
-// the top.
+// The cost of a candidate's ratio, by which the simplest is found.
+complexity costof(const candidate &c) {
+  return static_cast<complexity>(c.value.numerator) * c.value.denominator;
+}
+
+// The cells of a row whose step has the candidates from `begin` to `end`,
+// kept out of the row loop, which is left with few enough values to keep
+// them all in registers. A table that holds a ratio passes it to every
+// higher one, so the tables with none come first, and their fields are
+// copied whole.
 template <bool single, bool text>
-[[gnu::noinline]] char *putcells(char *at, const output &out,
-                                 const tableentry *top, ptrdiff_t stride) {
+[[gnu::noinline]] char *putcells(char *at, output &out, const candidate *begin,
+                                 const candidate *end) {
   const int limitcount = out.settings->scope.limitcount;
-  const tableentry *const row = top - (limitcount - 1) * stride;
-  int lowest = limitcount - 1;
-  while (lowest > 0 && !isempty(row[(lowest - 1) * stride])) --lowest;
-  assert(!isempty(row[lowest * stride]) &&
-         "the tables that hold a ratio are the highest ones");
-  const emptyfields &skipped = out.layout.skipped[lowest];
-  at = copyrow(at, out.layout.emptytail, skipped.length);
   if (single && !text && out.layout.plain) {
-    // Each field is a table's ratio, and a ratio is mostly the one below:
-    // it is written once and then copied, with nothing else to look at.
-    const tableentry *entry = row + lowest * stride;
-    ratio value = entry->value;
-    at = put(at, out.layout.fields[lowest].start);
+    // Each field is a table's ratio, the simplest of the candidates up to
+    // its table, and mostly the one below: a ratio is written once and then
+    // copied. Most steps have a single candidate, whose ratio is every
+    // table's from its own up.
+    if (end - begin == 1) {
+      const int lowest = begin->table;
+      at = copyrow(at, out.layout.emptytail, out.layout.skipped[lowest].length);
+      at = put(at, out.layout.fields[lowest].start);
+      const char *item = at;
+      at = putratio(at, out, begin->value);
+      const ptrdiff_t length = at - item;
+      for (int t = lowest + 1; t < limitcount; ++t)
+        at = copywritten(put(at, out.layout.fields[t].start), item, length);
+      return put(at, out.pieces.rowend);
+    }
+    int lowest = begin->table;
+    for (const candidate *c = begin + 1; c != end; ++c)
+      lowest = std::min(lowest, c->table);
+    at = copyrow(at, out.layout.emptytail, out.layout.skipped[lowest].length);
+    const candidate *best = nullptr;
     const char *item = at;
-    at = putratio(at, out, value);
-    ptrdiff_t length = at - item;
-    for (int t = lowest + 1; t < limitcount; ++t) {
-      entry += stride;
+    ptrdiff_t length = 0;
+    for (int t = lowest; t < limitcount; ++t) {
+      const candidate *const below = best;
+      for (const candidate *c = begin; c != end; ++c)
+        if (c->table == t && (!best || costof(*c) < costof(*best))) best = c;
       at = put(at, out.layout.fields[t].start);
-      if (sameratio(entry->value, value)) {
+      if (best == below) {
         at = copywritten(at, item, length);
       } else {
-        value = entry->value;
         item = at;
-        at = putratio(at, out, value);
+        at = putratio(at, out, best->value);
         length = at - item;
       }
     }
     return put(at, out.pieces.rowend);
   }
-  return putfields<single, text>(at, out, row, stride, skipped.fields);
+  tableentry *const row = out.rowplaces;
+  const int lowest = placerow(*out.cursor, begin, end, row);
+  const ptrdiff_t stride = single ? 1 : out.layout.places;
+  at = copyrow(at, out.layout.emptytail, out.layout.skipped[lowest].length);
+  return putfields<single, text>(at, out, row, stride,
+                                 out.layout.skipped[lowest].fields);
 }
 
 void addfield(output &out, const char *start, int table, fieldkind kind) {
@@ -784,28 +803,22 @@ void startoutput(output &out, const tablesettings &settings, char *buffer,
                                          : puthead(buffer, settings);
 }
 
-// Every candidate is offered to the highest table, so a step whose first
-// place is empty there is empty in all of them. At a large N most rows are
-// such: the row of the current step is kept laid out for that case, so that
-// such a row is one copy, and the step is counted up in decimal in place,
-// which is far cheaper than converting it anew. The loop keeps what it
-// changes in locals, where the bytes it writes cannot alias them. `top` is
-// the first place of the highest table for the `count` steps from
-// `firststep`, whose places follow each other; each lower table's are
-// `stride` entries before.
-// With `single`, the steps have one place each and the tables are those of
-// a window, and the compiler knows both.
-// With `skip`, a step where no table holds a ratio is passed over: its
-// size and its digits move on, and nothing is written.
+// At a large N most steps have no candidate: the row of the current step
+// is kept laid out for that case, so that such a row is one copy, and the
+// step is counted up in decimal in place, which is far cheaper than
+// converting it anew. The loop keeps what it changes in locals, where the
+// bytes it writes cannot alias them. It writes the steps `first` to `last`
+// from the candidates from `next` on, in order of step, and moves `next`
+// past those it used.
+// With `single`, the steps have one place each, and the compiler knows it.
+// With `skip`, a step with no candidate is passed over: its size and its
+// digits move on, and nothing is written.
 // `cents` is 0 for none, defaultdecimals for thousandths, or -1 for the
 // decimals of the settings.
 template <int cents, bool single, bool skip>
-[[gnu::noinline]] bool putrowsof(output &out, const tableentry *top, int count,
-                                 ptrdiff_t tablestride, int64_t firststep) {
-  const int places = single ? 1 : out.layout.places;
-  const ptrdiff_t stride = single ? windowsteps : tablestride;
-  assert(stride == tablestride);
-  const tableentry *const last = top + static_cast<ptrdiff_t>(count) * places;
+[[gnu::noinline]] bool putrowsof(output &out, const candidate *&next,
+                                 const candidate *end, int64_t first,
+                                 int64_t last) {
   char *const blockend = out.buffer.end;
   char *at = out.buffer.at;
   char *lastdigit = out.row.text + out.row.headlength - 1;
@@ -813,13 +826,15 @@ template <int cents, bool single, bool skip>
   int headlength = out.row.headlength;
   const int taillength = out.layout.emptytaillength;
   int left = out.row.left;
-  for (const tableentry *entry = top; entry != last; entry += places) {
+  const candidate *c = next;
+  int64_t nextstep = c != end ? c->step : INT64_MAX;
+  for (int64_t step = first; step <= last; ++step) {
     if (at > blockend) {
       out.buffer.at = at;
       if (!sendblock(out.buffer)) return false;
       at = out.buffer.at;
     }
-    if (skip && isempty(*entry)) {
+    if (skip && step != nextstep) {
       if (cents) nextcents(out);
       if (out.row.firstrow && out.row.firstdiffers) {
         skipfirstrow(out);
@@ -831,19 +846,22 @@ template <int cents, bool single, bool skip>
       }
     } else {
       [[maybe_unused]] const char *const rowstart = at;
-      if (!cents && isempty(*entry)) {
+      if (!cents && step != nextstep) {
         at = copyrow(at, out.row.text, rowlength);
       } else {
         std::memcpy(at, out.row.text, headcopy);
         at += headlength;
         if (cents) at = putcents<cents>(out, at);
-        if (isempty(*entry)) {
+        if (step != nextstep) {
           at = copyrow(at, out.layout.emptytail, taillength);
         } else {
-          out.step = firststep + (entry - top) / places;
+          out.step = step;
+          const candidate *const stepends = stepend(c, end);
           at = out.layout.aligned
-                   ? putcells<single, true>(at, out, entry, stride)
-                   : putcells<single, false>(at, out, entry, stride);
+                   ? putcells<single, true>(at, out, c, stepends)
+                   : putcells<single, false>(at, out, c, stepends);
+          c = stepends;
+          nextstep = c != end ? c->step : INT64_MAX;
         }
       }
       // The copies of a row write at most 2 * rowcopy bytes past its end.
@@ -862,12 +880,13 @@ template <int cents, bool single, bool skip>
   }
   out.buffer.at = at;
   out.row.left = left;
+  next = c;
   return true;
 }
 
 template <bool single>
-bool putrowsof(output &out, const tableentry *top, int count, ptrdiff_t stride,
-               int64_t firststep) {
+bool putrowsof(output &out, const candidate *&next, const candidate *end,
+               int64_t first, int64_t last) {
   // The cents loop is made for each, so that thousandths keep their speed.
   const tablesettings &s = *out.settings;
   const int cents = !s.cents             ? 0
@@ -875,48 +894,35 @@ bool putrowsof(output &out, const tableentry *top, int count, ptrdiff_t stride,
                                          : s.decimals;
   if (s.skipempty) {
     if (cents == alignedcents)
-      return putrowsof<alignedcents, single, true>(out, top, count, stride,
-                                                   firststep);
+      return putrowsof<alignedcents, single, true>(out, next, end, first, last);
     if (cents == 0)
-      return putrowsof<0, single, true>(out, top, count, stride, firststep);
+      return putrowsof<0, single, true>(out, next, end, first, last);
     if (cents == defaultdecimals)
-      return putrowsof<defaultdecimals, single, true>(out, top, count, stride,
-                                                      firststep);
-    return putrowsof<-1, single, true>(out, top, count, stride, firststep);
+      return putrowsof<defaultdecimals, single, true>(out, next, end, first,
+                                                      last);
+    return putrowsof<-1, single, true>(out, next, end, first, last);
   }
   if (cents == alignedcents)
-    return putrowsof<alignedcents, single, false>(out, top, count, stride,
-                                                  firststep);
+    return putrowsof<alignedcents, single, false>(out, next, end, first, last);
   if (cents == 0)
-    return putrowsof<0, single, false>(out, top, count, stride, firststep);
+    return putrowsof<0, single, false>(out, next, end, first, last);
   if (cents == defaultdecimals)
-    return putrowsof<defaultdecimals, single, false>(out, top, count, stride,
-                                                     firststep);
-  return putrowsof<-1, single, false>(out, top, count, stride, firststep);
+    return putrowsof<defaultdecimals, single, false>(out, next, end, first,
+                                                     last);
+  return putrowsof<-1, single, false>(out, next, end, first, last);
 }
 
-// The rows of the window, whose tables are filled; false if writing failed.
-// Of the window, only the steps wanted.
-bool putrows(output &out, const searchcursor &cursor) {
-  const int64_t first = std::max(cursor.firststep, cursor.fromstep);
-  const int64_t last =
-      std::min(cursor.firststep + cursor.count - 1, cursor.tostep);
-  if (last < first) return true;
-  const tableentry *const top =
-      placesof(cursor, cursor.limitcount - 1,
-               static_cast<int>(first - cursor.firststep));
-  const int count = static_cast<int>(last - first + 1);
-  const ptrdiff_t stride = static_cast<ptrdiff_t>(windowsteps) * cursor.places;
-  return cursor.places == 1 ? putrowsof<true>(out, top, count, stride, first)
-                            : putrowsof<false>(out, top, count, stride, first);
+bool putrows(output &out, const candidate *&next, const candidate *end,
+             int64_t first, int64_t last) {
+  return out.layout.places == 1 ? putrowsof<true>(out, next, end, first, last)
+                                : putrowsof<false>(out, next, end, first, last);
 }
 
-// The row of the unison, whose tables the search has filled: one step whose
-// tables follow each other.
+// The row of the unison, from the places the search has filled.
 bool putunison(output &out, const searchcursor &cursor) {
-  const tableentry *const top =
-      cursor.unison + (cursor.limitcount - 1) * cursor.places;
-  return putrowsof<false>(out, top, 1, cursor.places, 0);
+  candidate unison[maxlimits * maxplaces];
+  const candidate *next = unison;
+  return putrows(out, next, unisoncandidates(cursor, unison), 0, 0);
 }
 
 // Writes the foot and sends out what is left; false if writing failed.
@@ -931,25 +937,34 @@ bool finishoutput(output &out) {
 tablespace spacefor(const tablesettings &settings) {
   return {
       1 + static_cast<size_t>(candidatespace(settings.scope, nof(settings))),
-      static_cast<size_t>(tableentries(settings.scope)), outputsize(settings)};
+      static_cast<size_t>(tableentries(settings.scope, nof(settings))),
+      outputsize(settings)};
 }
 
 sink standardoutput() { return sink{tostandardoutput, nullptr, nullptr}; }
 
+// The rows go out a window of steps at a time, from the first that holds
+// a step wanted, and the sink hears of each.
 bool writetable(const tablesettings &settings, candidate *candidates,
                 tableentry *tables, char *buffer, sink to) {
   searchcursor cursor;
   startsearch(cursor, settings.scope, settings.val, nof(settings), tables,
               candidates);
   output out;
+  out.cursor = &cursor;
   startoutput(out, settings, buffer, to);
   if (settings.scope.unison && settings.scope.fromstep == 0 &&
       nof(settings) > 0 && !putunison(out, cursor))
     return false;
-  while (nextwindow(cursor)) {
-    if (!putrows(out, cursor)) return false;
-    if (to.progress)
-      to.progress(to.context, cursor.firststep + cursor.count - 1);
+  const candidate *next = cursor.next;
+  for (int64_t first = (cursor.fromstep - 1) / windowsteps * windowsteps + 1;
+       cursor.fromstep <= cursor.tostep && first <= cursor.tostep;
+       first += windowsteps) {
+    const int64_t last = std::min<int64_t>(first + windowsteps - 1, cursor.n);
+    if (!putrows(out, next, cursor.end, std::max(first, cursor.fromstep),
+                 std::min(last, cursor.tostep)))
+      return false;
+    if (to.progress) to.progress(to.context, last);
   }
   return finishoutput(out);
 }

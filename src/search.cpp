@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstddef>
 
 const int32_t primes[maxprimes] = {2, 3, 5, 7, 11, 13, 17, 19, 23};
 
@@ -270,12 +271,12 @@ int64_t floordiv(int64_t a, int64_t b) {
 
 const tableentry emptyentry = {ratio{0, 0}, emptycomplexity};
 
-// Empties the places of the first `count` steps of every table of a window.
-void clearwindow(tableentry *tables, int limitcount, int places, int count) {
-  const int64_t stride = windowstride(places);
-  for (int t = 0; t < limitcount; ++t)
-    std::fill(placesat(tables, stride, places, t, 0),
-              placesat(tables, stride, places, t, count), emptyentry);
+// Tables lie one after another, `stride` entries apart, with `places`
+// entries a step, the simplest first; an empty place is followed only by
+// empty ones. The places of the step at `index` in table t begin here.
+tableentry *placesat(tableentry *tables, int64_t stride, int places, int t,
+                     int64_t index) {
+  return tables + t * stride + index * places;
 }
 
 // A step's places hold the simplest ratios first; of two equally simple,
@@ -452,69 +453,88 @@ int64_t neareststep(int32_t n, ratio r) {
 const int oddparts[maxprimes] = {1,     21,    235,    1487,  6303,
                                  21079, 56759, 131677, 264085};
 
+namespace {
+
+// The tables of every step bound the walk when they are few enough to be
+// held, and when the unison, which the walk fills apart, has none.
+bool isbounded(const searchscope &scope, int32_t n) {
+  return n >= 1 && n <= windowsteps && !scope.unison;
+}
+
+}  // namespace
+
+int64_t tableentries(const searchscope &scope, int32_t n) {
+  return isbounded(scope, n)
+             ? static_cast<int64_t>(scope.limitcount) * n * scope.places
+             : 0;
+}
+
+// Room for a candidate from each odd part, and for as many again, through
+// which they are sorted.
 int candidatespace(const searchscope &scope, int32_t n) {
-  return n <= windowsteps ? 0 : oddparts[primecountof(scope) - 1];
+  return n >= 1 ? 2 * oddparts[primecountof(scope) - 1] : 0;
 }
 
 namespace {
 
-// Orders the candidates by window, in place. A comparison sort of a quarter
+// Orders the candidates by step through `spare`, which has room for as
+// many, and returns where they lie in order. A comparison sort of a quarter
 // million candidates costs more than the walk that found them; a radix sort
-// on the window's index, ten bits at a time from the highest, moves each
-// candidate a few times, and the order within a window does not matter.
-void sortbywindow(candidate *begin, candidate *end, int shift) {
-  if (end - begin < 2) return;
-  const int buckets = 1 << 10;
-  // A kept candidate's step is past the first window.
-  const auto bucketof = [shift](const candidate &c) {
-    return static_cast<int>(static_cast<uint32_t>(c.step - 1) / windowsteps >>
-                            shift) &
-           (buckets - 1);
-  };
-  int next[buckets] = {};
-  for (const candidate *c = begin; c != end; ++c) ++next[bucketof(*c)];
-  int ends[buckets];
-  for (int b = 0, sum = 0; b < buckets; ++b) {
-    sum += next[b];
-    ends[b] = sum;
-    next[b] = sum - next[b];
-  }
-  for (int b = 0; b < buckets; ++b) {
-    const int start = b == 0 ? 0 : ends[b - 1];
-    while (next[b] < ends[b]) {
-      const int d = bucketof(begin[next[b]]);
-      if (d == b)
-        ++next[b];
-      else
-        std::swap(begin[next[b]], begin[next[d]++]);
+// moves each candidate once for each digit of a step, from the lowest, with
+// as few digits of at most maxdigitbits as N needs, and as narrow.
+const candidate *sortbystep(candidate *begin, candidate *end, candidate *spare,
+                            int32_t n) {
+  const int maxdigitbits = 11;
+  int bits = 1;
+  while (bits < 31 && n >> bits != 0) ++bits;
+  const int digits = (bits + maxdigitbits - 1) / maxdigitbits;
+  const int digitbits = (bits + digits - 1) / digits;
+  const int buckets = 1 << digitbits;
+  candidate *from = begin;
+  candidate *to = spare;
+  const ptrdiff_t count = end - begin;
+  for (int shift = 0; shift < bits; shift += digitbits) {
+    int starts[1 << maxdigitbits];
+    std::fill(starts, starts + buckets, 0);
+    for (ptrdiff_t i = 0; i < count; ++i)
+      ++starts[from[i].step >> shift & (buckets - 1)];
+    for (int b = 0, sum = 0; b < buckets; ++b) {
+      const int inbucket = starts[b];
+      starts[b] = sum;
+      sum += inbucket;
     }
-    if (shift > 0) sortbywindow(begin + start, begin + ends[b], shift - 10);
+    for (ptrdiff_t i = 0; i < count; ++i)
+      to[starts[from[i].step >> shift & (buckets - 1)]++] = from[i];
+    std::swap(from, to);
   }
+  return from;
 }
 
 // How a walk places its odd parts: N, the largest term and exponent of 2,
-// whether each ratio goes to its nearest step and whether the unison has
-// tables.
+// whether each ratio goes to its nearest step, whether the unison has
+// tables, the steps wanted and whether the tables of every step bound the
+// walk.
 struct placingrule {
   int32_t n;
   int32_t largestterm;
   int twobound;
   bool direct;
   bool unison;
+  bool bounded;
   int64_t fromstep;
   int64_t tostep;
 };
 
-// Where a walk places its odd parts: the tables of the first window and of
-// the unison as they fill.
+// Where a walk places its odd parts: the tables of every step, when they
+// bound it, and of the unison, as they fill.
 struct placed {
-  filling firstwindow;
+  filling steps;
   filling unison;
 };
 
-// What a walk keeps for later windows, and how many odd parts it visited.
-// The counts are wider than the candidates' fields, so that the compiler
-// knows that writing a candidate leaves them be.
+// What a walk keeps, and how many odd parts it visited. The counts are
+// wider than the candidates' fields, so that the compiler knows that
+// writing a candidate leaves them be.
 struct kept {
   candidate *candidates;
   int64_t found;
@@ -555,35 +575,58 @@ template <bool single>
   ratio value;
   if (!withtwo(part, exponent2, rule.twobound, rule.largestterm, value)) return;
   const candidate c = {static_cast<int32_t>(step), value, part.table};
-  if (c.step > windowsteps) {
+  if (!rule.bounded) {
     if (c.step >= rule.fromstep && c.step <= rule.tostep)
       later.candidates[later.found++] = c;
-  } else
-    offer<true, single>(to.firstwindow, c.step - 1, c);
+  } else {
+    offer<true, single>(to.steps, c.step - 1, c);
+  }
 }
 
-// Walks the odd parts and places each. The order of visiting cannot change
-// the tables: places are ordered by complexity, then by nearness and then
-// by size, an order in which no two ratios tie. The first window's tables
-// bound the walk when they hold every step of N.
+// The places of the step at `index` of the tables as candidates of `step`:
+// each place that the table below does not hold is a candidate of its
+// table, and the simplest of them up to each table are again its places.
+template <bool single>
+candidate *candidatesof(const tableentry *tables, int64_t stride,
+                        int limitcount, int places, int64_t index, int32_t step,
+                        candidate *to) {
+  const tableentry *below = nullptr;
+  for (int t = 0; t < limitcount; ++t) {
+    const tableentry *own = tables + t * stride + index * places;
+    for (int j = 0; j < (single ? 1 : places) && !isempty(own[j]); ++j) {
+      bool held = false;
+      for (int k = 0; below && k < (single ? 1 : places) && !held; ++k)
+        held = below[k].value.numerator == own[j].value.numerator &&
+               below[k].value.denominator == own[j].value.denominator;
+      if (!held) *to++ = candidate{step, own[j].value, t};
+    }
+    below = own;
+  }
+  return to;
+}
+
+// Walks the odd parts and keeps a candidate from each. The order of
+// visiting cannot change the tables: places are ordered by complexity, then
+// by nearness and then by size, an order in which no two ratios tie. Where
+// the tables of every step are held, they bound the walk as they fill.
 template <bool single>
 void searchwith(searchcursor &cursor, const searchscope &scope,
                 const mapping &map, int32_t n, tableentry *tables,
                 candidate *candidates) {
-  const int count = std::min(n, windowsteps);
-  clearwindow(tables, scope.limitcount, scope.places, count);
+  const bool bounded = isbounded(scope, n);
+  std::fill(tables, tables + tableentries(scope, n), emptyentry);
   const placingrule rule = {n,
                             scope.largestterm,
                             boundwithin(0, scope.largestterm),
                             scope.direct,
                             scope.unison,
-                            scope.fromstep,
-                            scope.tostep};
-  placed to = {
-      fillingof(tables, windowstride(scope.places), scope.limitcount,
-                scope.places, count, 1, n, n <= windowsteps && !scope.unison),
-      fillingof(cursor.unison, scope.places, scope.limitcount, scope.places, 1,
-                0, n, false)};
+                            bounded,
+                            cursor.fromstep,
+                            cursor.tostep};
+  placed to = {fillingof(tables, static_cast<int64_t>(n) * scope.places,
+                         scope.limitcount, scope.places, n, 1, n, bounded),
+               fillingof(cursor.unison, scope.places, scope.limitcount,
+                         scope.places, 1, 0, n, false)};
   kept later = {candidates, 0, 0};
   const auto visit = [ rule, &to, &later ](const oddpart &part)
       __attribute__((always_inline)) {
@@ -593,53 +636,47 @@ void searchwith(searchcursor &cursor, const searchscope &scope,
   oddprime odd[maxprimes];
   const int oddcount = oddprimesof(scope, map, largestodd, odd);
   if (scope.direct)
-    walkoddparts<true>(odd, oddcount, largestodd, to.firstwindow.bounds, visit);
+    walkoddparts<true>(odd, oddcount, largestodd, to.steps.bounds, visit);
   else
-    walkoddparts<false>(odd, oddcount, largestodd, to.firstwindow.bounds,
-                        visit);
+    walkoddparts<false>(odd, oddcount, largestodd, to.steps.bounds, visit);
   cursor.visited = static_cast<int>(later.visited);
-  static_assert(INT32_MAX / windowsteps < 1 << 20,
-                "two digits of ten bits hold the index of every window");
-  sortbywindow(candidates, candidates + later.found,
-               (n - 1) / windowsteps < 1 << 10 ? 0 : 10);
-  cursor.end = candidates + later.found;
+  if (bounded) {
+    // Each of them is a part's, so they are no more than the parts.
+    candidate *end = candidates;
+    for (int64_t step = cursor.fromstep; step <= cursor.tostep; ++step)
+      end = candidatesof<single>(tables, to.steps.stride, scope.limitcount,
+                                 scope.places, step - 1,
+                                 static_cast<int32_t>(step), end);
+    cursor.next = candidates;
+    cursor.end = end;
+    return;
+  }
+  cursor.next = sortbystep(candidates, candidates + later.found,
+                           candidates + oddparts[primecountof(scope) - 1], n);
+  cursor.end = cursor.next + later.found;
 }
 
-// The tables are empty between windows. Rather than clear a whole window
-// each time, a later window clears just the places its candidates wrote;
-// the last window is not cleared at all.
 template <bool single>
-bool nextwindowof(searchcursor &cursor) {
+int placerowof(const searchcursor &cursor, const candidate *begin,
+               const candidate *end, tableentry *row) {
   const int places = single ? 1 : cursor.places;
-  const int64_t stride = windowstride(places);
-  if (cursor.firststep == 1) {
-    clearwindow(cursor.tables, cursor.limitcount, places, cursor.count);
-  } else {
-    const candidate *const end = cursor.next;
-    for (const candidate *c = cursor.touched; c != end; ++c) {
-      tableentry *at = placesat(cursor.tables, stride, places, c->table,
-                                c->step - cursor.firststep);
-      for (int t = c->table; t < cursor.limitcount; ++t, at += stride)
-        std::fill(at, at + places, emptyentry);
-    }
+  std::fill(row, row + cursor.limitcount * places, emptyentry);
+  // Unbounded, a filling's counts and bounds are never looked at.
+  filling f;
+  f.tables = row;
+  f.stride = places;
+  f.limitcount = cursor.limitcount;
+  f.places = places;
+  f.count = 1;
+  f.firststep = begin->step;
+  f.n = cursor.n;
+  f.bounded = false;
+  int lowest = cursor.limitcount;
+  for (const candidate *c = begin; c != end; ++c) {
+    offer<false, single>(f, 0, *c);
+    lowest = std::min(lowest, c->table);
   }
-  // The next window, or the first that holds a step wanted.
-  const int64_t wanted = (cursor.fromstep - 1) / windowsteps * windowsteps + 1;
-  const int64_t first = std::max(cursor.firststep + windowsteps, wanted);
-  cursor.firststep = first;
-  cursor.count =
-      static_cast<int>(std::min<int64_t>(windowsteps, cursor.n - first + 1));
-  cursor.touched = cursor.next;
-  filling f = fillingof(cursor.tables, stride, cursor.limitcount, cursor.places,
-                        cursor.count, first, cursor.n, false);
-  const int64_t last = first + cursor.count - 1;
-  const candidate *next = cursor.next;
-  for (; next != cursor.end && next->step <= last; ++next) {
-    assert(next->step >= first && "the candidates come in window order");
-    offer<false, single>(f, next->step - first, *next);
-  }
-  cursor.next = next;
-  return true;
+  return lowest;
 }
 
 }  // namespace
@@ -654,10 +691,7 @@ void startsearch(searchcursor &cursor, const searchscope &scope,
   cursor.n = n;
   cursor.limitcount = scope.limitcount;
   cursor.places = scope.places;
-  cursor.tables = tables;
-  cursor.next = cursor.end = cursor.touched = candidates;
-  cursor.firststep = 1;
-  cursor.count = 0;
+  cursor.next = cursor.end = candidates;
   cursor.visited = 0;
   cursor.fromstep = std::max<int64_t>(1, scope.fromstep);
   cursor.tostep = std::min<int64_t>(n, scope.tostep);
@@ -671,14 +705,15 @@ void startsearch(searchcursor &cursor, const searchscope &scope,
     searchwith<false>(cursor, scope, map, n, tables, candidates);
 }
 
-bool nextwindow(searchcursor &cursor) {
-  if (cursor.n <= 0 || cursor.fromstep > cursor.tostep) return false;
-  if (cursor.count == 0) {
-    cursor.count = std::min(cursor.n, windowsteps);
-    if (cursor.fromstep <= windowsteps) return true;
-  } else if (cursor.firststep + windowsteps > cursor.tostep) {
-    return false;
-  }
-  return cursor.places == 1 ? nextwindowof<true>(cursor)
-                            : nextwindowof<false>(cursor);
+// A candidate goes to each table from its own up, as in the tables of the
+// walk, so that the places of a step come out as they would there.
+int placerow(const searchcursor &cursor, const candidate *begin,
+             const candidate *end, tableentry *row) {
+  return cursor.places == 1 ? placerowof<true>(cursor, begin, end, row)
+                            : placerowof<false>(cursor, begin, end, row);
+}
+
+candidate *unisoncandidates(const searchcursor &cursor, candidate *to) {
+  return candidatesof<false>(cursor.unison, cursor.places, cursor.limitcount,
+                             cursor.places, 0, 0, to);
 }

@@ -93,8 +93,8 @@ mapping mappingof(int32_t n);
 // log2(n / d)), exactly, for terms of primes up to 23 within maxterm.
 int64_t neareststep(int32_t n, ratio r);
 
-// The tables hold a window of consecutive steps at a time, so that memory
-// does not grow with N.
+// The steps are written a window at a time, and only the first window of
+// a small N is ever held as tables, so that memory does not grow with N.
 const int windowsteps = 4096;
 
 struct tableentry {
@@ -107,74 +107,61 @@ inline bool isempty(const tableentry &entry) {
   return entry.value.denominator == 0;
 }
 
-// The entries of a table of a window: `places` for each of its steps.
-inline int64_t windowstride(int places) {
-  return static_cast<int64_t>(windowsteps) * places;
-}
-
-// Tables lie one after another, `stride` entries apart, with `places`
-// entries a step, the simplest first; an empty place is followed only by
-// empty ones. The places of the step at `index` in table t begin here, in
-// a window's tables and in the unison's, whose stride is `places`.
-template <typename entry>
-inline entry *placesat(entry *tables, int64_t stride, int places, int t,
-                       int64_t index) {
-  return tables + t * stride + index * places;
-}
-
-// The entries of a window's tables, one table for each limit.
-inline int64_t tableentries(const searchscope &scope) {
-  return scope.limitcount * windowstride(scope.places);
-}
-
 // A ratio that the search found, on the step in 1..N where the mapping puts
-// it, and the lowest table it belongs to.
+// it, or on 0, the unison, and the lowest table it belongs to.
 struct candidate {
   int32_t step;
   ratio value;
   int32_t table;
 };
 
-// A search in progress. It walks the odd parts once, filling the tables of
-// the first window and of the unison as it goes and keeping the candidates
-// on later steps, in the order of their windows; then it hands out the
-// windows in turn, each with its tables filled. The tables and the
-// candidates are lent by the caller.
+// A search done. It walks the odd parts once and keeps a candidate from
+// each that lands on a step wanted, in the order of their steps; a step's
+// tables are then the simplest of its candidates in each (placerow). The
+// candidates are lent by the caller, and the tables that bound the walk of
+// a small N as well.
 struct searchcursor {
   int32_t n;
   int limitcount;
   int places;
-  tableentry *tables;  // limitcount tables of windowstride(places) entries
-  const candidate *next;
+  const candidate *next;  // the candidates of the steps not yet written
   const candidate *end;
-  const candidate *touched;  // the candidates the current window holds
-  int64_t firststep;         // the current window's first step
-  int count;                 // and its number of steps; 0 before the first
-  int64_t fromstep;          // the steps wanted
+  int64_t fromstep;  // the steps wanted, within 1..N
   int64_t tostep;
   int visited;  // odd parts the walk looked at, for the bench
   // The places of step 0 in each table, when the scope has the unison.
   tableentry unison[maxlimits * maxplaces];
 };
 
-// The places of step firststep + index in table t of the current window.
-inline const tableentry *placesof(const searchcursor &cursor, int t,
-                                  int index) {
-  return placesat<const tableentry>(cursor.tables, windowstride(cursor.places),
-                                    cursor.places, t, index);
-}
+// The entries a search of N needs for the tables that bound its walk.
+int64_t tableentries(const searchscope &scope, int32_t n);
 
-// The number of candidates a search of N may keep for later windows.
+// The number of candidates a search of N needs room for.
 int candidatespace(const searchscope &scope, int32_t n);
 
 // Searches N under the mapping `map` (its first primecountof(scope)
-// counts). `tables` has room for tableentries(scope), `candidates` for
+// counts). `tables` has room for tableentries(scope, n), `candidates` for
 // candidatespace(scope, n).
 void startsearch(searchcursor &cursor, const searchscope &scope,
                  const mapping &map, int32_t n, tableentry *tables,
                  candidate *candidates);
 
-// Moves to the next window and fills its tables; false once past step N.
-bool nextwindow(searchcursor &cursor);
+// The end of the candidates from `begin` on that share its step.
+inline const candidate *stepend(const candidate *begin, const candidate *end) {
+  const candidate *c = begin + 1;
+  while (c != end && c->step == begin->step) ++c;
+  return c;
+}
+
+// Fills `row`, empty before, with the places of each table, `places` a table
+// one table after another, for the candidates from `begin` to `end`, which
+// share a step; returns the lowest table that holds a ratio.
+int placerow(const searchcursor &cursor, const candidate *begin,
+             const candidate *end, tableentry *row);
+
+// The unison's places as candidates of step 0, into `to`, which has room
+// for maxlimits * maxplaces; returns their end. placerow makes the
+// unison's places of them again.
+candidate *unisoncandidates(const searchcursor &cursor, candidate *to);
 
 #endif  // EDORATIOS_SEARCH_H_

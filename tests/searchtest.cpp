@@ -28,12 +28,13 @@ std::vector<tableentry> filled(const tableentry *places, int count) {
   return kept;
 }
 
-// The fast search's tables for steps first..last, window by window as the
-// tool fills them; step 0 is the unison's, when the scope has it.
+// The fast search's tables for steps first..last, each step's from its
+// candidates as the tool places them; step 0 is the unison's, when the
+// scope has it.
 searched fastsearch(const searchscope &scope, const mapping &val, int32_t n,
                     int64_t first, int64_t last) {
   std::vector<candidate> candidates(candidatespace(scope, n));
-  std::vector<tableentry> tables(tableentries(scope));
+  std::vector<tableentry> tables(tableentries(scope, n));
   searchcursor w;
   startsearch(w, scope, val, n, tables.data(), candidates.data());
   searched result{first, {}};
@@ -42,16 +43,24 @@ searched fastsearch(const searchscope &scope, const mapping &val, int32_t n,
     for (int t = 0; t < scope.limitcount; ++t)
       result.places[t].push_back(
           filled(w.unison + t * scope.places, scope.places));
-  int64_t expected = 1;
-  while (nextwindow(w) && w.firststep <= last) {
-    EXPECT_EQ(w.firststep, expected);
-    expected += windowsteps;
-    const int64_t from = std::max<int64_t>(first, w.firststep) - w.firststep;
-    const int64_t to = std::min<int64_t>(last - w.firststep + 1, w.count);
+  std::vector<tableentry> row(scope.limitcount * scope.places);
+  const candidate *c = w.next;
+  while (c != w.end && c->step < first) ++c;
+  for (int64_t step = std::max<int64_t>(first, 1); step <= last; ++step) {
+    EXPECT_TRUE(c == w.end || c->step >= step) << "in order of step";
+    const candidate *const end =
+        c != w.end && c->step == step ? stepend(c, w.end) : c;
+    if (end != c) {
+      const int lowest = placerow(w, c, end, row.data());
+      EXPECT_FALSE(isempty(row[lowest * scope.places])) << step;
+      EXPECT_TRUE(lowest == 0 || isempty(row[(lowest - 1) * scope.places]))
+          << step;
+    } else {
+      std::fill(row.begin(), row.end(), tableentry{ratio{0, 0}, 0});
+    }
     for (int t = 0; t < scope.limitcount; ++t)
-      for (int64_t i = from; i < to; ++i)
-        result.places[t].push_back(
-            filled(placesof(w, t, static_cast<int>(i)), scope.places));
+      result.places[t].push_back(filled(&row[t * scope.places], scope.places));
+    c = end;
   }
   return result;
 }
@@ -358,19 +367,18 @@ TEST(Search, EveryOddStepOfNinetyTwoIsEmpty) {
 }
 
 TEST(Search, NoStepsForNonPositiveN) {
-  std::vector<tableentry> tables(tableentries(defaultscope()));
-  tables[0] = tableentry{ratio{5, 4}, 20};
   for (int32_t n : {0, -1, -3, -2147483647 - 1}) {
     EXPECT_EQ(candidatespace(defaultscope(), n), 0) << n;
+    EXPECT_EQ(tableentries(defaultscope(), n), 0) << n;
     searchcursor w;
-    startsearch(w, defaultscope(), mappingof(n), n, tables.data(), nullptr);
-    EXPECT_FALSE(nextwindow(w)) << n;
-    EXPECT_EQ(tables[0].cost, 20) << n;
+    startsearch(w, defaultscope(), mappingof(n), n, nullptr, nullptr);
+    EXPECT_EQ(w.next, w.end) << n;
   }
 }
 
-// A search keeps at most one candidate from each odd part within 99999:
-// counted here the plain way, over every exponent of every odd prime.
+// A search keeps at most one candidate from each odd part within 99999, and
+// sorts them through as much room again: the parts are counted here the
+// plain way, over every exponent of every odd prime.
 TEST(Search, RoomForEveryCandidate) {
   for (int count = 2; count <= maxprimes; ++count) {
     int parts = 0;
@@ -396,8 +404,9 @@ TEST(Search, RoomForEveryCandidate) {
     searchscope b = defaultscope();
     b.limitcount = 1;
     b.limits[0] = primes[count - 1];
-    EXPECT_EQ(candidatespace(b, windowsteps + 1), parts) << primes[count - 1];
-    EXPECT_EQ(candidatespace(b, windowsteps), 0);
+    EXPECT_EQ(candidatespace(b, windowsteps + 1), 2 * parts)
+        << primes[count - 1];
+    EXPECT_EQ(candidatespace(b, 1), 2 * parts) << primes[count - 1];
   }
 }
 
