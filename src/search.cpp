@@ -4,6 +4,8 @@
 #include <cassert>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
+#include <type_traits>
 
 const int32_t primes[maxprimes] = {2, 3, 5, 7, 11, 13, 17, 19, 23};
 
@@ -245,18 +247,22 @@ void walkoddparts(const oddprime *odd, int count, int32_t largest,
   }
 }
 
-// The odd part times 2 to the e, if e is within twobound and both terms
-// within `largest`.
-[[gnu::always_inline]] inline bool withtwo(const oddpart &part, int64_t e,
-                                           int twobound, int32_t largest,
-                                           ratio &value) {
-  if (e > twobound || e < -twobound) return false;
-  int64_t numerator = part.numerator;
-  int64_t denominator = part.denominator;
-  if (e > 0)
-    numerator *= powersof2[e];
-  else
-    denominator *= powersof2[-e];
+// The terms times 2 to the e, if both are then within `largest`. Past 2 to
+// the farthest, a term passes any largest term, and short of it the shift
+// stays within 64 bits.
+[[gnu::always_inline]] inline bool withtwo(int64_t numerator,
+                                           int64_t denominator, int64_t e,
+                                           int32_t largest, ratio &value) {
+  const int64_t farthest = 40;
+  static_assert(maxterm < int64_t{1} << (63 - farthest),
+                "a term shifted short of the farthest fits");
+  if (e > 0) {
+    if (e > farthest) return false;
+    numerator <<= e;
+  } else {
+    if (e < -farthest) return false;
+    denominator <<= -e;
+  }
   if (numerator > largest || denominator > largest) return false;
   value =
       ratio{static_cast<int32_t>(numerator), static_cast<int32_t>(denominator)};
@@ -477,47 +483,71 @@ int candidatespace(const searchscope &scope, int32_t n) {
 
 namespace {
 
-// Orders the candidates by step through `spare`, which has room for as
-// many, and returns where they lie in order. A comparison sort of a quarter
-// million candidates costs more than the walk that found them; a radix sort
-// moves each candidate once for each digit of a step, from the lowest, with
-// as few digits of at most maxdigitbits as N needs, and as narrow.
-const candidate *sortbystep(candidate *begin, candidate *end, candidate *spare,
-                            int32_t n) {
-  const int maxdigitbits = 11;
+// The digits by which the candidates are sorted: as few of at most
+// maxdigitbits as the steps of N need, and as narrow.
+const int maxdigits = 3;
+const int maxdigitbits = 11;
+struct radix {
+  int digits;
+  int bits;
+};
+
+radix radixof(int32_t n) {
   int bits = 1;
   while (bits < 31 && n >> bits != 0) ++bits;
   const int digits = (bits + maxdigitbits - 1) / maxdigitbits;
-  const int digitbits = (bits + digits - 1) / digits;
-  const int buckets = 1 << digitbits;
+  return {digits, (bits + digits - 1) / digits};
+}
+
+// How many candidates have each value of a digit.
+typedef int digitcounts[1 << maxdigitbits];
+
+// Orders the candidates by step through `spare`, which has room for as
+// many, and returns where they lie in order. A comparison sort of a quarter
+// million candidates costs more than the walk that found them; a radix sort
+// moves each candidate once for each digit of its step, from the lowest, by
+// the counts of the digit's values, which are taken for the lowest digit as
+// the candidates are kept and for each other as the one below is sorted.
+const candidate *sortbystep(candidate *begin, candidate *end, candidate *spare,
+                            radix r, digitcounts &lowest) {
+  const int buckets = 1 << r.bits;
+  const int mask = buckets - 1;
   candidate *from = begin;
   candidate *to = spare;
-  const ptrdiff_t count = end - begin;
-  for (int shift = 0; shift < bits; shift += digitbits) {
-    int starts[1 << maxdigitbits];
-    std::fill(starts, starts + buckets, 0);
-    for (ptrdiff_t i = 0; i < count; ++i)
-      ++starts[from[i].step >> shift & (buckets - 1)];
-    for (int b = 0, sum = 0; b < buckets; ++b) {
-      const int inbucket = starts[b];
-      starts[b] = sum;
-      sum += inbucket;
+  digitcounts counts[2];
+  std::copy(lowest, lowest + buckets, counts[0]);
+  for (int d = 0; d < r.digits; ++d) {
+    candidate *starts[1 << maxdigitbits];
+    candidate *start = to;
+    for (int b = 0; b < buckets; ++b) {
+      starts[b] = start;
+      start += counts[d % 2][b];
     }
-    for (ptrdiff_t i = 0; i < count; ++i)
-      to[starts[from[i].step >> shift & (buckets - 1)]++] = from[i];
+    const int shift = d * r.bits;
+    const candidate *const last = from + (end - begin);
+    if (d + 1 == r.digits) {
+      for (const candidate *c = from; c != last; ++c)
+        *starts[c->step >> shift & mask]++ = *c;
+    } else {
+      digitcounts &next = counts[(d + 1) % 2];
+      std::fill(next, next + buckets, 0);
+      for (const candidate *c = from; c != last; ++c) {
+        ++next[c->step >> (shift + r.bits) & mask];
+        *starts[c->step >> shift & mask]++ = *c;
+      }
+    }
     std::swap(from, to);
   }
   return from;
 }
 
-// How a walk places its odd parts: N, the largest term and exponent of 2,
+// How a walk places its odd parts: N, the largest term,
 // whether each ratio goes to its nearest step, whether the unison has
 // tables, the steps wanted and whether the tables of every step bound the
 // walk.
 struct placingrule {
   int32_t n;
   int32_t largestterm;
-  int twobound;
   bool direct;
   bool unison;
   bool bounded;
@@ -539,7 +569,21 @@ struct kept {
   candidate *candidates;
   int64_t found;
   int64_t visited;
+  radix digits;
+  digitcounts *counts;
 };
+
+// What the walk leaves of a part for placing when nothing it places bounds
+// the walk, in the room of the candidate that it may become: the steps the
+// val or its size puts the part on, eight times over, plus its lowest
+// table; and its terms.
+struct walkedpart {
+  int64_t stepandtable;
+  int32_t numerator;
+  int32_t denominator;
+};
+static_assert(sizeof(walkedpart) <= sizeof(candidate) && maxlimits <= 8,
+              "a walked part fits the room of a candidate, with its table");
 
 // On step N, the odd part an octave lower, at 2 to the `exponent2` - 1, is
 // on the unison: a ratio above 1/1 there belongs to its row. The part comes
@@ -549,38 +593,86 @@ template <bool single>
 [[gnu::noinline]] void placeonunison(const placingrule &rule, placed &to,
                                      const oddpart part, int64_t exponent2) {
   ratio lower;
-  if (withtwo(part, exponent2 - 1, rule.twobound, rule.largestterm, lower) &&
+  if (withtwo(part.numerator, part.denominator, exponent2 - 1, rule.largestterm,
+              lower) &&
       lower.numerator > lower.denominator)
     offer<false, single>(to.unison, 0, candidate{0, lower, part.table});
 }
 
-// Instead of walking every exponent of 2 inside every odd part, as the plain
-// search of the whole box does, take the one exponent that can put the step
-// in 1..N: each unit of it moves the step by exactly N, under a val as on
-// the nearest steps, since round(N log2 2r) = round(N log2 r) + N. The one
-// below it puts the same odd part on step 0 when it lands on N. A candidate
-// that the box holds but the walk skips has a numerator or denominator
-// above the largest term and could never be kept.
-template <bool single>
-[[gnu::always_inline]] inline void placepart(const placingrule &rule,
-                                             placed &to, kept &later,
-                                             const oddpart &part) {
-  ++later.visited;
-  const int64_t partstep =
-      rule.direct ? roundedsteps(rule.n, part.logarithm) : part.step;
-  const int64_t exponent2 = -floordiv(partstep - 1, rule.n);
-  const int64_t step = partstep + exponent2 * rule.n;
-  if (rule.unison && step == rule.n)
-    placeonunison<single>(rule, to, part, exponent2);
+// The step in 1..N of a part whose steps, by the val or by its size, are
+// `partstep`, and the exponent of 2 that puts it there. Instead of walking
+// every exponent of 2 inside every odd part, as the plain search of the
+// whole box does, take the one exponent that can put the step in 1..N: each
+// unit of it moves the step by exactly N, under a val as on the nearest
+// steps, since round(N log2 2r) = round(N log2 r) + N. The one below it puts
+// the same odd part on step 0 when it lands on N. A candidate that the box
+// holds but the walk skips has a numerator or denominator above the largest
+// term and could never be kept.
+[[gnu::always_inline]] inline int64_t stepof(const placingrule &rule,
+                                             int64_t partstep,
+                                             int64_t &exponent2) {
+  exponent2 = -floordiv(partstep - 1, rule.n);
+  return partstep + exponent2 * rule.n;
+}
+
+// The candidate of such a part on its step, if it has one.
+[[gnu::always_inline]] inline bool candidateof(const placingrule &rule,
+                                               const oddpart &part,
+                                               int64_t partstep, candidate &c) {
+  int64_t exponent2;
+  const int64_t step = stepof(rule, partstep, exponent2);
   ratio value;
-  if (!withtwo(part, exponent2, rule.twobound, rule.largestterm, value)) return;
-  const candidate c = {static_cast<int32_t>(step), value, part.table};
-  if (!rule.bounded) {
-    if (c.step >= rule.fromstep && c.step <= rule.tostep)
-      later.candidates[later.found++] = c;
-  } else {
-    offer<true, single>(to.steps, c.step - 1, c);
+  if (!withtwo(part.numerator, part.denominator, exponent2, rule.largestterm,
+               value))
+    return false;
+  c = {static_cast<int32_t>(step), value, part.table};
+  return true;
+}
+
+// What the walk leaves of a part, as a part with its steps.
+[[gnu::always_inline]] inline oddpart walkedof(const candidate *at,
+                                               int64_t &partstep) {
+  walkedpart w;
+  std::memcpy(&w, at, sizeof w);
+  partstep = w.stepandtable >> 3;
+  return {w.numerator, w.denominator, 0, 0,
+          static_cast<int32_t>(w.stepandtable & 7)};
+}
+
+// The walk keeps fewer values alive where it only leaves each part for
+// placing, each where a candidate from it could go, and they are placed
+// after it in a loop of their own, which counts the values of the digits
+// of the steps kept for their sort. What it changes it keeps in locals,
+// where the candidates it writes cannot alias them. The parts that land on
+// the unison as well are placed there first, in a loop of their own, as
+// the call would cost the other loop its registers.
+template <bool single>
+void placewalked(const placingrule &rule, placed &to, kept &later) {
+  const int64_t walked = later.visited;
+  candidate *const candidates = later.candidates;
+  for (int64_t i = 0; rule.unison && i < walked; ++i) {
+    int64_t partstep;
+    const oddpart part = walkedof(candidates + i, partstep);
+    int64_t exponent2;
+    if (stepof(rule, partstep, exponent2) == rule.n)
+      placeonunison<single>(rule, to, part, exponent2);
   }
+  digitcounts &counts = *later.counts;
+  const int mask = (1 << later.digits.bits) - 1;
+  const uint64_t from = static_cast<uint64_t>(rule.fromstep);
+  const uint64_t span = static_cast<uint64_t>(rule.tostep - rule.fromstep);
+  int64_t found = 0;
+  for (int64_t i = 0; i < walked; ++i) {
+    int64_t partstep;
+    const oddpart part = walkedof(candidates + i, partstep);
+    candidate c;
+    if (!candidateof(rule, part, partstep, c) ||
+        static_cast<uint64_t>(c.step) - from > span)
+      continue;
+    candidates[found++] = c;
+    ++counts[c.step & mask];
+  }
+  later.found = found;
 }
 
 // The places of the step at `index` of the tables as candidates of `step`:
@@ -615,30 +707,48 @@ void searchwith(searchcursor &cursor, const searchscope &scope,
                 candidate *candidates) {
   const bool bounded = isbounded(scope, n);
   std::fill(tables, tables + tableentries(scope, n), emptyentry);
-  const placingrule rule = {n,
-                            scope.largestterm,
-                            boundwithin(0, scope.largestterm),
-                            scope.direct,
-                            scope.unison,
-                            bounded,
-                            cursor.fromstep,
-                            cursor.tostep};
+  const placingrule rule = {
+      n,       scope.largestterm, scope.direct, scope.unison,
+      bounded, cursor.fromstep,   cursor.tostep};
   placed to = {fillingof(tables, static_cast<int64_t>(n) * scope.places,
                          scope.limitcount, scope.places, n, 1, n, bounded),
                fillingof(cursor.unison, scope.places, scope.limitcount,
                          scope.places, 1, 0, n, false)};
-  kept later = {candidates, 0, 0};
-  const auto visit = [ rule, &to, &later ](const oddpart &part)
-      __attribute__((always_inline)) {
-    placepart<single>(rule, to, later, part);
-  };
+  digitcounts counts = {};
+  kept later = {candidates, 0, 0, radixof(n), &counts};
   const int32_t largestodd = std::min(scope.largestterm, scope.oddlimit);
   oddprime odd[maxprimes];
   const int oddcount = oddprimesof(scope, map, largestodd, odd);
+  const auto walk = [&](auto directtype) {
+    constexpr bool direct = decltype(directtype)::value;
+    const auto place = [ rule, &to, &later ](const oddpart &part)
+        __attribute__((always_inline)) {
+      ++later.visited;
+      candidate c;
+      if (candidateof(rule, part,
+                      direct ? roundedsteps(rule.n, part.logarithm) : part.step,
+                      c))
+        offer<true, single>(to.steps, c.step - 1, c);
+    };
+    const auto leave =
+        [ n, &later ](const oddpart &part) __attribute__((always_inline)) {
+      const int64_t partstep =
+          direct ? roundedsteps(n, part.logarithm) : part.step;
+      const walkedpart w = {partstep * 8 + part.table,
+                            static_cast<int32_t>(part.numerator),
+                            static_cast<int32_t>(part.denominator)};
+      std::memcpy(later.candidates + later.visited++, &w, sizeof w);
+    };
+    if (bounded)
+      walkoddparts<direct>(odd, oddcount, largestodd, to.steps.bounds, place);
+    else
+      walkoddparts<direct>(odd, oddcount, largestodd, to.steps.bounds, leave);
+  };
   if (scope.direct)
-    walkoddparts<true>(odd, oddcount, largestodd, to.steps.bounds, visit);
+    walk(std::true_type());
   else
-    walkoddparts<false>(odd, oddcount, largestodd, to.steps.bounds, visit);
+    walk(std::false_type());
+  if (!bounded) placewalked<single>(rule, to, later);
   cursor.visited = static_cast<int>(later.visited);
   if (bounded) {
     // Each of them is a part's, so they are no more than the parts.
@@ -652,7 +762,8 @@ void searchwith(searchcursor &cursor, const searchscope &scope,
     return;
   }
   cursor.next = sortbystep(candidates, candidates + later.found,
-                           candidates + oddparts[primecountof(scope) - 1], n);
+                           candidates + oddparts[primecountof(scope) - 1],
+                           later.digits, counts);
   cursor.end = cursor.next + later.found;
 }
 
