@@ -83,7 +83,8 @@ struct fieldlayout {
   bool annotated;
   bool lists;
   // Whether each field is a table's ratio alone, one place a table, which
-  // copies as fieldcopy bytes; text, which pads them, is never written so.
+  // copies as fieldcopy bytes with the start of a later field, and not
+  // padded, as text pads it.
   bool plain;
   int fieldcount;
   field fields[maxfields];
@@ -383,6 +384,31 @@ complexity costof(const candidate &c) {
   return static_cast<complexity>(c.value.numerator) * c.value.denominator;
 }
 
+// The cells of a row whose step has the single candidate `c`, in plain
+// fields: its ratio is every table's from its own up, written once and
+// copied. Most rows that hold a ratio are such, and a call of its own keeps
+// it to the few registers it needs.
+[[gnu::noinline]] char *putonecandidate(char *at, const output &out,
+                                        const candidate &c) {
+  const int lowest = c.table;
+  at = copyrow(at, out.layout.emptytail, out.layout.skipped[lowest].length);
+  at = put(at, out.layout.fields[lowest].start);
+  const char *item = at;
+  at = putratio(at, out, c.value);
+  const int limitcount = out.settings->scope.limitcount;
+  if (lowest + 1 < limitcount) {
+    // The fields past the first have the same start, so that each is a
+    // copy of the one before, start and all.
+    char *const field = at;
+    at = copywritten(put(at, out.layout.fields[lowest + 1].start), item,
+                     at - item);
+    const ptrdiff_t length = at - field;
+    for (int t = lowest + 2; t < limitcount; ++t)
+      at = copywritten(at, field, length);
+  }
+  return put(at, out.pieces.rowend);
+}
+
 // The cells of a row whose step has the candidates from `begin` to `end`,
 // kept out of the row loop, which is left with few enough values to keep
 // them all in registers. A table that holds a ratio passes it to every
@@ -392,22 +418,10 @@ template <bool single, bool text>
 [[gnu::noinline]] char *putcells(char *at, output &out, const candidate *begin,
                                  const candidate *end) {
   const int limitcount = out.settings->scope.limitcount;
-  if (single && !text && out.layout.plain) {
+  if (single && out.layout.plain) {
     // Each field is a table's ratio, the simplest of the candidates up to
     // its table, and mostly the one below: a ratio is written once and then
-    // copied. Most steps have a single candidate, whose ratio is every
-    // table's from its own up.
-    if (end - begin == 1) {
-      const int lowest = begin->table;
-      at = copyrow(at, out.layout.emptytail, out.layout.skipped[lowest].length);
-      at = put(at, out.layout.fields[lowest].start);
-      const char *item = at;
-      at = putratio(at, out, begin->value);
-      const ptrdiff_t length = at - item;
-      for (int t = lowest + 1; t < limitcount; ++t)
-        at = copywritten(put(at, out.layout.fields[t].start), item, length);
-      return put(at, out.pieces.rowend);
-    }
+    // copied.
     int lowest = begin->table;
     for (const candidate *c = begin + 1; c != end; ++c)
       lowest = std::min(lowest, c->table);
@@ -496,11 +510,13 @@ void layfields(output &out) {
   }
   at = put(at, out.pieces.rowend);
   out.layout.emptytaillength = static_cast<int>(at - out.layout.emptytail);
-  out.layout.plain = out.layout.places == 1 && !out.layout.annotated &&
-                     out.layout.fieldcount == limitcount &&
-                     out.pieces.ratioopen.length + 2 * termchars + 1 +
-                             out.pieces.ratioclose.length <=
-                         fieldcopy;
+  // A plain field past the first is copied whole, its start with it.
+  out.layout.plain =
+      out.layout.places == 1 && !out.layout.annotated && !out.layout.aligned &&
+      out.layout.fieldcount == limitcount &&
+      pieceof(f.cell.later).length + out.pieces.ratioopen.length +
+              2 * termchars + 1 + out.pieces.ratioclose.length <=
+          fieldcopy;
   for (int i = 0; i < out.layout.fieldcount; ++i) {
     field &d = out.layout.fields[i];
     for (int j = i - 1; j >= 0; --j) {
@@ -857,9 +873,12 @@ template <int cents, bool single, bool skip>
         } else {
           out.step = step;
           const candidate *const stepends = stepend(c, end);
-          at = out.layout.aligned
-                   ? putcells<single, true>(at, out, c, stepends)
-                   : putcells<single, false>(at, out, c, stepends);
+          if (single && out.layout.plain && stepends - c == 1)
+            at = putonecandidate(at, out, *c);
+          else
+            at = out.layout.aligned
+                     ? putcells<single, true>(at, out, c, stepends)
+                     : putcells<single, false>(at, out, c, stepends);
           c = stepends;
           nextstep = c != end ? c->step : INT64_MAX;
         }

@@ -32,8 +32,10 @@ inline constexpr digittable quads = fourdigits();
 
 // A term of a ratio, from 1 to maxterm, or the whole cents of a size: far
 // more of them are written than anything else, and a number known to be so
-// small is a copy from a table. The copy may write past the number.
-inline char *putterm(char *at, int32_t value) {
+// small is a copy from a table. The copy may write past the number. The
+// term is taken unsigned, which divides with fewer instructions.
+inline char *putterm(char *at, int32_t term) {
+  const uint32_t value = static_cast<uint32_t>(term);
   if (value >= 10000) {
     at[0] = static_cast<char>('0' + value / 10000);
     std::memcpy(at + 1, quads.digits + 4 * (value % 10000), 4);
