@@ -27,7 +27,7 @@ void searchwith(benchmark::State &state, const searchscope &b, bool everystep) {
     searchcursor w;
     startsearch(w, b, map, n, tables.data(), candidates.data());
     for (const candidate *c = w.next; everystep && c != w.end;) {
-      const candidate *const end = stepend(c, w.end);
+      const candidate *const end = stepend(c);
       benchmark::DoNotOptimize(placerow(w, c, end, row.data()));
       c = end;
     }

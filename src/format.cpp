@@ -833,8 +833,7 @@ void startoutput(output &out, const tablesettings &settings, char *buffer,
 // decimals of the settings.
 template <int cents, bool single, bool skip>
 [[gnu::noinline]] bool putrowsof(output &out, const candidate *&next,
-                                 const candidate *end, int64_t first,
-                                 int64_t last) {
+                                 int64_t first, int64_t last) {
   char *const blockend = out.buffer.end;
   char *at = out.buffer.at;
   char *lastdigit = out.row.text + out.row.headlength - 1;
@@ -843,7 +842,7 @@ template <int cents, bool single, bool skip>
   const int taillength = out.layout.emptytaillength;
   int left = out.row.left;
   const candidate *c = next;
-  int64_t nextstep = c != end ? c->step : INT64_MAX;
+  int64_t nextstep = c->step;
   for (int64_t step = first; step <= last; ++step) {
     if (at > blockend) {
       out.buffer.at = at;
@@ -872,15 +871,17 @@ template <int cents, bool single, bool skip>
           at = copyrow(at, out.layout.emptytail, taillength);
         } else {
           out.step = step;
-          const candidate *const stepends = stepend(c, end);
-          if (single && out.layout.plain && stepends - c == 1)
+          if (single && out.layout.plain && c[1].step != step) {
             at = putonecandidate(at, out, *c);
-          else
+            ++c;
+          } else {
+            const candidate *const stepends = stepend(c);
             at = out.layout.aligned
                      ? putcells<single, true>(at, out, c, stepends)
                      : putcells<single, false>(at, out, c, stepends);
-          c = stepends;
-          nextstep = c != end ? c->step : INT64_MAX;
+            c = stepends;
+          }
+          nextstep = c->step;
         }
       }
       // The copies of a row write at most 2 * rowcopy bytes past its end.
@@ -904,8 +905,8 @@ template <int cents, bool single, bool skip>
 }
 
 template <bool single>
-bool putrowsof(output &out, const candidate *&next, const candidate *end,
-               int64_t first, int64_t last) {
+bool putrowsof(output &out, const candidate *&next, int64_t first,
+               int64_t last) {
   // The cents loop is made for each, so that thousandths keep their speed.
   const tablesettings &s = *out.settings;
   const int cents = !s.cents             ? 0
@@ -913,35 +914,31 @@ bool putrowsof(output &out, const candidate *&next, const candidate *end,
                                          : s.decimals;
   if (s.skipempty) {
     if (cents == alignedcents)
-      return putrowsof<alignedcents, single, true>(out, next, end, first, last);
-    if (cents == 0)
-      return putrowsof<0, single, true>(out, next, end, first, last);
+      return putrowsof<alignedcents, single, true>(out, next, first, last);
+    if (cents == 0) return putrowsof<0, single, true>(out, next, first, last);
     if (cents == defaultdecimals)
-      return putrowsof<defaultdecimals, single, true>(out, next, end, first,
-                                                      last);
-    return putrowsof<-1, single, true>(out, next, end, first, last);
+      return putrowsof<defaultdecimals, single, true>(out, next, first, last);
+    return putrowsof<-1, single, true>(out, next, first, last);
   }
   if (cents == alignedcents)
-    return putrowsof<alignedcents, single, false>(out, next, end, first, last);
-  if (cents == 0)
-    return putrowsof<0, single, false>(out, next, end, first, last);
+    return putrowsof<alignedcents, single, false>(out, next, first, last);
+  if (cents == 0) return putrowsof<0, single, false>(out, next, first, last);
   if (cents == defaultdecimals)
-    return putrowsof<defaultdecimals, single, false>(out, next, end, first,
-                                                     last);
-  return putrowsof<-1, single, false>(out, next, end, first, last);
+    return putrowsof<defaultdecimals, single, false>(out, next, first, last);
+  return putrowsof<-1, single, false>(out, next, first, last);
 }
 
-bool putrows(output &out, const candidate *&next, const candidate *end,
-             int64_t first, int64_t last) {
-  return out.layout.places == 1 ? putrowsof<true>(out, next, end, first, last)
-                                : putrowsof<false>(out, next, end, first, last);
+bool putrows(output &out, const candidate *&next, int64_t first, int64_t last) {
+  return out.layout.places == 1 ? putrowsof<true>(out, next, first, last)
+                                : putrowsof<false>(out, next, first, last);
 }
 
 // The row of the unison, from the places the search has filled.
 bool putunison(output &out, const searchcursor &cursor) {
-  candidate unison[maxlimits * maxplaces];
+  candidate unison[unisonspace];
+  unisoncandidates(cursor, unison);
   const candidate *next = unison;
-  return putrows(out, next, unisoncandidates(cursor, unison), 0, 0);
+  return putrows(out, next, 0, 0);
 }
 
 // Writes the foot and sends out what is left; false if writing failed.
@@ -980,7 +977,7 @@ bool writetable(const tablesettings &settings, candidate *candidates,
        cursor.fromstep <= cursor.tostep && first <= cursor.tostep;
        first += windowsteps) {
     const int64_t last = std::min<int64_t>(first + windowsteps - 1, cursor.n);
-    if (!putrows(out, next, cursor.end, std::max(first, cursor.fromstep),
+    if (!putrows(out, next, std::max(first, cursor.fromstep),
                  std::min(last, cursor.tostep)))
       return false;
     if (to.progress) to.progress(to.context, last);

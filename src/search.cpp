@@ -476,9 +476,9 @@ int64_t tableentries(const searchscope &scope, int32_t n) {
 }
 
 // Room for a candidate from each odd part, and for as many again, through
-// which they are sorted.
+// which they are sorted, and for the one past them.
 int candidatespace(const searchscope &scope, int32_t n) {
-  return n >= 1 ? 2 * oddparts[primecountof(scope) - 1] : 0;
+  return n >= 1 ? 2 * oddparts[primecountof(scope) - 1] + 1 : 0;
 }
 
 namespace {
@@ -757,6 +757,7 @@ void searchwith(searchcursor &cursor, const searchscope &scope,
       end = candidatesof<single>(tables, to.steps.stride, scope.limitcount,
                                  scope.places, step - 1,
                                  static_cast<int32_t>(step), end);
+    *end = candidate{nostep, {0, 0}, 0};
     cursor.next = candidates;
     cursor.end = end;
     return;
@@ -765,6 +766,8 @@ void searchwith(searchcursor &cursor, const searchscope &scope,
                            candidates + oddparts[primecountof(scope) - 1],
                            later.digits, counts);
   cursor.end = cursor.next + later.found;
+  *(candidates + (cursor.next - candidates) + later.found) =
+      candidate{nostep, {0, 0}, 0};
 }
 
 template <bool single>
@@ -825,6 +828,8 @@ int placerow(const searchcursor &cursor, const candidate *begin,
 }
 
 candidate *unisoncandidates(const searchcursor &cursor, candidate *to) {
-  return candidatesof<false>(cursor.unison, cursor.places, cursor.limitcount,
-                             cursor.places, 0, 0, to);
+  candidate *const end = candidatesof<false>(
+      cursor.unison, cursor.places, cursor.limitcount, cursor.places, 0, 0, to);
+  *end = candidate{nostep, {0, 0}, 0};
+  return end;
 }

@@ -116,10 +116,12 @@ struct candidate {
 };
 
 // A search done. It walks the odd parts once and keeps a candidate from
-// each that lands on a step wanted, in the order of their steps; a step's
-// tables are then the simplest of its candidates in each (placerow). The
-// candidates are lent by the caller, and the tables that bound the walk of
-// a small N as well.
+// each that lands on a step wanted, in the order of their steps, and one of
+// step nostep past the last; a step's tables are then the simplest of its
+// candidates in each (placerow). The candidates are lent by the caller, and
+// the tables that bound the walk of a small N as well.
+const int32_t nostep = -1;
+
 struct searchcursor {
   int32_t n;
   int limitcount;
@@ -147,9 +149,9 @@ void startsearch(searchcursor &cursor, const searchscope &scope,
                  candidate *candidates);
 
 // The end of the candidates from `begin` on that share its step.
-inline const candidate *stepend(const candidate *begin, const candidate *end) {
+inline const candidate *stepend(const candidate *begin) {
   const candidate *c = begin + 1;
-  while (c != end && c->step == begin->step) ++c;
+  while (c->step == begin->step) ++c;
   return c;
 }
 
@@ -160,8 +162,9 @@ int placerow(const searchcursor &cursor, const candidate *begin,
              const candidate *end, tableentry *row);
 
 // The unison's places as candidates of step 0, into `to`, which has room
-// for maxlimits * maxplaces; returns their end. placerow makes the
-// unison's places of them again.
+// for unisonspace, and one of step nostep past them; returns their end.
+// placerow makes the unison's places of them again.
+const int unisonspace = maxlimits * maxplaces + 1;
 candidate *unisoncandidates(const searchcursor &cursor, candidate *to);
 
 #endif  // EDORATIOS_SEARCH_H_

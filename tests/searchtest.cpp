@@ -48,8 +48,7 @@ searched fastsearch(const searchscope &scope, const mapping &val, int32_t n,
   while (c != w.end && c->step < first) ++c;
   for (int64_t step = std::max<int64_t>(first, 1); step <= last; ++step) {
     EXPECT_TRUE(c == w.end || c->step >= step) << "in order of step";
-    const candidate *const end =
-        c != w.end && c->step == step ? stepend(c, w.end) : c;
+    const candidate *const end = c != w.end && c->step == step ? stepend(c) : c;
     if (end != c) {
       const int lowest = placerow(w, c, end, row.data());
       EXPECT_FALSE(isempty(row[lowest * scope.places])) << step;
@@ -377,8 +376,9 @@ TEST(Search, NoStepsForNonPositiveN) {
 }
 
 // A search keeps at most one candidate from each odd part within 99999, and
-// sorts them through as much room again: the parts are counted here the
-// plain way, over every exponent of every odd prime.
+// sorts them through as much room again, with one more past them: the
+// parts are counted here the plain way, over every exponent of every odd
+// prime.
 TEST(Search, RoomForEveryCandidate) {
   for (int count = 2; count <= maxprimes; ++count) {
     int parts = 0;
@@ -404,9 +404,9 @@ TEST(Search, RoomForEveryCandidate) {
     searchscope b = defaultscope();
     b.limitcount = 1;
     b.limits[0] = primes[count - 1];
-    EXPECT_EQ(candidatespace(b, windowsteps + 1), 2 * parts)
+    EXPECT_EQ(candidatespace(b, windowsteps + 1), 2 * parts + 1)
         << primes[count - 1];
-    EXPECT_EQ(candidatespace(b, 1), 2 * parts) << primes[count - 1];
+    EXPECT_EQ(candidatespace(b, 1), 2 * parts + 1) << primes[count - 1];
   }
 }
 
