@@ -421,25 +421,27 @@ template <bool single, bool text>
   if (single && out.layout.plain) {
     // Each field is a table's ratio, the simplest of the candidates up to
     // its table, and mostly the one below: a ratio is written once and then
-    // copied.
-    int lowest = begin->table;
-    for (const candidate *c = begin + 1; c != end; ++c)
+    // copied. The simplest of each table's own come first.
+    const candidate *own[maxlimits] = {};
+    int lowest = limitcount;
+    for (const candidate *c = begin; c != end; ++c) {
+      const candidate *&simplest = own[c->table];
+      if (!simplest || costof(*c) < costof(*simplest)) simplest = c;
       lowest = std::min(lowest, c->table);
+    }
     at = copyrow(at, out.layout.emptytail, out.layout.skipped[lowest].length);
-    const candidate *best = nullptr;
+    complexity bestcost = emptycomplexity;
     const char *item = at;
     ptrdiff_t length = 0;
     for (int t = lowest; t < limitcount; ++t) {
-      const candidate *const below = best;
-      for (const candidate *c = begin; c != end; ++c)
-        if (c->table == t && (!best || costof(*c) < costof(*best))) best = c;
       at = put(at, out.layout.fields[t].start);
-      if (best == below) {
-        at = copywritten(at, item, length);
-      } else {
+      if (own[t] && costof(*own[t]) < bestcost) {
+        bestcost = costof(*own[t]);
         item = at;
-        at = putratio(at, out, best->value);
+        at = putratio(at, out, own[t]->value);
         length = at - item;
+      } else {
+        at = copywritten(at, item, length);
       }
     }
     return put(at, out.pieces.rowend);

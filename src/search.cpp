@@ -541,18 +541,15 @@ const candidate *sortbystep(candidate *begin, candidate *end, candidate *spare,
   return from;
 }
 
-// How a walk places its odd parts: N, the largest term,
-// whether each ratio goes to its nearest step, whether the unison has
-// tables, the steps wanted and whether the tables of every step bound the
-// walk.
+// How a walk places its odd parts: N, the largest term, whether each ratio
+// goes to its nearest step, whether the unison has tables and whether the
+// tables of every step bound the walk.
 struct placingrule {
   int32_t n;
   int32_t largestterm;
   bool direct;
   bool unison;
   bool bounded;
-  int64_t fromstep;
-  int64_t tostep;
 };
 
 // Where a walk places its odd parts: the tables of every step, when they
@@ -659,16 +656,12 @@ void placewalked(const placingrule &rule, placed &to, kept &later) {
   }
   digitcounts &counts = *later.counts;
   const int mask = (1 << later.digits.bits) - 1;
-  const uint64_t from = static_cast<uint64_t>(rule.fromstep);
-  const uint64_t span = static_cast<uint64_t>(rule.tostep - rule.fromstep);
   int64_t found = 0;
   for (int64_t i = 0; i < walked; ++i) {
     int64_t partstep;
     const oddpart part = walkedof(candidates + i, partstep);
     candidate c;
-    if (!candidateof(rule, part, partstep, c) ||
-        static_cast<uint64_t>(c.step) - from > span)
-      continue;
+    if (!candidateof(rule, part, partstep, c)) continue;
     candidates[found++] = c;
     ++counts[c.step & mask];
   }
@@ -707,9 +700,8 @@ void searchwith(searchcursor &cursor, const searchscope &scope,
                 candidate *candidates) {
   const bool bounded = isbounded(scope, n);
   std::fill(tables, tables + tableentries(scope, n), emptyentry);
-  const placingrule rule = {
-      n,       scope.largestterm, scope.direct, scope.unison,
-      bounded, cursor.fromstep,   cursor.tostep};
+  const placingrule rule = {n, scope.largestterm, scope.direct, scope.unison,
+                            bounded};
   placed to = {fillingof(tables, static_cast<int64_t>(n) * scope.places,
                          scope.limitcount, scope.places, n, 1, n, bounded),
                fillingof(cursor.unison, scope.places, scope.limitcount,
@@ -762,12 +754,18 @@ void searchwith(searchcursor &cursor, const searchscope &scope,
     cursor.end = end;
     return;
   }
-  cursor.next = sortbystep(candidates, candidates + later.found,
-                           candidates + oddparts[primecountof(scope) - 1],
-                           later.digits, counts);
-  cursor.end = cursor.next + later.found;
-  *(candidates + (cursor.next - candidates) + later.found) =
-      candidate{nostep, {0, 0}, 0};
+  // In order, the steps wanted are those between two bounds.
+  const candidate *const sorted = sortbystep(
+      candidates, candidates + later.found,
+      candidates + oddparts[primecountof(scope) - 1], later.digits, counts);
+  const auto below = [](const candidate &c, int64_t step) {
+    return c.step < step;
+  };
+  cursor.next =
+      std::lower_bound(sorted, sorted + later.found, cursor.fromstep, below);
+  cursor.end = std::lower_bound(cursor.next, sorted + later.found,
+                                cursor.tostep + 1, below);
+  candidates[cursor.end - candidates] = candidate{nostep, {0, 0}, 0};
 }
 
 template <bool single>
