@@ -386,10 +386,10 @@ complexity costof(const candidate &c) {
 
 // The cells of a row whose step has the single candidate `c`, in plain
 // fields: its ratio is every table's from its own up, written once and
-// copied. Most rows that hold a ratio are such, and a call of its own keeps
-// it to the few registers it needs.
-[[gnu::noinline]] char *putonecandidate(char *at, const output &out,
-                                        const candidate &c) {
+// copied. Most rows that hold a ratio are such, and they are written in the
+// row loop itself. Plain fields have no errors, and so no cents.
+[[gnu::always_inline]] inline char *putonecandidate(char *at, const output &out,
+                                                    const candidate &c) {
   const int lowest = c.table;
   at = copyrow(at, out.layout.emptytail, out.layout.skipped[lowest].length);
   at = put(at, out.layout.fields[lowest].start);
@@ -873,7 +873,7 @@ template <int cents, bool single, bool skip>
           at = copyrow(at, out.layout.emptytail, taillength);
         } else {
           out.step = step;
-          if (single && out.layout.plain && c[1].step != step) {
+          if (single && cents == 0 && out.layout.plain && c[1].step != step) {
             at = putonecandidate(at, out, *c);
             ++c;
           } else {
