@@ -48,6 +48,10 @@ struct field {
 // table.
 const int maxfields = fieldkinds * maxlimits;
 
+// The most a plain row's lead takes: its empty fields and the start of the
+// first with a ratio, with room for the copy of its bytes.
+const int leadbytes = (maxlimits + 1) * fieldbytes + 2 * 64;
+
 // The leading fields of a row that are empty when its lowest tables are:
 // their number, and the length of their bytes, which begin the empty tail.
 struct emptyfields {
@@ -92,6 +96,11 @@ struct fieldlayout {
   emptyfields skipped[maxlimits];
   char emptytail[8192];
   int emptytaillength;
+  // In plain fields, what comes before the first ratio of a row whose
+  // lowest table with a ratio is t: the empty fields below it, and the
+  // start of its field and of its ratio.
+  char leads[maxlimits][leadbytes];
+  int leadlengths[maxlimits];
   // In text, the widths of the step's column and of the cents', which are
   // padded before their digits.
   bool aligned;
@@ -391,10 +400,11 @@ complexity costof(const candidate &c) {
 [[gnu::always_inline]] inline char *putonecandidate(char *at, const output &out,
                                                     const candidate &c) {
   const int lowest = c.table;
-  at = copyrow(at, out.layout.emptytail, out.layout.skipped[lowest].length);
-  at = put(at, out.layout.fields[lowest].start);
-  const char *item = at;
-  at = putratio(at, out, c.value);
+  at = copyrow(at, out.layout.leads[lowest], out.layout.leadlengths[lowest]);
+  const char *item = at - out.pieces.ratioopen.length;
+  at = putterm(at, c.value.numerator);
+  *at++ = '/';
+  at = put(putterm(at, c.value.denominator), out.pieces.ratioclose);
   const int limitcount = out.settings->scope.limitcount;
   if (lowest + 1 < limitcount) {
     // The fields past the first have the same start, so that each is a
@@ -538,6 +548,12 @@ void layfields(output &out) {
     while (skipped.fields < out.layout.fieldcount &&
            out.layout.fields[skipped.fields].table < t)
       skipped.length += lengths[skipped.fields++];
+    if (!out.layout.plain) continue;
+    char *lead = out.layout.leads[t];
+    std::memcpy(lead, out.layout.emptytail, skipped.length);
+    lead = put(put(lead + skipped.length, out.layout.fields[t].start),
+               out.pieces.ratioopen);
+    out.layout.leadlengths[t] = static_cast<int>(lead - out.layout.leads[t]);
   }
 }
 
