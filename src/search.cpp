@@ -224,7 +224,10 @@ void walklevels(const oddprime *prime, int32_t largest,
       if (next.numerator > largest || next.denominator > largest ||
           next.numerator * next.denominator >= bounds[next.table])
         return false;
-      walklevels<levels - 1, direct>(prime + 1, largest, bounds, next, f);
+      if constexpr (levels == 2)
+        walklast<direct>(prime[1], largest, bounds, next, f);
+      else
+        walklevels<levels - 1, direct>(prime + 1, largest, bounds, next, f);
       return true;
     };
     for (int e = 0; e <= prime->bound && descend(e); ++e) {
@@ -690,6 +693,32 @@ candidate *candidatesof(const tableentry *tables, int64_t stride,
   return to;
 }
 
+// Walks the odd parts where nothing bounds the walk and leaves each for
+// placing: one instance of the walk for any number of places a step.
+void leaveparts(const oddprime *odd, int count, int32_t largest, int32_t n,
+                bool direct, kept &later) {
+  const complexity unbounded[maxlimits] = {
+      emptycomplexity, emptycomplexity, emptycomplexity, emptycomplexity,
+      emptycomplexity, emptycomplexity, emptycomplexity, emptycomplexity};
+  const auto walk = [&](auto directtype) {
+    constexpr bool bysize = decltype(directtype)::value;
+    const auto leave =
+        [ n, &later ](const oddpart &part) __attribute__((always_inline)) {
+      const int64_t partstep =
+          bysize ? roundedsteps(n, part.logarithm) : part.step;
+      const walkedpart w = {partstep * 8 + part.table,
+                            static_cast<int32_t>(part.numerator),
+                            static_cast<int32_t>(part.denominator)};
+      std::memcpy(later.candidates + later.visited++, &w, sizeof w);
+    };
+    walkoddparts<bysize>(odd, count, largest, unbounded, leave);
+  };
+  if (direct)
+    walk(std::true_type());
+  else
+    walk(std::false_type());
+}
+
 // Walks the odd parts and keeps a candidate from each. The order of
 // visiting cannot change the tables: places are ordered by complexity, then
 // by nearness and then by size, an order in which no two ratios tie. Where
@@ -711,35 +740,27 @@ void searchwith(searchcursor &cursor, const searchscope &scope,
   const int32_t largestodd = std::min(scope.largestterm, scope.oddlimit);
   oddprime odd[maxprimes];
   const int oddcount = oddprimesof(scope, map, largestodd, odd);
-  const auto walk = [&](auto directtype) {
-    constexpr bool direct = decltype(directtype)::value;
-    const auto place = [ rule, &to, &later ](const oddpart &part)
-        __attribute__((always_inline)) {
-      ++later.visited;
-      candidate c;
-      if (candidateof(rule, part,
-                      direct ? roundedsteps(rule.n, part.logarithm) : part.step,
-                      c))
-        offer<true, single>(to.steps, c.step - 1, c);
-    };
-    const auto leave =
-        [ n, &later ](const oddpart &part) __attribute__((always_inline)) {
-      const int64_t partstep =
-          direct ? roundedsteps(n, part.logarithm) : part.step;
-      const walkedpart w = {partstep * 8 + part.table,
-                            static_cast<int32_t>(part.numerator),
-                            static_cast<int32_t>(part.denominator)};
-      std::memcpy(later.candidates + later.visited++, &w, sizeof w);
-    };
-    if (bounded)
+  if (!bounded) {
+    leaveparts(odd, oddcount, largestodd, n, scope.direct, later);
+  } else {
+    const auto walk = [&](auto directtype) {
+      constexpr bool direct = decltype(directtype)::value;
+      const auto place = [ rule, &to, &later ](const oddpart &part)
+          __attribute__((always_inline)) {
+        ++later.visited;
+        candidate c;
+        if (candidateof(
+                rule, part,
+                direct ? roundedsteps(rule.n, part.logarithm) : part.step, c))
+          offer<true, single>(to.steps, c.step - 1, c);
+      };
       walkoddparts<direct>(odd, oddcount, largestodd, to.steps.bounds, place);
+    };
+    if (scope.direct)
+      walk(std::true_type());
     else
-      walkoddparts<direct>(odd, oddcount, largestodd, to.steps.bounds, leave);
-  };
-  if (scope.direct)
-    walk(std::true_type());
-  else
-    walk(std::false_type());
+      walk(std::false_type());
+  }
   if (!bounded) placewalked<single>(rule, to, later);
   cursor.visited = static_cast<int>(later.visited);
   if (bounded) {
