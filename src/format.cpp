@@ -398,6 +398,7 @@ complexity costof(const candidate &c) {
 // copied. Most rows that hold a ratio are such, and they are written in the
 // row loop itself. Plain fields have no errors, and so no cents.
 [[gnu::always_inline]] inline char *putonecandidate(char *at, const output &out,
+                                                    int limitcount,
                                                     const candidate &c) {
   const int lowest = c.table;
   at = copyrow(at, out.layout.leads[lowest], out.layout.leadlengths[lowest]);
@@ -405,7 +406,6 @@ complexity costof(const candidate &c) {
   at = putterm(at, c.value.numerator);
   *at++ = '/';
   at = put(putterm(at, c.value.denominator), out.pieces.ratioclose);
-  const int limitcount = out.settings->scope.limitcount;
   if (lowest + 1 < limitcount) {
     // The fields past the first have the same start, so that each is a
     // copy of the one before, start and all.
@@ -858,6 +858,8 @@ template <int cents, bool single, bool skip>
   int rowlength = out.row.length;
   int headlength = out.row.headlength;
   const int taillength = out.layout.emptytaillength;
+  const bool plain = out.layout.plain;
+  const int limitcount = out.settings->scope.limitcount;
   int left = out.row.left;
   const candidate *c = next;
   int64_t nextstep = c->step;
@@ -888,11 +890,11 @@ template <int cents, bool single, bool skip>
         if (step != nextstep) {
           at = copyrow(at, out.layout.emptytail, taillength);
         } else {
-          out.step = step;
-          if (single && cents == 0 && out.layout.plain && c[1].step != step) {
-            at = putonecandidate(at, out, *c);
+          if (single && cents == 0 && plain && c[1].step != step) {
+            at = putonecandidate(at, out, limitcount, *c);
             ++c;
           } else {
+            out.step = step;
             const candidate *const stepends = stepend(c);
             at = out.layout.aligned
                      ? putcells<single, true>(at, out, c, stepends)

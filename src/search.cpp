@@ -238,15 +238,16 @@ void walklevels(const oddprime *prime, int32_t largest,
 }
 
 // Walks the `count` odd primes from `odd` on, with an instance of that
-// depth.
+// depth, from 1/1 on the steps `start`.
 template <bool direct, typename visit, int levels = 1>
 void walkoddparts(const oddprime *odd, int count, int32_t largest,
-                  const complexity *bounds, visit &f) {
+                  const complexity *bounds, int64_t start, visit &f) {
   if constexpr (levels < maxprimes) {
     if (count != levels)
       return walkoddparts<direct, visit, levels + 1>(odd, count, largest,
-                                                     bounds, f);
-    walklevels<levels, direct>(odd, largest, bounds, oddpart{1, 1, 0, 0, 0}, f);
+                                                     bounds, start, f);
+    walklevels<levels, direct>(odd, largest, bounds, oddpart{1, 1, start, 0, 0},
+                               f);
   }
 }
 
@@ -270,12 +271,6 @@ void walkoddparts(const oddprime *odd, int count, int32_t largest,
   value =
       ratio{static_cast<int32_t>(numerator), static_cast<int32_t>(denominator)};
   return true;
-}
-
-// Floor of a / b for b > 0; C++ division truncates towards zero instead.
-int64_t floordiv(int64_t a, int64_t b) {
-  const int64_t quotient = a / b;
-  return (a % b < 0) ? quotient - 1 : quotient;
 }
 
 const tableentry emptyentry = {ratio{0, 0}, emptycomplexity};
@@ -545,14 +540,16 @@ const candidate *sortbystep(candidate *begin, candidate *end, candidate *spare,
 }
 
 // How a walk places its odd parts: N, the largest term, whether each ratio
-// goes to its nearest step, whether the unison has tables and whether the
-// tables of every step bound the walk.
+// goes to its nearest step, whether the unison has tables, whether the
+// tables of every step bound the walk, and the octaves that lift the steps
+// of every part above 0.
 struct placingrule {
   int32_t n;
   int32_t largestterm;
   bool direct;
   bool unison;
   bool bounded;
+  int64_t lift;
 };
 
 // Where a walk places its odd parts: the tables of every step, when they
@@ -608,11 +605,16 @@ template <bool single>
 // the same odd part on step 0 when it lands on N. A candidate that the box
 // holds but the walk skips has a numerator or denominator above the largest
 // term and could never be kept.
+// The steps come lifted by whole octaves, so that they are never below 1,
+// and one unsigned division gives both.
 [[gnu::always_inline]] inline int64_t stepof(const placingrule &rule,
                                              int64_t partstep,
                                              int64_t &exponent2) {
-  exponent2 = -floordiv(partstep - 1, rule.n);
-  return partstep + exponent2 * rule.n;
+  const uint64_t below = static_cast<uint64_t>(partstep - 1);
+  const uint64_t octaves = below / static_cast<uint32_t>(rule.n);
+  exponent2 = rule.lift - static_cast<int64_t>(octaves);
+  return static_cast<int64_t>(below - octaves * static_cast<uint32_t>(rule.n)) +
+         1;
 }
 
 // The candidate of such a part on its step, if it has one.
@@ -693,25 +695,40 @@ candidate *candidatesof(const tableentry *tables, int64_t stride,
   return to;
 }
 
+// The whole octaves that lift the steps of every part above 0: by its
+// size, a part is within 17 octaves of 1/1, as its terms are below 2^17;
+// by the val, its steps are at most each exponent's bound times the prime's
+// steps.
+int64_t liftof(const oddprime *odd, int count, int32_t n, bool direct) {
+  if (direct) return 18;
+  int64_t lift = 2;
+  for (int p = 0; p < count; ++p) {
+    const int64_t steps = odd[p].steps < 0 ? -odd[p].steps : odd[p].steps;
+    lift += odd[p].bound * (steps / n + 1);
+  }
+  return lift;
+}
+
 // Walks the odd parts where nothing bounds the walk and leaves each for
 // placing: one instance of the walk for any number of places a step.
 void leaveparts(const oddprime *odd, int count, int32_t largest, int32_t n,
-                bool direct, kept &later) {
+                bool direct, int64_t lifted, kept &later) {
   const complexity unbounded[maxlimits] = {
       emptycomplexity, emptycomplexity, emptycomplexity, emptycomplexity,
       emptycomplexity, emptycomplexity, emptycomplexity, emptycomplexity};
   const auto walk = [&](auto directtype) {
     constexpr bool bysize = decltype(directtype)::value;
-    const auto leave =
-        [ n, &later ](const oddpart &part) __attribute__((always_inline)) {
+    const auto leave = [ n, lifted, &later ](const oddpart &part)
+        __attribute__((always_inline)) {
       const int64_t partstep =
-          bysize ? roundedsteps(n, part.logarithm) : part.step;
+          bysize ? roundedsteps(n, part.logarithm) + lifted : part.step;
       const walkedpart w = {partstep * 8 + part.table,
                             static_cast<int32_t>(part.numerator),
                             static_cast<int32_t>(part.denominator)};
       std::memcpy(later.candidates + later.visited++, &w, sizeof w);
     };
-    walkoddparts<bysize>(odd, count, largest, unbounded, leave);
+    walkoddparts<bysize>(odd, count, largest, unbounded, bysize ? 0 : lifted,
+                         leave);
   };
   if (direct)
     walk(std::true_type());
@@ -729,32 +746,39 @@ void searchwith(searchcursor &cursor, const searchscope &scope,
                 candidate *candidates) {
   const bool bounded = isbounded(scope, n);
   std::fill(tables, tables + tableentries(scope, n), emptyentry);
-  const placingrule rule = {n, scope.largestterm, scope.direct, scope.unison,
-                            bounded};
+  const int32_t largestodd = std::min(scope.largestterm, scope.oddlimit);
+  oddprime odd[maxprimes];
+  const int oddcount = oddprimesof(scope, map, largestodd, odd);
+  const placingrule rule = {n,
+                            scope.largestterm,
+                            scope.direct,
+                            scope.unison,
+                            bounded,
+                            liftof(odd, oddcount, n, scope.direct)};
+  const int64_t lifted = rule.lift * n;
   placed to = {fillingof(tables, static_cast<int64_t>(n) * scope.places,
                          scope.limitcount, scope.places, n, 1, n, bounded),
                fillingof(cursor.unison, scope.places, scope.limitcount,
                          scope.places, 1, 0, n, false)};
   digitcounts counts = {};
   kept later = {candidates, 0, 0, radixof(n), &counts};
-  const int32_t largestodd = std::min(scope.largestterm, scope.oddlimit);
-  oddprime odd[maxprimes];
-  const int oddcount = oddprimesof(scope, map, largestodd, odd);
   if (!bounded) {
-    leaveparts(odd, oddcount, largestodd, n, scope.direct, later);
+    leaveparts(odd, oddcount, largestodd, n, scope.direct, lifted, later);
   } else {
     const auto walk = [&](auto directtype) {
       constexpr bool direct = decltype(directtype)::value;
-      const auto place = [ rule, &to, &later ](const oddpart &part)
+      const auto place = [ rule, lifted, &to, &later ](const oddpart &part)
           __attribute__((always_inline)) {
         ++later.visited;
         candidate c;
-        if (candidateof(
-                rule, part,
-                direct ? roundedsteps(rule.n, part.logarithm) : part.step, c))
+        if (candidateof(rule, part,
+                        direct ? roundedsteps(rule.n, part.logarithm) + lifted
+                               : part.step,
+                        c))
           offer<true, single>(to.steps, c.step - 1, c);
       };
-      walkoddparts<direct>(odd, oddcount, largestodd, to.steps.bounds, place);
+      walkoddparts<direct>(odd, oddcount, largestodd, to.steps.bounds,
+                           direct ? 0 : lifted, place);
     };
     if (scope.direct)
       walk(std::true_type());
