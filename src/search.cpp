@@ -522,16 +522,18 @@ const candidate *sortbystep(candidate *begin, candidate *end, candidate *spare,
       start += counts[d % 2][b];
     }
     const int shift = d * r.bits;
+    const uint32_t digitmask = static_cast<uint32_t>(mask);
     const candidate *const last = from + (end - begin);
     if (d + 1 == r.digits) {
       for (const candidate *c = from; c != last; ++c)
-        *starts[c->step >> shift & mask]++ = *c;
+        *starts[static_cast<uint32_t>(c->step) >> shift & digitmask]++ = *c;
     } else {
       digitcounts &next = counts[(d + 1) % 2];
       std::fill(next, next + buckets, 0);
       for (const candidate *c = from; c != last; ++c) {
-        ++next[c->step >> (shift + r.bits) & mask];
-        *starts[c->step >> shift & mask]++ = *c;
+        const uint32_t digits = static_cast<uint32_t>(c->step) >> shift;
+        ++next[digits >> r.bits & digitmask];
+        *starts[digits & digitmask]++ = *c;
       }
     }
     std::swap(from, to);
