@@ -393,7 +393,21 @@ complexity costof(const candidate &c) {
   return static_cast<complexity>(c.value.numerator) * c.value.denominator;
 }
 
-// The cells of a row whose step has the single candidate `c`, in plain
+// Of the candidates of a step, one place a table, the one that every table
+// from the lowest holds, if there is one: the simplest of the lowest
+// table's, where none is simpler.
+const candidate *shownalone(const candidate *begin, const candidate *end) {
+  const candidate *lowest = begin;
+  for (const candidate *c = begin + 1; c != end; ++c)
+    if (c->table < lowest->table ||
+        (c->table == lowest->table && costof(*c) < costof(*lowest)))
+      lowest = c;
+  for (const candidate *c = begin; c != end; ++c)
+    if (costof(*c) < costof(*lowest)) return nullptr;
+  return lowest;
+}
+
+// The cells of a row whose step shows the single candidate `c`, in plain
 // fields: its ratio is every table's from its own up, written once and
 // copied. Most rows that hold a ratio are such, and they are written in the
 // row loop itself. Plain fields have no errors, and so no cents.
@@ -890,17 +904,21 @@ template <int cents, bool single, bool skip>
         if (step != nextstep) {
           at = copyrow(at, out.layout.emptytail, taillength);
         } else {
-          if (single && cents == 0 && plain && c[1].step != step) {
-            at = putonecandidate(at, out, limitcount, *c);
-            ++c;
+          const candidate *shown = c;
+          const candidate *stepends = c + 1;
+          if (c[1].step == step) {
+            stepends = stepend(c);
+            shown = single ? shownalone(c, stepends) : nullptr;
+          }
+          if (single && cents == 0 && plain && shown) {
+            at = putonecandidate(at, out, limitcount, *shown);
           } else {
             out.step = step;
-            const candidate *const stepends = stepend(c);
             at = out.layout.aligned
                      ? putcells<single, true>(at, out, c, stepends)
                      : putcells<single, false>(at, out, c, stepends);
-            c = stepends;
           }
+          c = stepends;
           nextstep = c->step;
         }
       }
