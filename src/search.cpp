@@ -164,7 +164,7 @@ oddpart withexponent(oddpart part, const oddprime &prime, int exponent) {
 // is the largest power within it. The innermost prime is 3, which belongs
 // to the lowest table, so every part has the table of the part it starts
 // from, and its bound, which tightens as the walk fills the tables.
-template <bool direct, typename visit>
+template <bool direct, bool bounded, typename visit>
 [[gnu::always_inline]] inline void walklast(const oddprime &prime,
                                             int32_t largest,
                                             const complexity *bounds,
@@ -172,6 +172,9 @@ template <bool direct, typename visit>
   assert(prime.table == 0 && "the innermost prime is of the lowest table");
   const int64_t p = prime.powers[1];
   const complexity &bound = bounds[part.table];
+  const auto within = [&](const oddpart &q) {
+    return !bounded || q.numerator * q.denominator < bound;
+  };
   oddpart next = part;
   const auto step = [&](int direction) {
     if constexpr (direct)
@@ -179,14 +182,12 @@ template <bool direct, typename visit>
     else
       next.step += direction * prime.steps;
   };
-  if (part.numerator * part.denominator < bound) {
+  if (within(part)) {
     f(part);
     for (;;) {
       next.numerator *= p;
       step(1);
-      if (next.numerator > largest ||
-          next.numerator * next.denominator >= bound)
-        break;
+      if (next.numerator > largest || !within(next)) break;
       f(next);
     }
   }
@@ -196,9 +197,7 @@ template <bool direct, typename visit>
   for (;;) {
     next.denominator *= p;
     step(-1);
-    if (next.denominator > largest ||
-        next.numerator * next.denominator >= bound)
-      break;
+    if (next.denominator > largest || !within(next)) break;
     f(next);
   }
 }
@@ -210,24 +209,26 @@ template <bool direct, typename visit>
 // whose exponents are each within their bounds, 21,079 have both terms
 // within 99999.
 // The depth is a constant of each instance, so that the loops nest as if
-// written out; so is whether the part's logarithm or its steps are summed.
-template <int levels, bool direct, typename visit>
+// written out; so is whether the part's logarithm or its steps are summed,
+// and whether the tables bound it at all.
+template <int levels, bool direct, bool bounded, typename visit>
 void walklevels(const oddprime *prime, int32_t largest,
                 const complexity *bounds, const oddpart &part, visit &f) {
   if constexpr (levels == 1) {
-    walklast<direct>(*prime, largest, bounds, part, f);
+    walklast<direct, bounded>(*prime, largest, bounds, part, f);
   } else {
     // False once the part passes a bound, which ends the loop: the
     // exponent rises from 0, then falls from -1.
     const auto descend = [&](int e) {
       const oddpart next = withexponent<direct>(part, *prime, e);
       if (next.numerator > largest || next.denominator > largest ||
-          next.numerator * next.denominator >= bounds[next.table])
+          (bounded && next.numerator * next.denominator >= bounds[next.table]))
         return false;
       if constexpr (levels == 2)
-        walklast<direct>(prime[1], largest, bounds, next, f);
+        walklast<direct, bounded>(prime[1], largest, bounds, next, f);
       else
-        walklevels<levels - 1, direct>(prime + 1, largest, bounds, next, f);
+        walklevels<levels - 1, direct, bounded>(prime + 1, largest, bounds,
+                                                next, f);
       return true;
     };
     for (int e = 0; e <= prime->bound && descend(e); ++e) {
@@ -239,15 +240,15 @@ void walklevels(const oddprime *prime, int32_t largest,
 
 // Walks the `count` odd primes from `odd` on, with an instance of that
 // depth, from 1/1 on the steps `start`.
-template <bool direct, typename visit, int levels = 1>
+template <bool direct, bool bounded, typename visit, int levels = 1>
 void walkoddparts(const oddprime *odd, int count, int32_t largest,
                   const complexity *bounds, int64_t start, visit &f) {
   if constexpr (levels < maxprimes) {
     if (count != levels)
-      return walkoddparts<direct, visit, levels + 1>(odd, count, largest,
-                                                     bounds, start, f);
-    walklevels<levels, direct>(odd, largest, bounds, oddpart{1, 1, start, 0, 0},
-                               f);
+      return walkoddparts<direct, bounded, visit, levels + 1>(
+          odd, count, largest, bounds, start, f);
+    walklevels<levels, direct, bounded>(odd, largest, bounds,
+                                        oddpart{1, 1, start, 0, 0}, f);
   }
 }
 
@@ -729,8 +730,8 @@ void leaveparts(const oddprime *odd, int count, int32_t largest, int32_t n,
                             static_cast<int32_t>(part.denominator)};
       std::memcpy(later.candidates + later.visited++, &w, sizeof w);
     };
-    walkoddparts<bysize>(odd, count, largest, unbounded, bysize ? 0 : lifted,
-                         leave);
+    walkoddparts<bysize, false>(odd, count, largest, unbounded,
+                                bysize ? 0 : lifted, leave);
   };
   if (direct)
     walk(std::true_type());
@@ -779,8 +780,8 @@ void searchwith(searchcursor &cursor, const searchscope &scope,
                         c))
           offer<true, single>(to.steps, c.step - 1, c);
       };
-      walkoddparts<direct>(odd, oddcount, largestodd, to.steps.bounds,
-                           direct ? 0 : lifted, place);
+      walkoddparts<direct, true>(odd, oddcount, largestodd, to.steps.bounds,
+                                 direct ? 0 : lifted, place);
     };
     if (scope.direct)
       walk(std::true_type());
