@@ -164,11 +164,14 @@ oddpart withexponent(oddpart part, const oddprime &prime, int exponent) {
 // is the largest power within it. The innermost prime is 3, which belongs
 // to the lowest table, so every part has the table of the part it starts
 // from, and its bound, which tightens as the walk fills the tables.
-template <bool direct, bool bounded, typename visit>
+template <bool direct, bool bounded, typename visit, typename state>
 [[gnu::always_inline]] inline void walklast(const oddprime &prime,
                                             int32_t largest,
                                             const complexity *bounds,
-                                            const oddpart &part, visit &f) {
+                                            const oddpart &part, visit &f,
+                                            state &shared) {
+  // What the visits change is a local of the loops, kept in registers.
+  state local = shared;
   assert(prime.table == 0 && "the innermost prime is of the lowest table");
   const int64_t p = prime.powers[1];
   const complexity &bound = bounds[part.table];
@@ -183,12 +186,12 @@ template <bool direct, bool bounded, typename visit>
       next.step += direction * prime.steps;
   };
   if (within(part)) {
-    f(part);
+    f(part, local);
     for (;;) {
       next.numerator *= p;
       step(1);
       if (next.numerator > largest || !within(next)) break;
-      f(next);
+      f(next, local);
     }
   }
   next.numerator = part.numerator;
@@ -198,8 +201,9 @@ template <bool direct, bool bounded, typename visit>
     next.denominator *= p;
     step(-1);
     if (next.denominator > largest || !within(next)) break;
-    f(next);
+    f(next, local);
   }
+  shared = local;
 }
 
 // Visits every odd part whose numerator and denominator are both at most
@@ -211,11 +215,12 @@ template <bool direct, bool bounded, typename visit>
 // The depth is a constant of each instance, so that the loops nest as if
 // written out; so is whether the part's logarithm or its steps are summed,
 // and whether the tables bound it at all.
-template <int levels, bool direct, bool bounded, typename visit>
+template <int levels, bool direct, bool bounded, typename visit, typename state>
 void walklevels(const oddprime *prime, int32_t largest,
-                const complexity *bounds, const oddpart &part, visit &f) {
+                const complexity *bounds, const oddpart &part, visit &f,
+                state &shared) {
   if constexpr (levels == 1) {
-    walklast<direct, bounded>(*prime, largest, bounds, part, f);
+    walklast<direct, bounded>(*prime, largest, bounds, part, f, shared);
   } else {
     // False once the part passes a bound, which ends the loop: the
     // exponent rises from 0, then falls from -1.
@@ -225,10 +230,10 @@ void walklevels(const oddprime *prime, int32_t largest,
           (bounded && next.numerator * next.denominator >= bounds[next.table]))
         return false;
       if constexpr (levels == 2)
-        walklast<direct, bounded>(prime[1], largest, bounds, next, f);
+        walklast<direct, bounded>(prime[1], largest, bounds, next, f, shared);
       else
         walklevels<levels - 1, direct, bounded>(prime + 1, largest, bounds,
-                                                next, f);
+                                                next, f, shared);
       return true;
     };
     for (int e = 0; e <= prime->bound && descend(e); ++e) {
@@ -240,15 +245,18 @@ void walklevels(const oddprime *prime, int32_t largest,
 
 // Walks the `count` odd primes from `odd` on, with an instance of that
 // depth, from 1/1 on the steps `start`.
-template <bool direct, bool bounded, typename visit, int levels = 1>
+// A visit is given the part and what the visits change, `shared`.
+template <bool direct, bool bounded, typename visit, typename state,
+          int levels = 1>
 void walkoddparts(const oddprime *odd, int count, int32_t largest,
-                  const complexity *bounds, int64_t start, visit &f) {
+                  const complexity *bounds, int64_t start, visit &f,
+                  state &shared) {
   if constexpr (levels < maxprimes) {
     if (count != levels)
-      return walkoddparts<direct, bounded, visit, levels + 1>(
-          odd, count, largest, bounds, start, f);
+      return walkoddparts<direct, bounded, visit, state, levels + 1>(
+          odd, count, largest, bounds, start, f, shared);
     walklevels<levels, direct, bounded>(odd, largest, bounds,
-                                        oddpart{1, 1, start, 0, 0}, f);
+                                        oddpart{1, 1, start, 0, 0}, f, shared);
   }
 }
 
@@ -721,17 +729,19 @@ void leaveparts(const oddprime *odd, int count, int32_t largest, int32_t n,
       emptycomplexity, emptycomplexity, emptycomplexity, emptycomplexity};
   const auto walk = [&](auto directtype) {
     constexpr bool bysize = decltype(directtype)::value;
-    const auto leave = [ n, lifted, &later ](const oddpart &part)
+    const auto leave = [ n, lifted ](const oddpart &part, candidate *&at)
         __attribute__((always_inline)) {
       const int64_t partstep =
           bysize ? roundedsteps(n, part.logarithm) + lifted : part.step;
       const walkedpart w = {partstep * 8 + part.table,
                             static_cast<int32_t>(part.numerator),
                             static_cast<int32_t>(part.denominator)};
-      std::memcpy(later.candidates + later.visited++, &w, sizeof w);
+      std::memcpy(at++, &w, sizeof w);
     };
+    candidate *at = later.candidates;
     walkoddparts<bysize, false>(odd, count, largest, unbounded,
-                                bysize ? 0 : lifted, leave);
+                                bysize ? 0 : lifted, leave, at);
+    later.visited = at - later.candidates;
   };
   if (direct)
     walk(std::true_type());
@@ -770,8 +780,8 @@ void searchwith(searchcursor &cursor, const searchscope &scope,
   } else {
     const auto walk = [&](auto directtype) {
       constexpr bool direct = decltype(directtype)::value;
-      const auto place = [ rule, lifted, &to, &later ](const oddpart &part)
-          __attribute__((always_inline)) {
+      const auto place = [ rule, lifted, &to, &later ](
+          const oddpart &part, int &) __attribute__((always_inline)) {
         ++later.visited;
         candidate c;
         if (candidateof(rule, part,
@@ -780,8 +790,9 @@ void searchwith(searchcursor &cursor, const searchscope &scope,
                         c))
           offer<true, single>(to.steps, c.step - 1, c);
       };
+      int none = 0;
       walkoddparts<direct, true>(odd, oddcount, largestodd, to.steps.bounds,
-                                 direct ? 0 : lifted, place);
+                                 direct ? 0 : lifted, place, none);
     };
     if (scope.direct)
       walk(std::true_type());
