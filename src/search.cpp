@@ -513,16 +513,15 @@ typedef int digitcounts[1 << maxdigitbits];
 // many, and returns where they lie in order. A comparison sort of a quarter
 // million candidates costs more than the walk that found them; a radix sort
 // moves each candidate once for each digit of its step, from the lowest, by
-// the counts of the digit's values, which are taken for the lowest digit as
-// the candidates are kept and for each other as the one below is sorted.
+// the counts of the digit's values, which are taken for the two lowest
+// digits as the candidates are kept and for each other as the one below it
+// is sorted.
 const candidate *sortbystep(candidate *begin, candidate *end, candidate *spare,
-                            radix r, digitcounts &lowest) {
+                            radix r, digitcounts (&counts)[2]) {
   const int buckets = 1 << r.bits;
   const int mask = buckets - 1;
   candidate *from = begin;
   candidate *to = spare;
-  digitcounts counts[2];
-  std::copy(lowest, lowest + buckets, counts[0]);
   for (int d = 0; d < r.digits; ++d) {
     candidate *starts[1 << maxdigitbits];
     candidate *start = to;
@@ -533,7 +532,7 @@ const candidate *sortbystep(candidate *begin, candidate *end, candidate *spare,
     const int shift = d * r.bits;
     const uint32_t digitmask = static_cast<uint32_t>(mask);
     const candidate *const last = from + (end - begin);
-    if (d + 1 == r.digits) {
+    if (d == 0 || d + 1 == r.digits) {
       for (const candidate *c = from; c != last; ++c)
         *starts[static_cast<uint32_t>(c->step) >> shift & digitmask]++ = *c;
     } else {
@@ -578,7 +577,7 @@ struct kept {
   int64_t found;
   int64_t visited;
   radix digits;
-  digitcounts *counts;
+  digitcounts (*counts)[2];
 };
 
 // What the walk leaves of a part for placing when nothing it places bounds
@@ -654,11 +653,11 @@ template <bool single>
 
 // The walk keeps fewer values alive where it only leaves each part for
 // placing, each where a candidate from it could go, and they are placed
-// after it in a loop of their own, which counts the values of the digits
-// of the steps kept for their sort. What it changes it keeps in locals,
-// where the candidates it writes cannot alias them. The parts that land on
-// the unison as well are placed there first, in a loop of their own, as
-// the call would cost the other loop its registers.
+// after it in a loop of their own, which counts the values of the two
+// lowest digits of the steps kept for their sort. What it changes it keeps in
+// locals, where the candidates it writes cannot alias them. The parts that land
+// on the unison as well are placed there first, in a loop of their own, as the
+// call would cost the other loop its registers.
 template <bool single>
 void placewalked(const placingrule &rule, placed &to, kept &later) {
   const int64_t walked = later.visited;
@@ -670,8 +669,9 @@ void placewalked(const placingrule &rule, placed &to, kept &later) {
     if (stepof(rule, partstep, exponent2) == rule.n)
       placeonunison<single>(rule, to, part, exponent2);
   }
-  digitcounts &counts = *later.counts;
-  const int mask = (1 << later.digits.bits) - 1;
+  digitcounts(&counts)[2] = *later.counts;
+  const int bits = later.digits.bits;
+  const uint32_t mask = (1u << bits) - 1;
   int64_t found = 0;
   for (int64_t i = 0; i < walked; ++i) {
     int64_t partstep;
@@ -679,7 +679,9 @@ void placewalked(const placingrule &rule, placed &to, kept &later) {
     candidate c;
     if (!candidateof(rule, part, partstep, c)) continue;
     candidates[found++] = c;
-    ++counts[c.step & mask];
+    const uint32_t digits = static_cast<uint32_t>(c.step);
+    ++counts[0][digits & mask];
+    ++counts[1][digits >> bits & mask];
   }
   later.found = found;
 }
@@ -773,8 +775,11 @@ void searchwith(searchcursor &cursor, const searchscope &scope,
                          scope.limitcount, scope.places, n, 1, n, bounded),
                fillingof(cursor.unison, scope.places, scope.limitcount,
                          scope.places, 1, 0, n, false)};
-  digitcounts counts = {};
-  kept later = {candidates, 0, 0, radixof(n), &counts};
+  const radix digits = radixof(n);
+  digitcounts counts[2];
+  for (digitcounts &each : counts)
+    std::fill(each, each + (1 << digits.bits), 0);
+  kept later = {candidates, 0, 0, digits, &counts};
   if (!bounded) {
     leaveparts(odd, oddcount, largestodd, n, scope.direct, lifted, later);
   } else {
