@@ -28,7 +28,7 @@ void searchwith(benchmark::State &state, const searchscope &b, bool everystep) {
     startsearch(w, b, map, n, tables.data(), candidates.data());
     for (const candidate *c = w.next; everystep && c != w.end;) {
       const candidate *const end = stepend(c);
-      benchmark::DoNotOptimize(placerow(w, c, end, row.data()));
+      benchmark::DoNotOptimize(placerow(w, c, end, row.data()).lowest);
       c = end;
     }
     benchmark::DoNotOptimize(tables.data());

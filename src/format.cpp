@@ -470,12 +470,10 @@ template <bool single, bool text>
     }
     return put(at, out.pieces.rowend);
   }
-  tableentry *const row = out.rowplaces;
-  const int lowest = placerow(*out.cursor, begin, end, row);
-  const ptrdiff_t stride = single ? 1 : out.layout.places;
-  at = copyrow(at, out.layout.emptytail, out.layout.skipped[lowest].length);
-  return putfields<single, text>(at, out, row, stride,
-                                 out.layout.skipped[lowest].fields);
+  const rowplaces row = placerow(*out.cursor, begin, end, out.rowplaces);
+  at = copyrow(at, out.layout.emptytail, out.layout.skipped[row.lowest].length);
+  return putfields<single, text>(at, out, row.first, row.stride,
+                                 out.layout.skipped[row.lowest].fields);
 }
 
 void addfield(output &out, const char *start, int table, fieldkind kind) {

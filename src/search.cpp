@@ -492,7 +492,6 @@ namespace {
 
 // The digits by which the candidates are sorted: as few of at most
 // maxdigitbits as the steps of N need, and as narrow.
-const int maxdigits = 3;
 const int maxdigitbits = 11;
 struct radix {
   int digits;
@@ -686,19 +685,19 @@ void placewalked(const placingrule &rule, placed &to, kept &later) {
   later.found = found;
 }
 
-// The places of the step at `index` of the tables as candidates of `step`:
-// each place that the table below does not hold is a candidate of its
-// table, and the simplest of them up to each table are again its places.
-template <bool single>
+// The places of the step at `index` of the tables as candidates of `step`,
+// up to `count` places a table: each place that the table below does not
+// hold is a candidate of its table, and the simplest of them up to each
+// table are again its places.
 candidate *candidatesof(const tableentry *tables, int64_t stride,
-                        int limitcount, int places, int64_t index, int32_t step,
-                        candidate *to) {
+                        int limitcount, int places, int count, int64_t index,
+                        int32_t step, candidate *to) {
   const tableentry *below = nullptr;
   for (int t = 0; t < limitcount; ++t) {
     const tableentry *own = tables + t * stride + index * places;
-    for (int j = 0; j < (single ? 1 : places) && !isempty(own[j]); ++j) {
+    for (int j = 0; j < count && !isempty(own[j]); ++j) {
       bool held = false;
-      for (int k = 0; below && k < (single ? 1 : places) && !held; ++k)
+      for (int k = 0; below && k < count && !held; ++k)
         held = below[k].value.numerator == own[j].value.numerator &&
                below[k].value.denominator == own[j].value.denominator;
       if (!held) *to++ = candidate{step, own[j].value, t};
@@ -751,6 +750,37 @@ void leaveparts(const oddprime *odd, int count, int32_t largest, int32_t n,
     walk(std::false_type());
 }
 
+// Walks the odd parts where the tables of every step bound the walk, and
+// offers each candidate to them as it is found, so that they tighten it:
+// one instance of the walk for any number of places a step.
+void placeparts(const oddprime *odd, int count, int32_t largest,
+                const placingrule &rule, int64_t lifted, filling &steps,
+                int64_t &visited) {
+  const auto walk = [&](auto directtype) {
+    constexpr bool bysize = decltype(directtype)::value;
+    const auto place = [&rule, lifted, &steps ](
+        const oddpart &part, int64_t &visits) __attribute__((always_inline)) {
+      ++visits;
+      candidate c;
+      if (!candidateof(rule, part,
+                       bysize ? roundedsteps(rule.n, part.logarithm) + lifted
+                              : part.step,
+                       c))
+        return;
+      if (steps.places == 1)
+        offer<true, true>(steps, c.step - 1, c);
+      else
+        offer<true, false>(steps, c.step - 1, c);
+    };
+    walkoddparts<bysize, true>(odd, count, largest, steps.bounds,
+                               bysize ? 0 : lifted, place, visited);
+  };
+  if (rule.direct)
+    walk(std::true_type());
+  else
+    walk(std::false_type());
+}
+
 // Walks the odd parts and keeps a candidate from each. The order of
 // visiting cannot change the tables: places are ordered by complexity, then
 // by nearness and then by size, an order in which no two ratios tie. Where
@@ -780,39 +810,24 @@ void searchwith(searchcursor &cursor, const searchscope &scope,
   for (digitcounts &each : counts)
     std::fill(each, each + (1 << digits.bits), 0);
   kept later = {candidates, 0, 0, digits, &counts};
-  if (!bounded) {
+  if (!bounded)
     leaveparts(odd, oddcount, largestodd, n, scope.direct, lifted, later);
-  } else {
-    const auto walk = [&](auto directtype) {
-      constexpr bool direct = decltype(directtype)::value;
-      const auto place = [ rule, lifted, &to, &later ](
-          const oddpart &part, int &) __attribute__((always_inline)) {
-        ++later.visited;
-        candidate c;
-        if (candidateof(rule, part,
-                        direct ? roundedsteps(rule.n, part.logarithm) + lifted
-                               : part.step,
-                        c))
-          offer<true, single>(to.steps, c.step - 1, c);
-      };
-      int none = 0;
-      walkoddparts<direct, true>(odd, oddcount, largestodd, to.steps.bounds,
-                                 direct ? 0 : lifted, place, none);
-    };
-    if (scope.direct)
-      walk(std::true_type());
-    else
-      walk(std::false_type());
-  }
+  else
+    placeparts(odd, oddcount, largestodd, rule, lifted, to.steps,
+               later.visited);
   if (!bounded) placewalked<single>(rule, to, later);
   cursor.visited = static_cast<int>(later.visited);
   if (bounded) {
-    // Each of them is a part's, so they are no more than the parts.
+    // Each of them is a part's, so they are no more than the parts. Only
+    // the first place of each table is needed: placerow takes the places
+    // from the tables, and with one place a step there is no other.
+    cursor.tables = tables;
+    cursor.tablestride = to.steps.stride;
     candidate *end = candidates;
     for (int64_t step = cursor.fromstep; step <= cursor.tostep; ++step)
-      end = candidatesof<single>(tables, to.steps.stride, scope.limitcount,
-                                 scope.places, step - 1,
-                                 static_cast<int32_t>(step), end);
+      end =
+          candidatesof(tables, to.steps.stride, scope.limitcount, scope.places,
+                       1, step - 1, static_cast<int32_t>(step), end);
     *end = candidate{nostep, {0, 0}, 0};
     cursor.next = candidates;
     cursor.end = end;
@@ -869,6 +884,8 @@ void startsearch(searchcursor &cursor, const searchscope &scope,
   cursor.places = scope.places;
   cursor.next = cursor.end = candidates;
   cursor.visited = 0;
+  cursor.tables = nullptr;
+  cursor.tablestride = 0;
   cursor.fromstep = std::max<int64_t>(1, scope.fromstep);
   cursor.tostep = std::min<int64_t>(n, scope.tostep);
   if (scope.unison)
@@ -883,15 +900,25 @@ void startsearch(searchcursor &cursor, const searchscope &scope,
 
 // A candidate goes to each table from its own up, as in the tables of the
 // walk, so that the places of a step come out as they would there.
-int placerow(const searchcursor &cursor, const candidate *begin,
-             const candidate *end, tableentry *row) {
-  return cursor.places == 1 ? placerowof<true>(cursor, begin, end, row)
-                            : placerowof<false>(cursor, begin, end, row);
+rowplaces placerow(const searchcursor &cursor, const candidate *begin,
+                   const candidate *end, tableentry *room) {
+  if (cursor.tables && begin->step >= 1) {
+    int lowest = cursor.limitcount;
+    for (const candidate *c = begin; c != end; ++c)
+      lowest = std::min(lowest, c->table);
+    return {cursor.tables + (begin->step - 1) * cursor.places,
+            cursor.tablestride, lowest};
+  }
+  const int lowest = cursor.places == 1
+                         ? placerowof<true>(cursor, begin, end, room)
+                         : placerowof<false>(cursor, begin, end, room);
+  return {room, cursor.places, lowest};
 }
 
 candidate *unisoncandidates(const searchcursor &cursor, candidate *to) {
-  candidate *const end = candidatesof<false>(
-      cursor.unison, cursor.places, cursor.limitcount, cursor.places, 0, 0, to);
+  candidate *const end =
+      candidatesof(cursor.unison, cursor.places, cursor.limitcount,
+                   cursor.places, cursor.places, 0, 0, to);
   *end = candidate{nostep, {0, 0}, 0};
   return end;
 }

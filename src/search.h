@@ -119,7 +119,9 @@ struct candidate {
 // each that lands on a step wanted, in the order of their steps, and one of
 // step nostep past the last; a step's tables are then the simplest of its
 // candidates in each (placerow). The candidates are lent by the caller, and
-// the tables that bound the walk of a small N as well.
+// the tables that bound the walk of a small N as well: there, the tables
+// are the steps' places, and each step's candidates are the first place of
+// each table that the table below does not hold.
 const int32_t nostep = -1;
 
 struct searchcursor {
@@ -131,6 +133,10 @@ struct searchcursor {
   int64_t fromstep;  // the steps wanted, within 1..N
   int64_t tostep;
   int visited;  // odd parts the walk looked at, for the bench
+  // Where the walk was bounded, its tables, `tablestride` entries apart,
+  // with the places of step s at s - 1; or null.
+  const tableentry *tables;
+  int64_t tablestride;
   // The places of step 0 in each table, when the scope has the unison.
   tableentry unison[maxlimits * maxplaces];
 };
@@ -155,11 +161,19 @@ inline const candidate *stepend(const candidate *begin) {
   return c;
 }
 
-// Fills `row`, empty before, with the places of each table, `places` a table
-// one table after another, for the candidates from `begin` to `end`, which
-// share a step; returns the lowest table that holds a ratio.
-int placerow(const searchcursor &cursor, const candidate *begin,
-             const candidate *end, tableentry *row);
+// The places of each table for the candidates from `begin` to `end`, which
+// share a step: table t's begin `stride` entries after table t - 1's, from
+// `first`; `lowest` is the lowest table that holds a ratio.
+struct rowplaces {
+  const tableentry *first;
+  int64_t stride;
+  int lowest;
+};
+
+// They are made in `room`, of limitcount * places entries, unless the
+// tables that bounded the walk hold them.
+rowplaces placerow(const searchcursor &cursor, const candidate *begin,
+                   const candidate *end, tableentry *room);
 
 // The unison's places as candidates of step 0, into `to`, which has room
 // for unisonspace, and one of step nostep past them; returns their end.

@@ -49,16 +49,20 @@ searched fastsearch(const searchscope &scope, const mapping &val, int32_t n,
   for (int64_t step = std::max<int64_t>(first, 1); step <= last; ++step) {
     EXPECT_TRUE(c == w.end || c->step >= step) << "in order of step";
     const candidate *const end = c != w.end && c->step == step ? stepend(c) : c;
+    rowplaces places = {row.data(), scope.places, scope.limitcount};
     if (end != c) {
-      const int lowest = placerow(w, c, end, row.data());
-      EXPECT_FALSE(isempty(row[lowest * scope.places])) << step;
-      EXPECT_TRUE(lowest == 0 || isempty(row[(lowest - 1) * scope.places]))
+      places = placerow(w, c, end, row.data());
+      const tableentry *const lowest =
+          places.first + places.lowest * places.stride;
+      EXPECT_FALSE(isempty(*lowest)) << step;
+      EXPECT_TRUE(places.lowest == 0 || isempty(*(lowest - places.stride)))
           << step;
     } else {
       std::fill(row.begin(), row.end(), tableentry{ratio{0, 0}, 0});
     }
     for (int t = 0; t < scope.limitcount; ++t)
-      result.places[t].push_back(filled(&row[t * scope.places], scope.places));
+      result.places[t].push_back(
+          filled(places.first + t * places.stride, scope.places));
     c = end;
   }
   return result;
