@@ -658,7 +658,8 @@ template <bool single>
 // on the unison as well are placed there first, in a loop of their own, as the
 // call would cost the other loop its registers.
 template <bool single>
-void placewalked(const placingrule &rule, placed &to, kept &later) {
+void placewalked(const placingrule &rule, int64_t fromstep, int64_t tostep,
+                 placed &to, kept &later) {
   const int64_t walked = later.visited;
   candidate *const candidates = later.candidates;
   for (int64_t i = 0; rule.unison && i < walked; ++i) {
@@ -672,16 +673,28 @@ void placewalked(const placingrule &rule, placed &to, kept &later) {
   const int bits = later.digits.bits;
   const uint32_t mask = (1u << bits) - 1;
   int64_t found = 0;
-  for (int64_t i = 0; i < walked; ++i) {
-    int64_t partstep;
-    const oddpart part = walkedof(candidates + i, partstep);
-    candidate c;
-    if (!candidateof(rule, part, partstep, c)) continue;
-    candidates[found++] = c;
-    const uint32_t digits = static_cast<uint32_t>(c.step);
-    ++counts[0][digits & mask];
-    ++counts[1][digits >> bits & mask];
-  }
+  // Where only some steps are wanted, the others are left out here, so that
+  // the sort has fewer to move.
+  const uint64_t span = static_cast<uint64_t>(tostep - fromstep);
+  const auto keep = [&](auto some) {
+    for (int64_t i = 0; i < walked; ++i) {
+      int64_t partstep;
+      const oddpart part = walkedof(candidates + i, partstep);
+      candidate c;
+      if (!candidateof(rule, part, partstep, c)) continue;
+      if (decltype(some)::value &&
+          static_cast<uint64_t>(c.step - fromstep) > span)
+        continue;
+      candidates[found++] = c;
+      const uint32_t digits = static_cast<uint32_t>(c.step);
+      ++counts[0][digits & mask];
+      ++counts[1][digits >> bits & mask];
+    }
+  };
+  if (fromstep == 1 && tostep == rule.n)
+    keep(std::false_type());
+  else
+    keep(std::true_type());
   later.found = found;
 }
 
@@ -815,7 +828,8 @@ void searchwith(searchcursor &cursor, const searchscope &scope,
   else
     placeparts(odd, oddcount, largestodd, rule, lifted, to.steps,
                later.visited);
-  if (!bounded) placewalked<single>(rule, to, later);
+  if (!bounded)
+    placewalked<single>(rule, cursor.fromstep, cursor.tostep, to, later);
   cursor.visited = static_cast<int>(later.visited);
   if (bounded) {
     // Each of them is a part's, so they are no more than the parts. Only
