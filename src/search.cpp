@@ -337,11 +337,11 @@ bool placeamong(tableentry *places, int count, const tableentry &entry,
   return true;
 }
 
-// A window's tables, or the unison's, as they fill: table t's places of the
-// step at `index` begin at t * stride + index * places. When the window holds
-// every step of N, it also bounds each table by the most complex of its
-// steps' last places once none is empty: nothing more complex can improve
-// the table or any higher one, so the walk may skip it (nor anything as
+// The tables of some steps, or of a step's row, as they fill: table t's
+// places of the step at `index` begin at t * stride + index * places. When
+// they hold every step of N, they also bound each table by the most complex
+// of its steps' last places once none is empty: nothing more complex can
+// improve the table or any higher one, so the walk may skip it (nor anything as
 // complex, with a single place a step). The bound is kept exact by counting
 // the empty last places and looking again whenever the most complex is
 // replaced; a bounded filling starts with every last place empty. With
@@ -387,9 +387,9 @@ complexity mostcomplex(const filling &f, int t) {
 
 // A candidate goes to its own limit's table and every higher one, so a
 // higher table's places are never behind a lower one's: once a table has
-// no place for it, the tables above have none either. Only the first
-// window may be bounded.
-template <bool firstwindow, bool single>
+// no place for it, the tables above have none either. Only the tables of
+// every step, `bounding`, may bound the walk.
+template <bool bounding, bool single>
 void keep(filling &f, int64_t index, const candidate &c, complexity cost) {
   const int count = single ? 1 : f.places;
   const tableentry entry = {c.value, cost};
@@ -398,7 +398,7 @@ void keep(filling &f, int64_t index, const candidate &c, complexity cost) {
   for (int t = c.table; t < f.limitcount; ++t, places += f.stride) {
     const complexity replaced = places[count - 1].cost;
     if (!placeamong(places, count, entry, step, f.n)) break;
-    if (!firstwindow || !f.bounded) continue;
+    if (!bounding || !f.bounded) continue;
     if (replaced == emptycomplexity && isempty(places[count - 1])) continue;
     const bool boundmoves =
         replaced == emptycomplexity ? --f.empty[t] == 0 : replaced == f.most[t];
@@ -410,14 +410,14 @@ void keep(filling &f, int64_t index, const candidate &c, complexity cost) {
 
 // Most candidates are no simpler than their own table's last place: that
 // test is kept apart from the rest so that it costs no call.
-template <bool firstwindow, bool single>
+template <bool bounding, bool single>
 inline void offer(filling &f, int64_t index, const candidate &c) {
   const complexity cost =
       static_cast<complexity>(c.value.numerator) * c.value.denominator;
   const int last = single ? 0 : f.places - 1;
   const complexity lastcost = placesin<single>(f, c.table, index)[last].cost;
   if (cost < lastcost || (!single && cost == lastcost))
-    keep<firstwindow, single>(f, index, c, cost);
+    keep<bounding, single>(f, index, c, cost);
 }
 
 }  // namespace
@@ -483,9 +483,12 @@ int64_t tableentries(const searchscope &scope, int32_t n) {
 }
 
 // Room for a candidate from each odd part, and for as many again, through
-// which they are sorted, and for the one past them.
+// which they are sorted, and for the one past them; where the tables bound
+// the walk, for one from each table of each step and the one past them.
 int candidatespace(const searchscope &scope, int32_t n) {
-  return n >= 1 ? 2 * oddparts[primecountof(scope) - 1] + 1 : 0;
+  if (n < 1) return 0;
+  if (isbounded(scope, n)) return n * scope.limitcount + 1;
+  return 2 * oddparts[primecountof(scope) - 1] + 1;
 }
 
 namespace {

@@ -379,7 +379,8 @@ TEST(Search, NoStepsForNonPositiveN) {
   }
 }
 
-// A search keeps at most one candidate from each odd part within 99999, and
+// Where nothing bounds its walk, past 4096 steps or with the unison, a
+// search keeps at most one candidate from each odd part within 99999, and
 // sorts them through as much room again, with one more past them: the
 // parts are counted here the plain way, over every exponent of every odd
 // prime.
@@ -410,6 +411,7 @@ TEST(Search, RoomForEveryCandidate) {
     b.limits[0] = primes[count - 1];
     EXPECT_EQ(candidatespace(b, windowsteps + 1), 2 * parts + 1)
         << primes[count - 1];
+    b.unison = true;
     EXPECT_EQ(candidatespace(b, 1), 2 * parts + 1) << primes[count - 1];
   }
 }
@@ -434,14 +436,14 @@ INSTANTIATE_TEST_SUITE_P(SmallN, SameAsPlainSearch, testing::Range(1, 301));
 INSTANTIATE_TEST_SUITE_P(LargerN, SameAsPlainSearch,
                          testing::Values(665, 1200, 4095, 4096, 4097, 8192,
                                          8193, 12289, 31920, 100000, 1000000));
-// The walk may skip what cannot improve a table only when the first window
-// holds every step: these N would change if it did so above 4096.
+// The walk may skip what cannot improve a table only when the tables hold
+// every step, up to 4096: these N would change if it did so above.
 INSTANTIATE_TEST_SUITE_P(PastTheFirstWindow, SameAsPlainSearch,
                          testing::Values(4153, 4601, 5779));
 
 // Where N is too large for dense tables, compare the first steps, those
-// around 3/2 and the last ones. From 4194305 on, the windows outnumber the
-// 1024 buckets of one sorting pass.
+// around 3/2 and the last ones. From 4194305 on, a step takes three digits
+// of the sort.
 struct stepranges {
   int32_t n;
   bool wide;  // step sums need 64 bits
@@ -595,9 +597,9 @@ INSTANTIATE_TEST_SUITE_P(
       append(cases, casesat({8192, 100000}, "17,19,23", 1000));
       append(cases, casesat({1000000}, "3", 99999));
       append(cases, casesat({1000000}, alleight, 99));
-      // Where the windows outnumber the buckets of one sorting pass, the
-      // candidates are sorted on two digits: this last step of a window
-      // holds a ratio.
+      // Past 2^22 steps, the candidates are sorted on three digits, and
+      // only a few steps are kept: this last step of a window holds a
+      // ratio.
       searchcase edge = {4194305, alleight, "", {}, 99999};
       edge.from = 208896 - 1;
       edge.to = 208896 + 1;
