@@ -571,9 +571,10 @@ struct placed {
   filling unison;
 };
 
-// What a walk keeps, and how many odd parts it visited. The counts are
-// wider than the candidates' fields, so that the compiler knows that
-// writing a candidate leaves them be.
+// What a walk keeps, and how many odd parts it visited, and the digits by
+// which they are sorted with the counts of the two lowest. The counts of
+// the candidates are wider than their fields, so that the compiler knows
+// that writing a candidate leaves them be.
 struct kept {
   candidate *candidates;
   int64_t found;
@@ -584,8 +585,8 @@ struct kept {
 
 // What the walk leaves of a part for placing when nothing it places bounds
 // the walk, in the room of the candidate that it may become: the steps the
-// val or its size puts the part on, eight times over, plus its lowest
-// table; and its terms.
+// val or its size puts the part on, lifted, eight times over, plus its
+// lowest table; and its terms.
 struct walkedpart {
   int64_t stepandtable;
   int32_t numerator;
