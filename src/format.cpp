@@ -388,11 +388,6 @@ template <bool single, bool text>
   return put(at, out.pieces.rowend);
 }
 
-// The cost of a candidate's ratio, by which the simplest is found.
-complexity costof(const candidate &c) {
-  return static_cast<complexity>(c.value.numerator) * c.value.denominator;
-}
-
 // Of the candidates of a step, one place a table, the one that every table
 // from the lowest holds, if there is one: the simplest of the lowest
 // table's, where none is simpler.

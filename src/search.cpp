@@ -346,6 +346,13 @@ bool placeamong(tableentry *places, int count, const tableentry &entry,
 // the empty last places and looking again whenever the most complex is
 // replaced; a bounded filling starts with every last place empty. With
 // `single`, every step has one place, and the compiler knows it.
+struct tablebounds {
+  int empty[maxlimits];
+  complexity most[maxlimits];
+  complexity bounds[maxlimits];
+};
+
+// `bounding` is null where the filling bounds no walk.
 struct filling {
   tableentry *tables;
   int64_t stride;
@@ -354,21 +361,18 @@ struct filling {
   int count;
   int64_t firststep;
   int32_t n;
-  bool bounded;
-  int empty[maxlimits];
-  complexity most[maxlimits];
-  complexity bounds[maxlimits];
+  tablebounds *bounding;
 };
 
 filling fillingof(tableentry *tables, int64_t stride, int limitcount,
                   int places, int count, int64_t firststep, int32_t n,
-                  bool bounded) {
-  filling f = {tables, stride,  limitcount, places, count, firststep,
-               n,      bounded, {},         {},     {}};
-  std::fill(f.empty, f.empty + limitcount, count);
-  std::fill(f.most, f.most + maxlimits, emptycomplexity);
-  std::fill(f.bounds, f.bounds + maxlimits, emptycomplexity);
-  return f;
+                  tablebounds *bounding) {
+  if (bounding) {
+    std::fill(bounding->empty, bounding->empty + limitcount, count);
+    std::fill(bounding->most, bounding->most + maxlimits, emptycomplexity);
+    std::fill(bounding->bounds, bounding->bounds + maxlimits, emptycomplexity);
+  }
+  return {tables, stride, limitcount, places, count, firststep, n, bounding};
 }
 
 template <bool single>
@@ -388,9 +392,11 @@ complexity mostcomplex(const filling &f, int t) {
 // A candidate goes to its own limit's table and every higher one, so a
 // higher table's places are never behind a lower one's: once a table has
 // no place for it, the tables above have none either. Only the tables of
-// every step, `bounding`, may bound the walk.
+// every step, `bounding`, bound the walk.
 template <bool bounding, bool single>
 void keep(filling &f, int64_t index, const candidate &c, complexity cost) {
+  assert(bounding == (f.bounding != nullptr) &&
+         "a filling bounds the walk where it is offered so");
   const int count = single ? 1 : f.places;
   const tableentry entry = {c.value, cost};
   const int64_t step = f.firststep + index;
@@ -398,13 +404,14 @@ void keep(filling &f, int64_t index, const candidate &c, complexity cost) {
   for (int t = c.table; t < f.limitcount; ++t, places += f.stride) {
     const complexity replaced = places[count - 1].cost;
     if (!placeamong(places, count, entry, step, f.n)) break;
-    if (!bounding || !f.bounded) continue;
+    if (!bounding) continue;
     if (replaced == emptycomplexity && isempty(places[count - 1])) continue;
+    tablebounds &b = *f.bounding;
     const bool boundmoves =
-        replaced == emptycomplexity ? --f.empty[t] == 0 : replaced == f.most[t];
+        replaced == emptycomplexity ? --b.empty[t] == 0 : replaced == b.most[t];
     if (!boundmoves) continue;
-    f.most[t] = mostcomplex<single>(f, t);
-    f.bounds[t] = f.most[t] + (single ? 0 : 1);
+    b.most[t] = mostcomplex<single>(f, t);
+    b.bounds[t] = b.most[t] + (single ? 0 : 1);
   }
 }
 
@@ -412,8 +419,7 @@ void keep(filling &f, int64_t index, const candidate &c, complexity cost) {
 // test is kept apart from the rest so that it costs no call.
 template <bool bounding, bool single>
 inline void offer(filling &f, int64_t index, const candidate &c) {
-  const complexity cost =
-      static_cast<complexity>(c.value.numerator) * c.value.denominator;
+  const complexity cost = costof(c);
   const int last = single ? 0 : f.places - 1;
   const complexity lastcost = placesin<single>(f, c.table, index)[last].cost;
   if (cost < lastcost || (!single && cost == lastcost))
@@ -518,8 +524,9 @@ typedef int digitcounts[1 << maxdigitbits];
 // the counts of the digit's values, which are taken for the two lowest
 // digits as the candidates are kept and for each other as the one below it
 // is sorted.
-const candidate *sortbystep(candidate *begin, candidate *end, candidate *spare,
-                            radix r, digitcounts (&counts)[2]) {
+[[gnu::noinline]] const candidate *sortbystep(candidate *begin, candidate *end,
+                                              candidate *spare, radix r,
+                                              digitcounts (&counts)[2]) {
   const int buckets = 1 << r.bits;
   const int mask = buckets - 1;
   candidate *from = begin;
@@ -552,23 +559,14 @@ const candidate *sortbystep(candidate *begin, candidate *end, candidate *spare,
 }
 
 // How a walk places its odd parts: N, the largest term, whether each ratio
-// goes to its nearest step, whether the unison has tables, whether the
-// tables of every step bound the walk, and the octaves that lift the steps
-// of every part above 0.
+// goes to its nearest step, whether the unison has tables, and the octaves
+// that lift the steps of every part above 0.
 struct placingrule {
   int32_t n;
   int32_t largestterm;
   bool direct;
   bool unison;
-  bool bounded;
   int64_t lift;
-};
-
-// Where a walk places its odd parts: the tables of every step, when they
-// bound it, and of the unison, as they fill.
-struct placed {
-  filling steps;
-  filling unison;
 };
 
 // What a walk keeps, and how many odd parts it visited, and the digits by
@@ -585,28 +583,34 @@ struct kept {
 
 // What the walk leaves of a part for placing when nothing it places bounds
 // the walk, in the room of the candidate that it may become: the steps the
-// val or its size puts the part on, lifted, eight times over, plus its
-// lowest table; and its terms.
+// val or its size puts the part on, lifted, above the bits of its lowest
+// table; and its terms.
+const int walkedtablebits = 3;
 struct walkedpart {
   int64_t stepandtable;
   int32_t numerator;
   int32_t denominator;
 };
-static_assert(sizeof(walkedpart) <= sizeof(candidate) && maxlimits <= 8,
+static_assert(sizeof(walkedpart) <= sizeof(candidate) &&
+                  maxlimits <= 1 << walkedtablebits,
               "a walked part fits the room of a candidate, with its table");
 
 // On step N, the odd part an octave lower, at 2 to the `exponent2` - 1, is
 // on the unison: a ratio above 1/1 there belongs to its row. The part comes
 // by value, so that the walk need not keep it in memory for a call it
 // seldom makes.
-template <bool single>
-[[gnu::noinline]] void placeonunison(const placingrule &rule, placed &to,
+[[gnu::noinline]] void placeonunison(const placingrule &rule, filling &unison,
                                      const oddpart part, int64_t exponent2) {
   ratio lower;
-  if (withtwo(part.numerator, part.denominator, exponent2 - 1, rule.largestterm,
-              lower) &&
-      lower.numerator > lower.denominator)
-    offer<false, single>(to.unison, 0, candidate{0, lower, part.table});
+  if (!withtwo(part.numerator, part.denominator, exponent2 - 1,
+               rule.largestterm, lower) ||
+      lower.numerator <= lower.denominator)
+    return;
+  const candidate c = {0, lower, part.table};
+  if (unison.places == 1)
+    offer<false, true>(unison, 0, c);
+  else
+    offer<false, false>(unison, 0, c);
 }
 
 // The step in 1..N of a part whose steps, by the val or by its size, are
@@ -649,9 +653,9 @@ template <bool single>
                                                int64_t &partstep) {
   walkedpart w;
   std::memcpy(&w, at, sizeof w);
-  partstep = w.stepandtable >> 3;
+  partstep = w.stepandtable >> walkedtablebits;
   return {w.numerator, w.denominator, 0, 0,
-          static_cast<int32_t>(w.stepandtable & 7)};
+          static_cast<int32_t>(w.stepandtable & ((1 << walkedtablebits) - 1))};
 }
 
 // The walk keeps fewer values alive where it only leaves each part for
@@ -661,9 +665,8 @@ template <bool single>
 // locals, where the candidates it writes cannot alias them. The parts that land
 // on the unison as well are placed there first, in a loop of their own, as the
 // call would cost the other loop its registers.
-template <bool single>
 void placewalked(const placingrule &rule, int64_t fromstep, int64_t tostep,
-                 placed &to, kept &later) {
+                 filling &unison, kept &later) {
   const int64_t walked = later.visited;
   candidate *const candidates = later.candidates;
   for (int64_t i = 0; rule.unison && i < walked; ++i) {
@@ -671,7 +674,7 @@ void placewalked(const placingrule &rule, int64_t fromstep, int64_t tostep,
     const oddpart part = walkedof(candidates + i, partstep);
     int64_t exponent2;
     if (stepof(rule, partstep, exponent2) == rule.n)
-      placeonunison<single>(rule, to, part, exponent2);
+      placeonunison(rule, unison, part, exponent2);
   }
   digitcounts(&counts)[2] = *later.counts;
   const int bits = later.digits.bits;
@@ -751,7 +754,7 @@ void leaveparts(const oddprime *odd, int count, int32_t largest, int32_t n,
         __attribute__((always_inline)) {
       const int64_t partstep =
           bysize ? roundedsteps(n, part.logarithm) + lifted : part.step;
-      const walkedpart w = {partstep * 8 + part.table,
+      const walkedpart w = {partstep * (1 << walkedtablebits) + part.table,
                             static_cast<int32_t>(part.numerator),
                             static_cast<int32_t>(part.denominator)};
       std::memcpy(at++, &w, sizeof w);
@@ -789,7 +792,7 @@ void placeparts(const oddprime *odd, int count, int32_t largest,
       else
         offer<true, false>(steps, c.step - 1, c);
     };
-    walkoddparts<bysize, true>(odd, count, largest, steps.bounds,
+    walkoddparts<bysize, true>(odd, count, largest, steps.bounding->bounds,
                                bysize ? 0 : lifted, place, visited);
   };
   if (rule.direct)
@@ -802,55 +805,48 @@ void placeparts(const oddprime *odd, int count, int32_t largest,
 // visiting cannot change the tables: places are ordered by complexity, then
 // by nearness and then by size, an order in which no two ratios tie. Where
 // the tables of every step are held, they bound the walk as they fill.
-template <bool single>
 void searchwith(searchcursor &cursor, const searchscope &scope,
                 const mapping &map, int32_t n, tableentry *tables,
                 candidate *candidates) {
-  const bool bounded = isbounded(scope, n);
-  std::fill(tables, tables + tableentries(scope, n), emptyentry);
   const int32_t largestodd = std::min(scope.largestterm, scope.oddlimit);
   oddprime odd[maxprimes];
   const int oddcount = oddprimesof(scope, map, largestodd, odd);
-  const placingrule rule = {n,
-                            scope.largestterm,
-                            scope.direct,
-                            scope.unison,
-                            bounded,
+  const placingrule rule = {n, scope.largestterm, scope.direct, scope.unison,
                             liftof(odd, oddcount, n, scope.direct)};
   const int64_t lifted = rule.lift * n;
-  placed to = {fillingof(tables, static_cast<int64_t>(n) * scope.places,
-                         scope.limitcount, scope.places, n, 1, n, bounded),
-               fillingof(cursor.unison, scope.places, scope.limitcount,
-                         scope.places, 1, 0, n, false)};
-  const radix digits = radixof(n);
-  digitcounts counts[2];
-  for (digitcounts &each : counts)
-    std::fill(each, each + (1 << digits.bits), 0);
-  kept later = {candidates, 0, 0, digits, &counts};
-  if (!bounded)
-    leaveparts(odd, oddcount, largestodd, n, scope.direct, lifted, later);
-  else
-    placeparts(odd, oddcount, largestodd, rule, lifted, to.steps,
-               later.visited);
-  if (!bounded)
-    placewalked<single>(rule, cursor.fromstep, cursor.tostep, to, later);
-  cursor.visited = static_cast<int>(later.visited);
-  if (bounded) {
+  if (isbounded(scope, n)) {
+    std::fill(tables, tables + tableentries(scope, n), emptyentry);
+    tablebounds bounding;
+    filling steps =
+        fillingof(tables, static_cast<int64_t>(n) * scope.places,
+                  scope.limitcount, scope.places, n, 1, n, &bounding);
+    int64_t visited = 0;
+    placeparts(odd, oddcount, largestodd, rule, lifted, steps, visited);
+    cursor.visited = static_cast<int>(visited);
     // Each of them is a part's, so they are no more than the parts. Only
     // the first place of each table is needed: placerow takes the places
     // from the tables, and with one place a step there is no other.
     cursor.tables = tables;
-    cursor.tablestride = to.steps.stride;
+    cursor.tablestride = steps.stride;
     candidate *end = candidates;
     for (int64_t step = cursor.fromstep; step <= cursor.tostep; ++step)
-      end =
-          candidatesof(tables, to.steps.stride, scope.limitcount, scope.places,
-                       1, step - 1, static_cast<int32_t>(step), end);
+      end = candidatesof(tables, steps.stride, scope.limitcount, scope.places,
+                         1, step - 1, static_cast<int32_t>(step), end);
     *end = candidate{nostep, {0, 0}, 0};
     cursor.next = candidates;
     cursor.end = end;
     return;
   }
+  filling unison = fillingof(cursor.unison, scope.places, scope.limitcount,
+                             scope.places, 1, 0, n, nullptr);
+  const radix digits = radixof(n);
+  digitcounts counts[2];
+  for (digitcounts &each : counts)
+    std::fill(each, each + (1 << digits.bits), 0);
+  kept later = {candidates, 0, 0, digits, &counts};
+  leaveparts(odd, oddcount, largestodd, n, scope.direct, lifted, later);
+  placewalked(rule, cursor.fromstep, cursor.tostep, unison, later);
+  cursor.visited = static_cast<int>(later.visited);
   // In order, the steps wanted are those between two bounds.
   const candidate *const sorted = sortbystep(
       candidates, candidates + later.found,
@@ -866,26 +862,14 @@ void searchwith(searchcursor &cursor, const searchscope &scope,
 }
 
 template <bool single>
-int placerowof(const searchcursor &cursor, const candidate *begin,
-               const candidate *end, tableentry *row) {
+void placerowof(const searchcursor &cursor, const candidate *begin,
+                const candidate *end, tableentry *row) {
   const int places = single ? 1 : cursor.places;
   std::fill(row, row + cursor.limitcount * places, emptyentry);
-  // Unbounded, a filling's counts and bounds are never looked at.
-  filling f;
-  f.tables = row;
-  f.stride = places;
-  f.limitcount = cursor.limitcount;
-  f.places = places;
-  f.count = 1;
-  f.firststep = begin->step;
-  f.n = cursor.n;
-  f.bounded = false;
-  int lowest = cursor.limitcount;
-  for (const candidate *c = begin; c != end; ++c) {
+  filling f = fillingof(row, places, cursor.limitcount, places, 1, begin->step,
+                        cursor.n, nullptr);
+  for (const candidate *c = begin; c != end; ++c)
     offer<false, single>(f, 0, *c);
-    lowest = std::min(lowest, c->table);
-  }
-  return lowest;
 }
 
 }  // namespace
@@ -910,26 +894,23 @@ void startsearch(searchcursor &cursor, const searchscope &scope,
     std::fill(cursor.unison, cursor.unison + scope.limitcount * scope.places,
               emptyentry);
   if (n <= 0) return;
-  if (scope.places == 1)
-    searchwith<true>(cursor, scope, map, n, tables, candidates);
-  else
-    searchwith<false>(cursor, scope, map, n, tables, candidates);
+  searchwith(cursor, scope, map, n, tables, candidates);
 }
 
 // A candidate goes to each table from its own up, as in the tables of the
 // walk, so that the places of a step come out as they would there.
 rowplaces placerow(const searchcursor &cursor, const candidate *begin,
                    const candidate *end, tableentry *room) {
-  if (cursor.tables && begin->step >= 1) {
-    int lowest = cursor.limitcount;
-    for (const candidate *c = begin; c != end; ++c)
-      lowest = std::min(lowest, c->table);
+  int lowest = cursor.limitcount;
+  for (const candidate *c = begin; c != end; ++c)
+    lowest = std::min(lowest, c->table);
+  if (cursor.tables && begin->step >= 1)
     return {cursor.tables + (begin->step - 1) * cursor.places,
             cursor.tablestride, lowest};
-  }
-  const int lowest = cursor.places == 1
-                         ? placerowof<true>(cursor, begin, end, room)
-                         : placerowof<false>(cursor, begin, end, room);
+  if (cursor.places == 1)
+    placerowof<true>(cursor, begin, end, room);
+  else
+    placerowof<false>(cursor, begin, end, room);
   return {room, cursor.places, lowest};
 }
 

@@ -115,6 +115,11 @@ struct candidate {
   int32_t table;
 };
 
+// The complexity of a candidate's ratio, by which the simplest is found.
+inline complexity costof(const candidate &c) {
+  return static_cast<complexity>(c.value.numerator) * c.value.denominator;
+}
+
 // A search done. It walks the odd parts once and keeps a candidate from
 // each that lands on a step wanted, in the order of their steps, and one of
 // step nostep past the last; a step's tables are then the simplest of its
