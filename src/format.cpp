@@ -402,6 +402,18 @@ const candidate *shownalone(const candidate *begin, const candidate *end) {
   return lowest;
 }
 
+// The start of a plain row from its lowest table with a ratio on, up to
+// and with that ratio, `value`; `item` is where the ratio begins.
+[[gnu::always_inline]] inline char *putlead(char *at, const output &out,
+                                            int lowest, const ratio &value,
+                                            const char *&item) {
+  at = copyrow(at, out.layout.leads[lowest], out.layout.leadlengths[lowest]);
+  item = at - out.pieces.ratioopen.length;
+  at = putterm(at, value.numerator);
+  *at++ = '/';
+  return put(putterm(at, value.denominator), out.pieces.ratioclose);
+}
+
 // The cells of a row whose step shows the single candidate `c`, in plain
 // fields: its ratio is every table's from its own up, written once and
 // copied. Most rows that hold a ratio are such, and they are written in the
@@ -410,11 +422,8 @@ const candidate *shownalone(const candidate *begin, const candidate *end) {
                                                     int limitcount,
                                                     const candidate &c) {
   const int lowest = c.table;
-  at = copyrow(at, out.layout.leads[lowest], out.layout.leadlengths[lowest]);
-  const char *item = at - out.pieces.ratioopen.length;
-  at = putterm(at, c.value.numerator);
-  *at++ = '/';
-  at = put(putterm(at, c.value.denominator), out.pieces.ratioclose);
+  const char *item;
+  at = putlead(at, out, lowest, c.value, item);
   if (lowest + 1 < limitcount) {
     // The fields past the first have the same start, so that each is a
     // copy of the one before, start and all.
@@ -448,11 +457,11 @@ template <bool single, bool text>
       if (!simplest || costof(*c) < costof(*simplest)) simplest = c;
       lowest = std::min(lowest, c->table);
     }
-    at = copyrow(at, out.layout.emptytail, out.layout.skipped[lowest].length);
-    complexity bestcost = emptycomplexity;
-    const char *item = at;
-    ptrdiff_t length = 0;
-    for (int t = lowest; t < limitcount; ++t) {
+    const char *item;
+    at = putlead(at, out, lowest, own[lowest]->value, item);
+    complexity bestcost = costof(*own[lowest]);
+    ptrdiff_t length = at - item;
+    for (int t = lowest + 1; t < limitcount; ++t) {
       at = put(at, out.layout.fields[t].start);
       if (own[t] && costof(*own[t]) < bestcost) {
         bestcost = costof(*own[t]);
