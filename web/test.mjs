@@ -289,11 +289,13 @@ try {
   });
 
   // Two quick downloads save the second's file, named for its settings.
+  // The second comes while the first still runs: one download of these
+  // 119 MB takes some 240 ms here, so at 200 ms the first could be done.
   await part('two quick downloads', async () => {
     emptydownloads();
     await open('?n=10000000&f=csv');
     await page.evaluate(() => { document.body.dataset.download = ''; });
-    await clickstwice({ button: 'download' }, 200, { button: 'download' });
+    await clickstwice({ button: 'download' }, 50, { button: 'download' });
     const twice = await downloaded();
     const name = await page.evaluate(() => window.edoratiosdownloadname);
     check(sha256(twice) === sha256(tool(["-f", "csv", "10000000"]).out) &&
