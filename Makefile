@@ -51,10 +51,7 @@ web:
 	mkdir -p $(WEB)
 	NODE_PATH=/usr/share/nodejs em++ -std=c++20 -O2 -ffp-contract=off \
 	  -Wall -Wextra -Isrc -DEDORATIOS_VERSION='"$(VERSION)"' \
-	  src/search.cpp src/format.cpp src/formats.cpp src/options.cpp src/columns.cpp \
-	  src/aligned.cpp src/ratios.cpp src/lattice.cpp src/temperament.cpp \
-	  src/tables.cpp \
-	  src/harmonics.cpp src/spread.cpp src/edos.cpp web/edoratios-web.cpp \
+	  $(filter-out src/main.cpp,$(wildcard src/*.cpp)) web/edoratios-web.cpp \
 	  -o $(WEB)/edoratios.js -sENVIRONMENT=worker -sALLOW_MEMORY_GROWTH=1 \
 	  -sFILESYSTEM=0 -sEXPORTED_RUNTIME_METHODS=UTF8ToString \
 	  -sEXPORTED_FUNCTIONS=_edoratiosrunpart,_edoratiosoptions,_malloc,_free

@@ -25,16 +25,14 @@ int digitsof(int64_t value) {
 // log2 p add up to log2 of numerator times denominator, at most twice log2
 // of the largest term; with --direct a ratio is on its nearest step. And
 // whatever the val, a step is at most N and a ratio within the largest term.
-double mosterror(const tablesettings &s) {
-  const int32_t n = nof(s);
+double mosterror(const searchscope &scope, const mapping &val, int32_t n) {
   if (n <= 0) return 0;
-  if (s.scope.direct) return 0.5;
-  const double terms = std::log2(static_cast<double>(s.scope.largestterm));
+  if (scope.direct) return 0.5;
+  const double terms = std::log2(static_cast<double>(scope.largestterm));
   double worst = 0;
-  for (int p = 1; p < primecountof(s.scope); ++p) {
+  for (int p = 1; p < primecountof(scope); ++p) {
     const double size = std::log2(static_cast<double>(primes[p]));
-    const double miss =
-        std::fabs(static_cast<double>(s.val.steps[p]) - n * size);
+    const double miss = std::fabs(static_cast<double>(val.steps[p]) - n * size);
     worst = std::max(worst, miss / size);
   }
   return std::min(2 * terms * worst, n * (1 + terms));
@@ -42,13 +40,13 @@ double mosterror(const tablesettings &s) {
 
 }  // namespace
 
-int steptextcolumns(const tablesettings &s, aligncolumn *columns) {
-  const searchscope &scope = s.scope;
+int steptextcolumns(const searchscope &scope, const mapping &val, int32_t n,
+                    const stepcells &s, aligncolumn *columns) {
   int count = 0;
-  columns[count++] = {digitsof(std::max(nof(s), 1)), true};
+  columns[count++] = {digitsof(std::max(n, 1)), true};
   if (s.cents) columns[count++] = {4 + 1 + s.decimals, true};
-  const double steps = mosterror(s);
-  const int32_t n = std::max(nof(s), 1);
+  const double steps = mosterror(scope, val, n);
+  n = std::max(n, 1);
   // A digit more than the bound's, as its rounding may carry.
   const int cents =
       1 + digitsof(static_cast<int64_t>(steps * 1200 / n) + 1) + 1 + s.decimals;

@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "format.h"
+#include "search.h"
 
 // A column: the most characters of its cells, and whether they are numbers,
 // aligned right, or ratios and words, aligned left. A column is as wide as
@@ -21,10 +21,20 @@ const int maxaligned = 64;
 // The characters of UTF-8 text: its bytes but those that continue one.
 int textwidth(const char *text, size_t bytes);
 
-// The columns of the step table in text and their widths, known before the
-// first row: the step, to N; the size in cents, to 1200; and each table's
-// cell, its ratios with terms up to the largest and their errors within
-// the most the val can give. Returns their number.
-int steptextcolumns(const tablesettings &s, aligncolumn *columns);
+// What the cells of a step table show: with `cents`, each step's size and
+// each ratio's error in cents, to `decimals` places; with `relative`, each
+// error in percent of a step.
+struct stepcells {
+  bool cents;
+  bool relative;
+  int decimals;
+};
+
+// The columns of the step table of N under `val` in text and their widths,
+// known before the first row: the step, to N; the size in cents, to 1200;
+// and each table's cell, its ratios with terms up to the largest and their
+// errors within the most the val can give. Returns their number.
+int steptextcolumns(const searchscope &scope, const mapping &val, int32_t n,
+                    const stepcells &cells, aligncolumn *columns);
 
 #endif  // EDORATIOS_ALIGNED_H_

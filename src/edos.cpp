@@ -7,9 +7,8 @@
 #include <cstring>
 
 #include "columns.h"
-#include "harmonicsinternal.h"
+#include "harmonics.h"
 #include "search.h"
-#include "spread.h"
 
 #ifndef __EMSCRIPTEN__
 #include <pthread.h>
@@ -20,6 +19,71 @@
 #include <thread>
 #define EDORATIOS_THREADS 1
 #endif
+
+namespace {
+
+powerfilter powerfilterfor(int32_t h, int32_t limit, int64_t largest) {
+  int k = 0;
+  for (int64_t power = h; power <= limit; power *= h) ++k;
+  if (k < 2) return {0, UINT64_MAX};  // passes every residual
+  const uint64_t half = static_cast<uint64_t>(1) << 63;
+  const uint64_t bound = half / k + (half % k != 0 ? 1 : 0);
+  const uint64_t margin = static_cast<uint64_t>(largest) + 1;
+  return {bound + margin, 2 * bound + margin - 1};
+}
+
+}  // namespace
+
+// Bit k of an arc's word is set where the arc meets the residuals that
+// pass, taken back k steps. Set over a run of arcs, it toggles where the
+// run starts and after where it ends, and each word is the XOR of the
+// toggles up to it.
+void maybemasksfor(const powerfilter &filter, uint64_t step,
+                   maybemasks &masks) {
+  const uint64_t arc = static_cast<uint64_t>(1) << arcshift;
+  // A run of nearly the whole circle could end in the arc it starts in;
+  // such a filter passes nearly every N, and its words pass all.
+  if (filter.top >= UINT64_MAX - arc) {
+    std::fill(masks, masks + arcs, UINT64_MAX);
+    return;
+  }
+  uint64_t toggles[arcs + 1] = {};
+  for (int k = 0; k < 64; ++k) {
+    const uint64_t bit = static_cast<uint64_t>(1) << k;
+    const uint64_t from = 0 - filter.bias - static_cast<uint64_t>(k) * step;
+    const uint64_t to = from + filter.top;
+    if (to < from) toggles[0] ^= bit;  // the run goes round past 0
+    toggles[arcof(from)] ^= bit;
+    toggles[arcof(to) + 1] ^= bit;
+  }
+  uint64_t word = 0;
+  for (int a = 0; a < arcs; ++a) masks[a] = word ^= toggles[a];
+}
+
+spreadplan planfor(int32_t limit, int64_t largest) {
+  spreadplan plan = {};
+  for (int i = 0; i < 3; ++i) {
+    plan.filters[i] = powerfilterfor(filtered[i], limit, largest);
+    plan.steps[i] = filtered[i] <= limit ? logof(filtered[i]).high : 0;
+  }
+  plan.limit = limit;
+  plan.margin = static_cast<uint64_t>(largest) + 1;
+  for (int32_t h : harmonicsbyprimes.harmonics)
+    if (h <= limit && h > 7) plan.fractions[plan.count++] = logof(h).high;
+  return plan;
+}
+
+int32_t planlimit(int64_t n, const spreadplan &plan, uint64_t early3,
+                  uint64_t early5, uint64_t early7) {
+  spreadwatch w = watchfor(plan.margin);
+  widens(w, static_cast<int64_t>(early3));
+  widens(w, static_cast<int64_t>(early5));
+  bool wide = widens(w, static_cast<int64_t>(early7));
+  for (const uint64_t *f = plan.fractions, *end = f + plan.count;
+       !wide && f != end; ++f)
+    wide = widens(w, quickresidual(static_cast<uint64_t>(n), *f));
+  return limitatleast(n, w, plan.limit);
+}
 
 namespace {
 
@@ -201,11 +265,11 @@ int searchrecords(const edosettings &search, int64_t first, int64_t last,
           residuals[i] = static_cast<uint64_t>(m) * steps[i];
         if (!passes(residuals[0], plan.filters[0]) ||
             !passes(residuals[1], plan.filters[1]) ||
-            !passes(residuals[2], plan.filters[2]) ||
-            !survives(m, plan, residuals[0], residuals[1], residuals[2]))
+            !passes(residuals[2], plan.filters[2]))
           continue;
-        consistencylimits limits = {firstspread(m, maxharmonic) - 2, 0};
-        if (!distinct && limits.consistent < best) continue;
+        consistencylimits limits = {
+            planlimit(m, plan, residuals[0], residuals[1], residuals[2]), 0};
+        if (limits.consistent < 0) continue;
         limits.distinct = distinctlimit(m, limits.consistent, table);
         const int32_t limit = distinct ? limits.distinct : limits.consistent;
         if (limit < best || !passesfilters(search, m, limits)) continue;
@@ -239,8 +303,10 @@ int searchblock(const edosettings &search, int64_t first, int64_t last,
                     ? first
                     : nexttempering(walk, search, first, last);
     for (; n <= last; n = nexttempering(walk, search, n, last)) {
-      if (q > 1 && !consistentin(n, q)) continue;
-      const consistencylimits limits = consistencyof(n, table);
+      const int32_t consistent = limitatleast(n, watchupto(n, q), q);
+      if (consistent < 0) continue;
+      const consistencylimits limits = {consistent,
+                                        distinctlimit(n, consistent, table)};
       if (limits.distinct < search.distinct) continue;
       rows[count++] = {n, limits};
     }

@@ -6,18 +6,16 @@
 
 #include <cstdint>
 
+#include "exact.h"
 #include "format.h"
-#include "harmonics.h"
-#include "search.h"
 
 // Which N of the range are records: none asked for, those whose
 // consistency limit is at least that of every smaller N of the range, or
 // the same by the distinct consistency limit.
 enum recordkind { norecords, consistencyrecords, distinctrecords };
 
-// The most commas --tempers may give, and the largest exponent of one.
+// The most commas --tempers may give.
 const int maxcommas = 8;
-const int64_t maxcommaexponent = 100000;
 
 // The range, from 1 to maxedo; the odd limits in which N must be
 // consistent and distinctly consistent (1 for any N); the commas that the
@@ -42,6 +40,70 @@ int64_t lasttempering(const edosettings &search);
 
 // Whether the nearest counts of the primes at N send every comma to 0.
 bool tempersall(const edosettings &search, int64_t n);
+
+// A consistency limit of h^k or more needs |e(h)| < 1/(2k): e(h^j) is j
+// e(h), less a whole step once that passes 1/2, and at the first j where it
+// does, e(h^j) and e(h^(j-1)) lie more than 1/2 apart. So once the record
+// is 9, half of all N fail at once on their residual of 3, and more on 5
+// and 7 as it rises, each residual counted up from N to N with one
+// addition. A filter passes a 64-bit residual from `bias` below 0 to `top`
+// less that: it is taken a little wide below, by the most a residual is
+// below its value, and passes every residual below k = 2.
+struct powerfilter {
+  uint64_t bias;
+  uint64_t top;
+};
+
+inline bool passes(uint64_t residual, const powerfilter &f) {
+  return residual + f.bias <= f.top;
+}
+
+// A search for records takes its N a word of 64 at a time. Whether N + k
+// passes a filter depends only on the residual at N, moved by k steps; so
+// the circle of residuals is cut into equal arcs, and for each arc one
+// word has the bits of the k that may pass from some residual in it. The
+// words of the three filters ANDed leave about one N in twelve to be
+// filtered exactly, for a few instructions a word: stepping from each N
+// that passes the filter of 3 to the next, a third of all N, cost several.
+const int arcbits = 8;
+const int arcs = 1 << arcbits;
+const int arcshift = 64 - arcbits;
+
+inline int arcof(uint64_t residual) {
+  return static_cast<int>(residual >> arcshift);
+}
+
+using maybemasks = uint64_t[arcs];
+
+// The words of a filter whose residual moves by `step` from N to N.
+void maybemasksfor(const powerfilter &filter, uint64_t step, maybemasks &masks);
+
+// The harmonics that the filters take, whose residuals a search over N
+// counts up itself.
+const int32_t filtered[3] = {3, 5, 7};
+
+// What an N must pass to be consistent in an odd limit: the filters of the
+// powers of 3, 5 and 7, then the verdict on the spread of the residuals of
+// every odd harmonic up to it, the primes first.
+struct spreadplan {
+  powerfilter filters[3];
+  // What each N adds to the residuals of 3, 5 and 7, or 0 for those above
+  // the limit, whose residual of 0 then leaves the spread as it is.
+  uint64_t steps[3];
+  int32_t limit;
+  uint64_t margin;
+  int count;
+  uint64_t fractions[(maxharmonic - 1) / 2];
+};
+
+// The plan of the odd limit for N up to `largest`.
+spreadplan planfor(int32_t limit, int64_t largest);
+
+// The consistency limit of N if it is at least the plan's odd limit, or
+// -1: N has passed the plan's filters with the 64-bit residuals of 3, 5 and
+// 7 given (N times the plan's steps).
+int32_t planlimit(int64_t n, const spreadplan &plan, uint64_t early3,
+                  uint64_t early5, uint64_t early7);
 
 // An N that the search keeps, with its limits.
 struct edorow {

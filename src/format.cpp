@@ -815,7 +815,9 @@ void startoutput(output &out, const tablesettings &settings, char *buffer,
     // Each column as wide as the most its cells can take, from the
     // settings, or its name; two spaces between columns.
     aligncolumn columns[maxaligned];
-    steptextcolumns(settings, columns);
+    steptextcolumns(settings.scope, settings.val, nof(settings),
+                    {settings.cents, settings.relative, settings.decimals},
+                    columns);
     int column = 0;
     out.layout.stepwidth = std::max(columns[column++].width, 4);
     if (settings.cents)

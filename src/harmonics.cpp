@@ -5,113 +5,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <numeric>
 
 #include "columns.h"
-#include "harmonicsinternal.h"
 #include "search.h"
-#include "spread.h"
-
-const harmoniclog harmoniclogs[(maxharmonic + 1) / 2] = {
-#include "harmoniclogs.inc"
-};
-
-namespace {
-
-// N times the fraction of log2 h: the whole steps it makes, and what is left,
-// in units of 2^-128.
-struct product {
-  uint64_t whole;
-  unsignedwide fraction;
-};
-
-product timesfraction(uint64_t n, const harmoniclog &log) {
-  const unsignedwide low = static_cast<unsignedwide>(n) * log.low;
-  const unsignedwide high = static_cast<unsignedwide>(n) * log.high;
-  const unsignedwide middle =
-      (high & UINT64_MAX) + static_cast<uint64_t>(low >> 64);
-  return {
-      static_cast<uint64_t>(high >> 64) + static_cast<uint64_t>(middle >> 64),
-      middle << 64 | static_cast<uint64_t>(low)};
-}
-
-}  // namespace
-
-signedwide exactresidual(int64_t n, int32_t h) {
-  return static_cast<signedwide>(timesfraction(n, logof(h)).fraction);
-}
-
-harmonicstep nearestharmonic(int64_t n, int32_t h) {
-  const product p = timesfraction(static_cast<uint64_t>(n), logof(h));
-  const signedwide residual = static_cast<signedwide>(p.fraction);
-  const int64_t steps = n * logof(h).whole + static_cast<int64_t>(p.whole) +
-                        (residual < 0 ? 1 : 0);
-  return {steps, std::ldexp(static_cast<long double>(residual), -128)};
-}
 
 void limitcell(char *cell, int32_t limit, bool json) {
   addinteger(addtext(cell, limit >= maxharmonic && !json ? "at least " : ""),
              limit);
-}
-
-namespace {
-
-// The steps of an octave-reduced ratio modulo N, as a key of the table: 0
-// is an empty entry.
-uint64_t keyof(int64_t steps, int64_t n) {
-  const int64_t reduced = steps % n;
-  return static_cast<uint64_t>(reduced < 0 ? reduced + n : reduced) + 1;
-}
-
-// Puts the key into the open-addressed table of `mask` + 1 entries; false
-// if it was there already.
-bool insertkey(uint64_t *table, uint64_t mask, uint64_t key) {
-  for (uint64_t at = (key * 0x9e3779b97f4a7c15u) >> 20 & mask;;
-       at = (at + 1) & mask) {
-    if (table[at] == key) return false;
-    if (table[at] == 0) {
-      table[at] = key;
-      return true;
-    }
-  }
-}
-
-}  // namespace
-
-// With consistency in an odd limit, a/b lands on the nearest step of a less
-// that of b; a new harmonic h brings the ratios h/b and b/h for the odd b
-// below it that share no factor with it, as the others reduce to ratios
-// already there.
-int32_t distinctlimit(int64_t n, int32_t consistent, uint64_t *table) {
-  int64_t steps[(maxharmonic + 1) / 2];
-  for (int32_t h = 1; h <= consistent; h += 2)
-    steps[(h - 1) / 2] = nearestharmonic(n, h).steps;
-  // At most 1 + (q + 1)(q - 1) / 4 ratios, kept at most half full.
-  const uint64_t ratios =
-      1 + static_cast<uint64_t>(consistent + 1) * (consistent - 1) / 4;
-  uint64_t size = 16;
-  while (size < 2 * ratios) size *= 2;
-  const uint64_t mask = size - 1;
-  insertkey(table, mask, keyof(0, n));
-  int32_t distinct = consistent;
-  for (int32_t h = 3; h <= consistent && distinct == consistent; h += 2) {
-    for (int32_t b = 1; b < h; b += 2) {
-      if (std::gcd(h, b) != 1) continue;
-      const int64_t up = steps[(h - 1) / 2] - steps[(b - 1) / 2];
-      if (!insertkey(table, mask, keyof(up, n)) ||
-          !insertkey(table, mask, keyof(-up, n))) {
-        distinct = h - 2;
-        break;
-      }
-    }
-  }
-  std::memset(table, 0, size * sizeof table[0]);
-  return distinct;
-}
-
-consistencylimits consistencyof(int64_t n, uint64_t *table) {
-  const int32_t consistent = firstspread(n, maxharmonic) - 2;
-  return {consistent, distinctlimit(n, consistent, table)};
 }
 
 namespace {

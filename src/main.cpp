@@ -15,6 +15,7 @@
 #include "format.h"
 #include "options.h"
 #include "tables.h"
+#include "usage.h"
 
 namespace {
 
@@ -96,15 +97,16 @@ int main(int argc, char **argv) {
               << "Try 'edoratios --help' for more information.\n";
     return 2;
   }
-  progressline line = {o.edos.first, o.edos.last, now(), 0, false};
+  progressline line = {o.request.edos.first, o.request.edos.last, now(), 0,
+                       false};
   sink to = standardoutput();
-  if (o.kind == edostable && isatty(STDERR_FILENO)) {
+  if (tablekinds[o.request.kind].progress && isatty(STDERR_FILENO)) {
     to.progress = showprogress;
     to.context = &line;
   }
   char problem[256] = "";
   errno = 0;
-  const bool written = writetableof(o, to, problem, sizeof problem);
+  const bool written = writetableof(o.request, to, problem, sizeof problem);
   const int error = errno;
   if (line.shown) std::cerr << "\r\x1b[K" << std::flush;
   if (written) return 0;

@@ -7,7 +7,6 @@
 #include <numeric>
 
 #include "columns.h"
-#include "harmonicsinternal.h"
 
 namespace {
 
@@ -35,39 +34,6 @@ int64_t smallestfactor(int64_t term) {
   for (int64_t d = 2; d * d <= term; ++d)
     if (term % d == 0) return d;
   return term;
-}
-
-// N log2 of a ratio: a whole number of steps and a fraction of one in
-// units of 2^-sizebits, from 0 up to, not at, one step.
-const int sizebits = 118;
-
-struct ratiosize {
-  int64_t steps;
-  signedwide fraction;
-};
-
-// The nearest step of a prime and N log2 p less it, in 2^-128 of a step,
-// are exact to less than N units (spread.cpp). The residuals are
-// shifted to 2^-118 so that the sum of up to nine of them, each times an
-// exponent of at most 31, stays within 128 bits; the shift loses less than
-// 2^10 units more. Terms up to 2^31 have odd exponents that add up to at
-// most 38, so the sum is off by less than 38 (N + 2^10) units of 2^-128:
-// 2^-91.7 of a step for N below 2^31, 2^-82.9 up to 10^12. That settles
-// the nearest step wherever N log2 of the ratio is further than that from a
-// half. Terms up to 2^31 are past what the continued fractions of
-// tests/harmoniclogs.py cover, so nearer ones are not ruled out by proof;
-// they would be rounded on this sum.
-ratiosize exactsize(int64_t n, const givenratio &r) {
-  int64_t steps = n * r.exponents[0];
-  signedwide fraction = 0;
-  for (int p = 1; p < maxprimes; ++p) {
-    if (r.exponents[p] == 0) continue;
-    const harmonicstep nearest = nearestharmonic(n, primes[p]);
-    steps += r.exponents[p] * nearest.steps;
-    fraction += r.exponents[p] * (exactresidual(n, primes[p]) >> 10);
-  }
-  const signedwide whole = fraction >> sizebits;
-  return {steps + static_cast<int64_t>(whole), fraction - (whole << sizebits)};
 }
 
 // What a row shows of a ratio, from the exact size.
@@ -157,14 +123,6 @@ ratiostatus readratio(const char *text, const char *end, givenratio &r,
   prime = std::min(restup == 1 ? maxratioterm : smallestfactor(restup),
                    restdown == 1 ? maxratioterm : smallestfactor(restdown));
   return primepast;
-}
-
-ratiostep neareststepof(int64_t n, const givenratio &r) {
-  const ratiosize x = exactsize(n, r);
-  const bool up = x.fraction >= signedwide{1} << (sizebits - 1);
-  const long double fraction =
-      std::ldexp(static_cast<long double>(x.fraction), -sizebits);
-  return {x.steps + (up ? 1 : 0), fraction - (up ? 1 : 0)};
 }
 
 bool nextratio(const char *&at, const char *&begin, const char *&end) {

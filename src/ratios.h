@@ -5,18 +5,12 @@
 
 #include <cstdint>
 
+#include "exact.h"
 #include "format.h"
 #include "search.h"
 
 // The largest term of a ratio asked for.
 const int64_t maxratioterm = int64_t{1} << 31;
-
-// A ratio in lowest terms and the exponents of its primes, 2 first.
-struct givenratio {
-  int64_t numerator;
-  int64_t denominator;
-  int exponents[maxprimes];
-};
 
 enum ratiostatus {
   ratiook,
@@ -32,14 +26,6 @@ enum ratiostatus {
 // it has a larger prime, `prime` is the smallest.
 ratiostatus readratio(const char *text, const char *end, givenratio &r,
                       int64_t &prime);
-
-// The nearest step of N log2 r, halves rounded up, and N log2 r less it,
-// in steps, from -1/2 up to 1/2; exact as the ratio table's nearest step.
-struct ratiostep {
-  int64_t nearest;
-  long double offset;
-};
-ratiostep neareststepof(int64_t n, const givenratio &r);
 
 // The ratios of a list, separated by commas: each in turn, from `at`,
 // which moves past it; false when the list is done.

@@ -7,8 +7,6 @@
 #include <cstring>
 #include <type_traits>
 
-const int32_t primes[maxprimes] = {2, 3, 5, 7, 11, 13, 17, 19, 23};
-
 // Taken as written rather than computed with a logarithm, so that every
 // build maps every N alike, as the tool has always had them.
 const double mapconstants[constantprimes] = {1.0,
@@ -431,26 +429,6 @@ inline void offer(filling &f, int64_t index, const candidate &c) {
 searchscope defaultscope() {
   return searchscope{4,     {5, 7, 11, 13}, maxterm, maxterm,  1,
                      false, false,          0,       INT64_MAX};
-}
-
-int primeindex(int32_t p) {
-  for (int i = 0; i < maxprimes; ++i)
-    if (primes[i] == p) return i;
-  return -1;
-}
-
-int64_t wartedsteps(int32_t n, int index, int wart) {
-  const fixed scaled = static_cast<fixed>(n) * fixedlogs[index];
-  const int64_t closest = roundedsteps(n, fixedlogs[index]);
-  if (wart == 0) return closest;
-  // Further out, the counts lie by turns on the far side of N log2 p from
-  // the closest and beyond the closest; N log2 p is never a whole number or
-  // a half, and roundedsteps's argument puts it on the same side of the
-  // closest in fixed point as in truth.
-  const bool above = (static_cast<fixed>(closest) << logbits) > scaled;
-  const int64_t away = above ? -1 : 1;
-  const int64_t distance = (wart + 1) / 2;
-  return wart % 2 == 1 ? closest + away * distance : closest - away * distance;
 }
 
 mapping mappingof(int32_t n) {

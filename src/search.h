@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "exact.h"
+
 // A just ratio; 0/0 is the empty ratio and means that no ratio was found.
 struct ratio {
   int32_t numerator;
@@ -18,11 +20,9 @@ const complexity emptycomplexity = INT64_MAX;
 // The largest numerator or denominator a ratio may ever have.
 const int32_t maxterm = 99999;
 
-// The primes of the basis, 2 first. A search uses those up to its highest
-// limit; every odd one may be a limit.
-const int maxprimes = 9;
+// A search uses the primes of the basis up to its highest limit; every odd
+// one may be a limit.
 const int maxlimits = maxprimes - 1;
-extern const int32_t primes[maxprimes];
 
 // The primes whose default counts come from constants of their own, 2 to
 // 13, as the tool has always mapped them.
@@ -70,19 +70,11 @@ const int maxplaces = 16;
 // The 5-, 7-, 11- and 13-limit within 99999, one ratio a step, by the val.
 searchscope defaultscope();
 
-// Index of the prime p in `primes`, or -1.
-int primeindex(int32_t p);
-
 // The number of primes a scope uses: 2 and the odd ones up to its highest
 // limit.
 inline int primecountof(const searchscope &scope) {
   return primeindex(scope.limits[scope.limitcount - 1]) + 1;
 }
-
-// The (wart + 1)-th closest whole number of steps to N log2 p for the
-// prime at `index`, exactly: N itself for 2 with no wart. A val in wart
-// notation maps each prime so.
-int64_t wartedsteps(int32_t n, int index, int wart);
 
 // The default mapping: 2 to 13 each to the closest whole number of steps to
 // N times its constant, in double precision, as the tool has always mapped

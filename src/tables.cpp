@@ -3,18 +3,16 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "edos.h"
-#include "harmonics.h"
 #include "ratios.h"
 #include "search.h"
-#include "temperament.h"
 
 namespace {
 
 // malloc reports failure as a null pointer. The nothrow form of new may
 // end the process instead, when no memory is left for the exception it
 // throws and catches inside.
-bool writesteps(const options &o, sink to, char *problem, int problemsize) {
+bool writesteps(const tablerequest &o, sink to, char *problem,
+                int problemsize) {
   const tablespace space = spacefor(o.table);
   void *candidates = std::malloc(sizeof(candidate) * space.candidates);
   void *tables = std::malloc(sizeof(tableentry) * space.entries);
@@ -32,26 +30,27 @@ bool writesteps(const options &o, sink to, char *problem, int problemsize) {
   return ok;
 }
 
-bool writeharmonicstable(const options &o, sink to, char *, int) {
+bool writeharmonicstable(const tablerequest &o, sink to, char *, int) {
   return writeharmonics(o.table, o.harmonics, to);
 }
 
-bool writeedostable(const options &o, sink to, char *, int) {
+bool writeedostable(const tablerequest &o, sink to, char *, int) {
   return writeedos(o.table, o.edos, to);
 }
 
-bool writeratiotable(const options &o, sink to, char *, int) {
+bool writeratiotable(const tablerequest &o, sink to, char *, int) {
   return writeratios(o.table, o.ratios, to);
 }
 
-bool writetemperamenttable(const options &o, sink to, char *problem,
+bool writetemperamenttable(const tablerequest &o, sink to, char *problem,
                            int problemsize) {
   return writetemperament(o.table, o.temperament, to, problem, problemsize);
 }
 
 }  // namespace
 
-bool writetableof(const options &o, sink to, char *problem, int problemsize) {
+bool writetableof(const tablerequest &o, sink to, char *problem,
+                  int problemsize) {
   const tablekindinfo &kind = tablekinds[o.kind];
   *problem = '\0';
   if (kind.needsn && edoof(o.table) <= 0) {
@@ -65,11 +64,12 @@ bool writetableof(const options &o, sink to, char *problem, int problemsize) {
 const tablekindinfo tablekinds[tablekindcount] = {
     // The step table's bytes are MediaWiki's as they have always been; the
     // others are read in a terminal.
-    {"step table", "Steps", -1, "code", false, writesteps},
-    {"harmonics table", "Harmonics", harmonicsoption, "text", true,
+    {"step table", "Steps", nullptr, "code", false, false, writesteps},
+    {"harmonics table", "Harmonics", "harmonics", "text", true, false,
      writeharmonicstable},
-    {"table of --edos", "Which N", edosoption, "text", false, writeedostable},
-    {"table of --ratio", "Ratios", ratiooption, "text", true, writeratiotable},
-    {"temperament table", "What N tempers", temperamentoption, "text", true,
+    {"table of --edos", "Which N", "edos", "text", false, true, writeedostable},
+    {"table of --ratio", "Ratios", "ratio", "text", true, false,
+     writeratiotable},
+    {"temperament table", "What N tempers", "temperament", "text", true, false,
      writetemperamenttable},
 };

@@ -3,28 +3,55 @@
 #ifndef EDORATIOS_TABLES_H_
 #define EDORATIOS_TABLES_H_
 
+#include "edos.h"
 #include "format.h"
-#include "options.h"
+#include "harmonics.h"
+#include "temperament.h"
+
+// The table to write: the ratios of the steps, the harmonics of N, a table
+// of equal divisions, one of the ratios asked for, or what N tempers.
+enum tablekind {
+  steptable,
+  harmonicstable,
+  edostable,
+  ratiotable,
+  temperamenttable,
+  tablekindcount
+};
+
+// What a table is written from: its kind, the settings that every table
+// shares, and those of its own.
+struct tablerequest {
+  tablekind kind;
+  tablesettings table;
+  harmonicsettings harmonics;
+  edosettings edos;
+  temperamentsettings temperament;
+  const char *ratios;  // the list of --ratio, each read without fault
+};
 
 // A kind of table: what messages call it, the plain words of its tab on the
-// page, the option that asks for it (-1 for the step table, which is
-// written when none does), the name of its format without -f, whether it
-// needs an N of 1 or more, and its writer.
+// page, the long name of the option that asks for it (null for the step
+// table, which is written when none does), the name of its format without
+// -f, whether it needs an N of 1 or more, whether a long run of it shows
+// its progress, and its writer.
 // The writer returns false where writing failed, leaving `problem` empty,
 // or where the table could not be made, which `problem` then says.
 struct tablekindinfo {
   const char *name;
   const char *label;
-  int option;
+  const char *option;
   const char *defaultformat;
   bool needsn;
-  bool (*write)(const options &o, sink to, char *problem, int problemsize);
+  bool progress;
+  bool (*write)(const tablerequest &r, sink to, char *problem, int problemsize);
 };
 
 extern const tablekindinfo tablekinds[tablekindcount];
 
-// Writes the table the options ask for, as its writer does; a table that
-// needs an N of 1 or more and has less is not made, which `problem` says.
-bool writetableof(const options &o, sink to, char *problem, int problemsize);
+// Writes the table asked for, as its writer does; a table that needs an N
+// of 1 or more and has less is not made, which `problem` says.
+bool writetableof(const tablerequest &r, sink to, char *problem,
+                  int problemsize);
 
 #endif  // EDORATIOS_TABLES_H_

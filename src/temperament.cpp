@@ -7,7 +7,6 @@
 #include <numeric>
 
 #include "columns.h"
-#include "harmonicsinternal.h"
 
 namespace {
 
@@ -64,33 +63,6 @@ struct temperamentrow {
 
 long double log2ofprime(int p) {
   return std::log2(static_cast<long double>(primes[p]));
-}
-
-// The sign of the size of an interval, exactly: its exponents, below 2^50,
-// times the 128-bit logarithms of the primes, summed in units of 2^-64 of an
-// octave, which keeps nine products of 2^50 by 5 * 2^64 within 128 bits.
-// Each logarithm is below its value by less than 2^-128 and the low words'
-// sum is cut to a unit, so the sum is off by less than two units; a size
-// that near 0 is left undecided (0).
-int signofsize(const int64_t *y) {
-  signedwide high = 0;
-  signedwide low = 0;
-  for (int p = 0; p < maxprimes; ++p) {
-    if (y[p] == 0) continue;
-    if (p == 0) {
-      high += static_cast<signedwide>(y[p]) << 64;
-      continue;
-    }
-    const harmoniclog &l = logof(primes[p]);
-    const signedwide whole = (static_cast<signedwide>(l.whole) << 64) +
-                             static_cast<signedwide>(l.high);
-    high += y[p] * whole;
-    low += y[p] * static_cast<signedwide>(l.low);
-  }
-  const signedwide sum = high + (low >> 64);
-  if (sum > 4) return 1;
-  if (sum < -4) return -1;
-  return 0;
 }
 
 // A term of a comma, or 0 where it reaches 2^32.
@@ -349,6 +321,8 @@ subgroupstatus readsubgroup(const char *text, const char *end, subgroup &s,
         break;
       case primepast:
         return elementprimepast;
+      case termpast:
+        return elementtermpast;
       default:
         return notanelement;
     }
@@ -360,6 +334,15 @@ subgroupstatus readsubgroup(const char *text, const char *end, subgroup &s,
     at = dot + 1;
   }
   return s.count < 2 ? toofewelements : subgroupok;
+}
+
+bool samesubgroup(const subgroup &a, const subgroup &b) {
+  if (a.count != b.count) return false;
+  for (int i = 0; i < a.count; ++i)
+    if (a.elements[i].numerator != b.elements[i].numerator ||
+        a.elements[i].denominator != b.elements[i].denominator)
+      return false;
+  return true;
 }
 
 subgroup primesubgroup(int count) {

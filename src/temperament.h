@@ -29,6 +29,7 @@ struct temperamentsettings {
 enum subgroupstatus {
   subgroupok,
   notanelement,  // not a whole number or a ratio above 1
+  elementtermpast,
   elementprimepast,
   twonotfirst,
   dependentelement,
@@ -42,6 +43,9 @@ enum subgroupstatus {
 subgroupstatus readsubgroup(const char *text, const char *end, subgroup &s,
                             const char *&bad, const char *&badend,
                             int64_t &prime);
+
+// Whether two subgroups have the same elements, in the same order.
+bool samesubgroup(const subgroup &a, const subgroup &b);
 
 // The subgroup of 2 and the odd primes up to the `count`-th prime.
 subgroup primesubgroup(int count);

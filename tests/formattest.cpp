@@ -165,8 +165,9 @@ std::string writtenin(std::vector<std::string> args, int parts) {
   options o = parseoptions(static_cast<int>(argv.size()) - 1, argv.data());
   std::istringstream none;
   EXPECT_TRUE(o.act == runtable && completesettings(o, none) && stepsofn(o));
-  const int64_t first = firststepof(o.table.scope);
-  const int64_t last = std::min<int64_t>(o.table.scope.tostep, nof(o.table));
+  const int64_t first = firststepof(o.request.table.scope);
+  const int64_t last =
+      std::min<int64_t>(o.request.table.scope.tostep, nof(o.request.table));
   std::string text;
   const sink to = {[](void *context, const char *data, size_t size) {
                      static_cast<std::string *>(context)->append(data, size);
@@ -174,7 +175,7 @@ std::string writtenin(std::vector<std::string> args, int parts) {
                    },
                    &text, nullptr};
   for (int part = 0; part < parts; ++part) {
-    options p = o;
+    tablerequest p = o.request;
     const int64_t size = last - first + 1;
     p.table.scope.fromstep = first + size * part / parts;
     p.table.scope.tostep = first + size * (part + 1) / parts - 1;

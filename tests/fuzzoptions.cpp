@@ -48,21 +48,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (o.act != runtable) return 0;
   std::istringstream in(input);
   if (!completesettings(o, in)) return 0;
-  const tablesettings &settings = o.table;
+  const tablesettings &settings = o.request.table;
   const std::string foot =
-      settings.form->kind == jsonformat && o.kind != steptable
+      settings.form->kind == jsonformat && o.request.kind != steptable
           ? std::string("\n]}\n")
           : std::string(settings.form->foot);
   const auto endswithfoot = [&foot](const written &w) {
     return w.last.size() >= foot.size() &&
            w.last.compare(w.last.size() - foot.size(), foot.size(), foot) == 0;
   };
-  if (o.kind == edostable && o.edos.last - o.edos.first > 3000) return 0;
-  if (o.kind == steptable && nof(settings) > 3000) return 0;
+  if (o.request.kind == edostable &&
+      o.request.edos.last - o.request.edos.first > 3000)
+    return 0;
+  if (o.request.kind == steptable && nof(settings) > 3000) return 0;
   written w = {0, ""};
   char problem[256] = "";
   const bool ok =
-      writetableof(o, sink{keep, &w, nullptr}, problem, sizeof problem);
+      writetableof(o.request, sink{keep, &w, nullptr}, problem, sizeof problem);
   // A table that cannot be made says why and writes nothing.
   if (!ok && (problem[0] == '\0' || w.bytes != 0)) std::abort();
   if (ok && !endswithfoot(w)) std::abort();

@@ -11,11 +11,10 @@
 #include <vector>
 
 #include "edos.h"
+#include "exact.h"
 #include "harmonics.h"
-#include "harmonicsinternal.h"
 #include "harmonicsreference.h"
 #include "process.h"
-#include "spread.h"
 
 namespace {
 
@@ -506,11 +505,13 @@ TEST(Spread, VerdictAtItsBounds) {
       {-1, INT64_MAX - m + 1, spreadundecided},  // may have wrapped
       {0, INT64_MAX, spreadundecided},
   };
-  for (const verdictcase &c : cases)
-    EXPECT_EQ(verdictof(c.lowest, c.highest, static_cast<uint64_t>(m)),
-              c.verdict)
-        << c.lowest << " " << c.highest;
-  EXPECT_EQ(surelybelow(static_cast<uint64_t>(m)), half - m);
+  for (const verdictcase &c : cases) {
+    spreadwatch w = watchfor(static_cast<uint64_t>(m));
+    w.lowest = c.lowest;
+    w.highest = c.highest;
+    EXPECT_EQ(verdictof(w), c.verdict) << c.lowest << " " << c.highest;
+  }
+  EXPECT_EQ(watchfor(static_cast<uint64_t>(m)).below, half - m);
 }
 
 // A filter of the powers of h passes every 64-bit residual t whose value,
@@ -635,15 +636,11 @@ struct undecided {
 
 undecided undecidedat(int64_t n, int32_t q) {
   undecided u = {false, false};
-  int64_t lowest = 0;
-  int64_t highest = 0;
+  spreadwatch w = watchfor(static_cast<uint64_t>(n));
   for (int32_t h = 3; h <= q; h += 2) {
-    const int64_t t = quickresidual(static_cast<uint64_t>(n), logof(h).high);
-    lowest = std::min(lowest, t);
-    highest = std::max(highest, t);
-    if (verdictof(lowest, highest, static_cast<uint64_t>(n)) ==
-        spreadundecided) {
-      if (highest > INT64_MAX - n)
+    widens(w, quickresidual(static_cast<uint64_t>(n), logof(h).high));
+    if (verdictof(w) == spreadundecided) {
+      if (w.highest > INT64_MAX - n)
         u.bywrap = true;
       else
         u.bywidth = true;
@@ -669,7 +666,7 @@ TEST(Spread, UndecidedVerdictsAgreeWithTheReference) {
         bywidth += u.bywidth ? 1 : 0;
         bywrap += u.bywrap ? 1 : 0;
         const referencelimits expected = referenceconsistency(n);
-        ASSERT_EQ(firstspread(n, maxharmonic) - 2, expected.consistent) << n;
+        ASSERT_EQ(limitsof(n).consistent, expected.consistent) << n;
         for (int32_t q = 3; q <= 31; q += 2)
           ASSERT_EQ(consistentin(n, q), q <= expected.consistent)
               << n << " " << q;

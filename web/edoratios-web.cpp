@@ -12,8 +12,10 @@
 
 #include "format.h"
 #include "options.h"
+#include "optiontable.h"
 #include "search.h"
 #include "tables.h"
+#include "usage.h"
 
 // The page's handlers, in the worker that runs the tool.
 EM_JS(void, sendblock, (const char *data, size_t size),
@@ -62,7 +64,8 @@ int writeall(const options &o) {
   staged.clear();
   const sink page = {toblock, nullptr, toprogress};
   char problem[256] = "";
-  if (!writetableof(o, page, problem, sizeof problem) && problem[0] != '\0') {
+  if (!writetableof(o.request, page, problem, sizeof problem) &&
+      problem[0] != '\0') {
     sendmessage((std::string("edoratios: ") + problem).c_str());
     return 1;
   }
@@ -123,21 +126,21 @@ EMSCRIPTEN_KEEPALIVE int edoratiosrunpart(char *args, int count,
     return 2;
   }
   // The page has one thread.
-  o.edos.jobs = 1;
+  o.request.edos.jobs = 1;
   if (parts == 1) return writeall(o);
   // Only a step table of a step a part or more is split, and never where
   // empty steps are left out, as a part could then have no rows, and the
   // rows after it would not know that theirs is the first.
-  searchscope &scope = o.table.scope;
+  searchscope &scope = o.request.table.scope;
   const int64_t first = firststepof(scope);
-  const int64_t last = std::min<int64_t>(scope.tostep, nof(o.table));
+  const int64_t last = std::min<int64_t>(scope.tostep, nof(o.request.table));
   const int64_t size = last - first + 1;
-  if (o.kind != steptable || o.table.skipempty || size < parts)
+  if (o.request.kind != steptable || o.request.table.skipempty || size < parts)
     return part == 0 ? writeall(o) : 0;
   scope.fromstep = first + size * part / parts;
   scope.tostep = first + size * (part + 1) / parts - 1;
-  o.table.laterpart = part > 0;
-  o.table.earlierpart = part < parts - 1;
+  o.request.table.laterpart = part > 0;
+  o.request.table.earlierpart = part < parts - 1;
   return writeall(o);
 }
 
@@ -167,8 +170,8 @@ EMSCRIPTEN_KEEPALIVE const char *edoratiosoptions() {
   json += "],\"tables\":[";
   for (int k = 0; k < tablekindcount; ++k) {
     const tablekindinfo &kind = tablekinds[k];
-    json += std::string(k == 0 ? "" : ",") + "{\"option\":" +
-            quoted(kind.option < 0 ? "" : optiontable[kind.option].name) +
+    json += std::string(k == 0 ? "" : ",") +
+            "{\"option\":" + quoted(kind.option ? kind.option : "") +
             ",\"label\":" + quoted(kind.label) +
             ",\"format\":" + quoted(kind.defaultformat) + "}";
   }

@@ -1,0 +1,124 @@
+#include "usage.h"
+
+#include <cstdio>
+#include <cstring>
+#include <ostream>
+#include <string>
+
+#include "optiontable.h"
+
+void writeusage(std::ostream &out) {
+  out << "Usage: edoratios [OPTION]... [N]\n"
+         "  or:  edoratios --harmonics [OPTION]... [N]\n"
+         "  or:  edoratios --edos=FIRST..LAST [OPTION]...\n"
+         "  or:  edoratios --ratio=R[,R...] [OPTION]... [N]\n"
+         "  or:  edoratios --temperament [OPTION]... [N]\n"
+         "Write the simplest just ratio that each step of the division of "
+         "the\n"
+         "octave into N equal steps stands for, in each prime limit; or how "
+         "well\n"
+         "N approximates the harmonics; or the consistency of every N of a "
+         "range;\n"
+         "or where N puts the ratios asked for; or what N tempers.\n"
+         "With no N and no --val, read N from standard input.\n"
+         "\n";
+  for (const optioninfo &info : optiontable) {
+    char first[64];
+    std::snprintf(first, sizeof first, "  %c%c%c --%s%s%s",
+                  info.letter ? '-' : ' ', info.letter ? info.letter : ' ',
+                  info.letter ? ',' : ' ', info.name,
+                  !info.argument ? ""
+                  : info.choices ? "[="
+                                 : "=",
+                  info.argument ? info.argument : "");
+    if (info.choices) std::strcat(first, "]");
+    out << first;
+    // The help begins in the 24th column, each later line too, and a line
+    // that begins with two spaces hangs under the first.
+    // An option too long for its column has its help on the next line.
+    if (std::strlen(first) >= 23) out << "\n" << std::string(23, ' ');
+    for (size_t column = std::strlen(first); column < 23; ++column) out << ' ';
+    for (const char *line = info.help; *line != '\0';) {
+      const char *end = std::strchr(line, '\n');
+      if (end == nullptr) end = line + std::strlen(line);
+      if (line != info.help) out << "                       ";
+      out.write(line, end - line);
+      out << '\n';
+      line = *end == '\n' ? end + 1 : end;
+    }
+  }
+  out << "\n"
+         "For the step table N may be 0 or negative, which gives its head and "
+         "foot\n"
+         "and no rows; write -- before a negative N, as in: edoratios -- -3. "
+         "The\n"
+         "harmonics, ratio and temperament tables need an N of 1 or more.\n"
+         "\n"
+         "Examples:\n"
+         "  edoratios -f text -c 12        the table of 12 steps to read, "
+         "with errors\n"
+         "  edoratios -f wikitable 12      a table of 12 steps that renders "
+         "on a wiki\n"
+         "  edoratios --val=17c            the 17c val: 5 maps to 40 steps, "
+         "not 39\n"
+         "  edoratios -l 3 -c -f csv 12    the 3-limit of 12, with errors in "
+         "cents\n"
+         "  edoratios -d -n 3 --odd-limit=15 12\n"
+         "                                 the 15-odd-limit interval table of "
+         "12\n"
+         "  edoratios -u -n 5 -l 5 12      the simplest commas that 12 "
+         "tempers out\n"
+         "  edoratios --harmonics 12       the error of each prime harmonic "
+         "of 12\n"
+         "  edoratios --ratio=5/4,3/2,7/4 31\n"
+         "                                 where 31 puts three ratios, and "
+         "how far off\n"
+         "  edoratios --temperament -f text 31\n"
+         "                                 the commas 31 tempers out, and "
+         "its TE tuning\n"
+         "  edoratios --edos=1..200 --tempers=81/80,126/125\n"
+         "                                 the N to 200 that temper out both "
+         "commas\n"
+         "  edoratios --edos=1..1000 --records\n"
+         "                                 the N to 1000 at least as "
+         "consistent as\n"
+         "                                 every smaller one\n"
+         "\n"
+         "A harmonic's error is its nearest step less N log2 of it. N is "
+         "consistent\n"
+         "in the q-odd-limit when the errors of the odd harmonics up to q "
+         "spread\n"
+         "by less than half a step, so that their nearest steps give the "
+         "nearest\n"
+         "step of every ratio between them; distinctly so when, besides, no "
+         "two\n"
+         "different such ratios land on the same step modulo N. Its "
+         "consistency\n"
+         "limits are the largest such q, looked for up to 999.\n"
+         "\n"
+         "A subgroup, such as 2.3.7 or 2.9.7/5, is the intervals made of its "
+         "elements;\n"
+         "N's mapping gives each element its nearest step (or under --val "
+         "the sum\n"
+         "of its primes' counts), and tempers out a comma that it sends to "
+         "step 0.\n"
+         "The temperament table gives a basis of those commas, reduced by "
+         "LLL in\n"
+         "the Tenney-weighted norm, and the TE tuning: the multiple of the "
+         "mapping\n"
+         "nearest just with each prime weighted by 1/log2 p, its octave's "
+         "stretch\n"
+         "and its RMS error.\n"
+         "\n"
+         "Exit status: 0 if the table was written, also when the step "
+         "table's N is\n"
+         "0 or less or standard input starts with no number, which reads as "
+         "0; 1 if\n"
+         "standard input held nothing but white space, was closed or could "
+         "not be\n"
+         "read, another table's N from it was below 1, a row of the "
+         "temperament\n"
+         "table could not be made exactly, or memory or writing failed; 2 "
+         "for\n"
+         "a bad command line.\n";
+}
