@@ -11,6 +11,14 @@ int textwidth(const char *text, size_t bytes) {
   return width;
 }
 
+size_t wholecharacters(const char *text, size_t bytes, size_t most) {
+  if (bytes <= most) return bytes;
+  size_t cut = most;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xc0) == 0x80)
+    --cut;
+  return cut;
+}
+
 namespace {
 
 int digitsof(int64_t value) {

@@ -21,6 +21,10 @@ const int maxaligned = 64;
 // The characters of UTF-8 text: its bytes but those that continue one.
 int textwidth(const char *text, size_t bytes);
 
+// The bytes of the longest start of UTF-8 text of `bytes` that is at most
+// `most` long and cuts no character.
+size_t wholecharacters(const char *text, size_t bytes, size_t most);
+
 // What the cells of a step table show: with `cents`, each step's size and
 // each ratio's error in cents, to `decimals` places; with `relative`, each
 // error in percent of a step.

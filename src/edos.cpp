@@ -1,6 +1,7 @@
 #include "edos.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -100,38 +101,34 @@ int64_t blocksizeof(const edosettings &search) {
   return search.records == norecords ? everyblock : 1 << 20;
 }
 
-// The nearest counts of the odd primes of the commas, N after N, and with
-// them each comma's steps: a count goes up by the whole part of log2 p, and
-// by one more where the fraction of N log2 p + 1/2 carries. The fraction
-// is kept in its high 64 bits, which start at each block from the exact
-// residual and lose less than a unit of 2^-64 a step: within a block of
-// everyblock N they stay less than 2^-50 of a step below their value, while N
-// log2 p for the primes 3 to 23 keeps more than 2^-44.1 from every half
-// for N up to 10^12 (tests/harmoniclogs.py works it out from the continued
-// fractions, and CI checks it), so every carry falls where the exact count
-// steps.
+// The nearest counts of the odd primes of the first comma, N after N, and
+// with them the comma's steps: a count goes up by the whole part of log2 p,
+// and by one more where the fraction of N log2 p + 1/2 carries. The
+// fraction is kept in its high 64 bits, which start at each block from the
+// exact residual and lose less than a unit of 2^-64 a step: within a block
+// of everyblock N they stay less than 2^-50 of a step below their value,
+// while N log2 p for the primes 3 to 23 keeps more than 2^-44.1 from every
+// half for N up to 10^12 (tests/harmoniclogs.py works it out from the
+// continued fractions, and CI checks it), so every carry falls where the
+// exact count steps. The other commas are tested only at the N that temper
+// the first out, which are few, so that several commas cost what one does.
 struct temperwalk {
   int count;
   uint64_t fraction[maxprimes];
   uint64_t step[maxprimes];
-  // Each comma's steps at the current N; what each N adds to them but for
+  // The comma's steps at the current N; what each N adds to them but for
   // the carries; and what the carry of each prime adds.
-  int64_t sums[maxcommas];
-  int64_t base[maxcommas];
-  int64_t carried[maxcommas][maxprimes];
+  int64_t sum;
+  int64_t base;
+  int64_t carried[maxprimes];
 };
 
-void startwalk(temperwalk &walk, const edosettings &search, int64_t n) {
+void startwalk(temperwalk &walk, const int64_t *comma, int64_t n) {
   walk.count = 0;
-  for (int c = 0; c < search.commacount; ++c) {
-    walk.sums[c] = search.commas[c][0] * n;
-    walk.base[c] = search.commas[c][0];
-  }
+  walk.sum = comma[0] * n;
+  walk.base = comma[0];
   for (int p = 1; p < maxprimes; ++p) {
-    bool used = false;
-    for (int c = 0; c < search.commacount; ++c)
-      used = used || search.commas[c][p] != 0;
-    if (!used) continue;
+    if (comma[p] == 0) continue;
     const harmoniclog &l = logof(primes[p]);
     const int i = walk.count++;
     const int64_t steps = nearestharmonic(n, primes[p]).steps;
@@ -140,36 +137,28 @@ void startwalk(temperwalk &walk, const edosettings &search, int64_t n) {
         (static_cast<unsignedwide>(1) << 127);
     walk.fraction[i] = static_cast<uint64_t>(fraction >> 64);
     walk.step[i] = l.high;
-    for (int c = 0; c < search.commacount; ++c) {
-      walk.sums[c] += search.commas[c][p] * steps;
-      walk.base[c] += search.commas[c][p] * l.whole;
-      walk.carried[c][i] = search.commas[c][p];
-    }
+    walk.sum += comma[p] * steps;
+    walk.base += comma[p] * l.whole;
+    walk.carried[i] = comma[p];
   }
 }
 
-bool walkzero(const temperwalk &walk, int commas) {
-  for (int c = 0; c < commas; ++c)
-    if (walk.sums[c] != 0) return false;
-  return true;
-}
-
-// From N = `n` + 1 on to the first N up to `last` that tempers every comma
-// out, or last + 1; the walk ends at the N returned. One comma of up to
-// four odd primes, the usual case, has a loop of its own, unrolled, its
-// state in registers.
+// From N = `n` + 1 on to the first N up to `last` that tempers the first
+// comma out, or last + 1; the walk ends at the N returned. The loop is
+// unrolled for the number of the comma's odd primes, its state in
+// registers.
 template <int count>
-int64_t scanone(temperwalk &walk, int64_t n, int64_t last) {
-  uint64_t fraction[count];
-  uint64_t step[count];
-  int64_t carried[count];
+int64_t scanfirst(temperwalk &walk, int64_t n, int64_t last) {
+  std::array<uint64_t, count> fraction;
+  std::array<uint64_t, count> step;
+  std::array<int64_t, count> carried;
   for (int i = 0; i < count; ++i) {
     fraction[i] = walk.fraction[i];
     step[i] = walk.step[i];
-    carried[i] = walk.carried[0][i];
+    carried[i] = walk.carried[i];
   }
-  const int64_t base = walk.base[0];
-  int64_t sum = walk.sums[0];
+  const int64_t base = walk.base;
+  int64_t sum = walk.sum;
   const int64_t from = n;
   while (n < last) {
     ++n;
@@ -182,46 +171,37 @@ int64_t scanone(temperwalk &walk, int64_t n, int64_t last) {
     if (sum == 0) break;
   }
   for (int i = 0; i < count; ++i) walk.fraction[i] = fraction[i];
-  walk.sums[0] = sum;
+  walk.sum = sum;
   return sum == 0 && n > from ? n : last + 1;
 }
 
-int64_t scanany(temperwalk &walk, const edosettings &search, int64_t n,
-                int64_t last) {
-  const int commas = search.commacount;
-  while (n < last) {
-    ++n;
-    int64_t carries[maxprimes];
-    for (int i = 0; i < walk.count; ++i)
-      carries[i] = -static_cast<int64_t>(__builtin_add_overflow(
-          walk.fraction[i], walk.step[i], &walk.fraction[i]));
-    for (int c = 0; c < commas; ++c) {
-      walk.sums[c] += walk.base[c];
-      for (int i = 0; i < walk.count; ++i)
-        walk.sums[c] += walk.carried[c][i] & carries[i];
-    }
-    if (walkzero(walk, commas)) return n;
-  }
-  return last + 1;
+template <int count = 0>
+int64_t scanfirstof(temperwalk &walk, int64_t n, int64_t last) {
+  if constexpr (count < maxprimes - 1)
+    if (walk.count > count) return scanfirstof<count + 1>(walk, n, last);
+  return scanfirst<count>(walk, n, last);
 }
 
-// With no commas every N is the next.
+// Whether the nearest counts at N send every comma but the first to 0.
+bool tempersothers(const edosettings &search, int64_t n) {
+  for (int c = 1; c < search.commacount; ++c) {
+    int64_t sum = search.commas[c][0] * n;
+    for (int p = 1; p < maxprimes; ++p)
+      if (search.commas[c][p] != 0)
+        sum += search.commas[c][p] * nearestharmonic(n, primes[p]).steps;
+    if (sum != 0) return false;
+  }
+  return true;
+}
+
+// The first N past `n` up to `last` that tempers every comma out, or
+// last + 1; with no commas, every N is the next.
 inline int64_t nexttempering(temperwalk &walk, const edosettings &search,
                              int64_t n, int64_t last) {
   if (search.commacount == 0) return n + 1;
-  if (search.commacount != 1) return scanany(walk, search, n, last);
-  switch (walk.count) {
-    case 1:
-      return scanone<1>(walk, n, last);
-    case 2:
-      return scanone<2>(walk, n, last);
-    case 3:
-      return scanone<3>(walk, n, last);
-    case 4:
-      return scanone<4>(walk, n, last);
-    default:
-      return scanany(walk, search, n, last);
-  }
+  do n = scanfirstof(walk, n, last);
+  while (n <= last && !tempersothers(search, n));
+  return n;
 }
 
 // Whether N passes the filters of the asked odd limits and commas, given
@@ -298,8 +278,8 @@ int searchblock(const edosettings &search, int64_t first, int64_t last,
   const int32_t q = std::max(search.consistent, search.distinct);
   if (search.records == norecords) {
     temperwalk walk;
-    startwalk(walk, search, first);
-    int64_t n = walkzero(walk, search.commacount)
+    if (search.commacount > 0) startwalk(walk, search.commas[0], first);
+    int64_t n = tempersall(search, first)
                     ? first
                     : nexttempering(walk, search, first, last);
     for (; n <= last; n = nexttempering(walk, search, n, last)) {
@@ -501,6 +481,44 @@ int availablecores() {
 #endif
 }
 
+namespace {
+
+// Each rise of the consistency limit from N = 1 to 10^12, as one search of
+// the whole range found them (the records of the README, and the tests
+// check those to 10^7 against the search).
+const knownrecord rises[] = {{1, 3},
+                             {3, 5},
+                             {4, 7},
+                             {5, 9},
+                             {22, 11},
+                             {26, 13},
+                             {29, 15},
+                             {58, 17},
+                             {80, 19},
+                             {94, 23},
+                             {282, 29},
+                             {311, 41},
+                             {17461, 45},
+                             {20567, 57},
+                             {253389, 59},
+                             {625534, 67},
+                             {759630, 73},
+                             {2157429, 77},
+                             {2901533, 131},
+                             {70910024, 135},
+                             {5407372813, 155},
+                             {235412929395, 165},
+                             {670565529904, 171}};
+
+}  // namespace
+
+knownrecord highestupto(int64_t last) {
+  knownrecord best = rises[0];
+  for (const knownrecord &r : rises)
+    if (r.n <= last) best = r;
+  return best;
+}
+
 int64_t lasttempering(const edosettings &search) {
   int64_t last = maxedo;
   for (int c = 0; c < search.commacount; ++c) {
@@ -534,8 +552,18 @@ bool tempersall(const edosettings &search, int64_t n) {
 bool searchedos(const edosettings &asked,
                 bool (*put)(void *context, const edorow &row), void *context,
                 void (*progress)(void *context, int64_t n)) {
-  // No N past the last that may temper the commas is looked at.
+  // No N past the last that may temper the commas is looked at. The walk
+  // takes the comma of the fewest odd primes, whose loop is the cheapest.
   edosettings search = asked;
+  const auto primesof = [](const int64_t *comma) {
+    int count = 0;
+    for (int p = 1; p < maxprimes; ++p) count += comma[p] != 0 ? 1 : 0;
+    return count;
+  };
+  for (int c = 1; c < search.commacount; ++c)
+    if (primesof(search.commas[c]) < primesof(search.commas[0]))
+      std::swap(search.commas[c], search.commas[0]);
+  if (search.commacount == maxprimes) return true;
   search.last = std::min(search.last, lasttempering(search));
   if (search.last < search.first) return true;
   ordered out = {&search, put, context, 0};
@@ -609,7 +637,24 @@ bool writeedos(const tablesettings &table, const edosettings &search, sink to) {
     columns[2 + p] = {longnames[p], shortnames[p], true, 5};
   }
   // The caption and JSON's fields say what shaped the rows: the range, each
-  // filter and the records.
+  // filter and the records. The commas as written are cut, where long, at
+  // a whole character.
+  char tempers[1100] = "";
+  if (search.tempers) {
+    const size_t length = std::strlen(search.tempers);
+    const size_t kept = wholecharacters(search.tempers, length, 1024);
+    std::memcpy(tempers, search.tempers, kept);
+    std::strcpy(tempers + kept, kept < length ? "…" : "");
+  }
+  char commas[1024] = "[";
+  for (int c = 0; c < search.commacount; ++c) {
+    char *at = commas + std::strlen(commas);
+    at = addtext(at, c == 0 ? "[" : ",[");
+    for (int p = 0; p < maxprimes; ++p)
+      at = addinteger(addtext(at, p == 0 ? "" : ","), search.commas[c][p]);
+    addtext(at, "]");
+  }
+  std::strcat(commas, "]");
   char filters[cellbytes] = "";
   int used = 0;
   if (search.consistent > 1)
@@ -621,8 +666,7 @@ bool writeedos(const tablesettings &table, const edosettings &search, sink to) {
                           used > 0 ? " and" : "", search.distinct);
   if (search.tempers)
     std::snprintf(filters + used, sizeof filters - used,
-                  "%s that temper out %.1024s", used > 0 ? "," : "",
-                  search.tempers);
+                  "%s that temper out %s", used > 0 ? "," : "", tempers);
   const char *records = search.records == consistencyrecords ? "consistency"
                         : search.records == distinctrecords  ? "distinct"
                                                              : nullptr;
@@ -637,23 +681,41 @@ bool writeedos(const tablesettings &table, const edosettings &search, sink to) {
   char fields[2 * cellbytes];
   std::snprintf(fields, sizeof fields,
                 "\"first\":%lld,\"last\":%lld,\"consistent\":%d,"
-                "\"distinct\":%d,\"tempers\":%s%.1024s%s,\"records\":%s%s%s,"
+                "\"distinct\":%d,\"tempers\":%s%s%s,%s%s%s\"records\":%s%s%s,"
                 "\"lookedto\":%d,",
                 static_cast<long long>(search.first),
                 static_cast<long long>(search.last), search.consistent,
-                search.distinct, search.tempers ? "\"" : "null",
-                search.tempers ? search.tempers : "",
-                search.tempers ? "\"" : "", records ? "\"" : "null",
-                records ? records : "", records ? "\"" : "", maxharmonic);
+                search.distinct, search.tempers ? "\"" : "null", tempers,
+                search.tempers ? "\"" : "", search.tempers ? "\"commas\":" : "",
+                search.tempers ? commas : "", search.tempers ? "," : "",
+                records ? "\"" : "null", records ? records : "",
+                records ? "\"" : "", maxharmonic);
   columnwriter *writer =
       static_cast<columnwriter *>(std::malloc(sizeof(columnwriter)));
   if (writer == nullptr) return false;
   startcolumns(*writer, f, to, caption, columns, 2 + primecount, fields,
                "edos");
+  // The head goes out at once, so that a search stopped before its first
+  // row still leaves a table.
+  bool ok = flushcolumns(*writer);
+  // Where no N up to the range's last can pass, that is known at once.
+  const knownrecord known = highestupto(search.last);
+  const int32_t asked = std::max(search.consistent, search.distinct);
+  char note[256] = "No N of the range passes.";
+  if (asked > known.limit) {
+    std::snprintf(note, sizeof note,
+                  "No N up to %lld is %sconsistent in the %d-odd-limit: the "
+                  "highest consistency limit up to there is %d, first at "
+                  "N = %lld.",
+                  static_cast<long long>(search.last),
+                  search.distinct > search.consistent ? "distinctly " : "",
+                  asked, known.limit, static_cast<long long>(known.n));
+  }
   edotable t = {writer, &table, &search, to, primecount, f.kind == jsonformat,
                 false,  false};
-  bool ok = searchedos(search, putedo, &t, edoprogress);
-  if (ok && !t.anyrow) ok = putnote(*writer, "No N of the range passes.");
+  ok = ok &&
+       (asked > known.limit || searchedos(search, putedo, &t, edoprogress));
+  if (ok && !t.anyrow) ok = putnote(*writer, note);
   ok = ok && finishcolumns(*writer);
   std::free(writer);
   return ok;

@@ -14,8 +14,9 @@
 // the same by the distinct consistency limit.
 enum recordkind { norecords, consistencyrecords, distinctrecords };
 
-// The most commas --tempers may give.
-const int maxcommas = 8;
+// The most commas of --tempers that no others give: one a prime, where no
+// val but 0 tempers them all.
+const int maxcommas = maxprimes;
 
 // The range, from 1 to maxedo; the odd limits in which N must be
 // consistent and distinctly consistent (1 for any N); the commas that the
@@ -104,6 +105,17 @@ spreadplan planfor(int32_t limit, int64_t largest);
 // 7 given (N times the plan's steps).
 int32_t planlimit(int64_t n, const spreadplan &plan, uint64_t early3,
                   uint64_t early5, uint64_t early7);
+
+// A record of the consistency limit: the first N that reaches the limit.
+struct knownrecord {
+  int64_t n;
+  int32_t limit;
+};
+
+// The highest consistency limit of any N up to `last`, at most maxedo, as
+// the search of every N to maxedo found it, and its first N: no N of a
+// range up to there is consistent in a higher odd limit, nor distinctly.
+knownrecord highestupto(int64_t last);
 
 // An N that the search keeps, with its limits.
 struct edorow {

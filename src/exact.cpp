@@ -175,9 +175,8 @@ int32_t limitpast(int64_t n, spreadwatch w, int32_t q, spreadverdict v) {
   const uint64_t un = static_cast<uint64_t>(n);
   for (int32_t h = q + 2; h <= maxharmonic; h += 2) {
     if (!widens(w, quickresidual(un, logof(h).high))) continue;
-    return verdictof(w) == spreadabove
-               ? h - 2
-               : firstspreadexactly(n, maxharmonic) - 2;
+    return verdictof(w) == spreadabove ? h - 2
+                                       : firstspreadexactly(n, maxharmonic) - 2;
   }
   return maxharmonic;
 }

@@ -592,7 +592,12 @@ char *puthead(char *at, const tablesettings &s) {
     at = puttext(at, ",\"val\":[");
     for (int p = 0; p < primecountof(scope); ++p)
       at = putnumber(puttext(at, p == 0 ? "" : ","), s.val.steps[p]);
-    at = puttext(at, "],\"limits\":[");
+    char name[64];
+    const bool named =
+        valname(nof(s), s.val, primecountof(scope), name, sizeof name);
+    at = puttext(at, named ? "],\"valname\":\"" : "],\"valname\":null");
+    if (named) at = puttext(puttext(at, name), "\"");
+    at = puttext(at, ",\"limits\":[");
     for (int t = 0; t < scope.limitcount; ++t)
       at = putnumber(puttext(at, t == 0 ? "" : ","), scope.limits[t]);
     return puttext(at, "],\"steps\":[");
@@ -620,6 +625,23 @@ char *puthead(char *at, const tablesettings &s) {
 // step's and the cents' before it, the tables' after it but the last's.
 char *puttexthead(char *at, const output &out) {
   const tablesettings &s = *out.settings;
+  // A caption names the val, as the other tables' do, and says where it is
+  // not the closest counts.
+  at = putnumber(puttext(at, "Steps of "), nof(s));
+  if (s.scope.direct) {
+    at = puttext(at, ", each ratio on its nearest step\n\n");
+  } else {
+    char name[64];
+    const bool named =
+        valname(nof(s), s.val, primecountof(s.scope), name, sizeof name);
+    const bool closest = named && name[std::strspn(name, "0123456789")] == 0;
+    at = puttext(at, " by the val ");
+    if (named && !closest) at = puttext(puttext(at, name), " ");
+    at = puttext(at, "⟨");
+    for (int p = 0; p < primecountof(s.scope); ++p)
+      at = putnumber(puttext(at, p == 0 ? "" : " "), s.val.steps[p]);
+    at = puttext(at, closest ? "], the closest counts\n\n" : "]\n\n");
+  }
   const auto padded = [&at](const char *name, int width, bool before,
                             bool pad) {
     const int length = static_cast<int>(std::strlen(name));
@@ -753,12 +775,6 @@ void nextrow(output &out) {
   relayrow(out, digits, i < 0);
 }
 
-bool tostandardoutput(void *, const char *data, size_t size) {
-  if (size == 0) return static_cast<bool>(std::cout.flush());
-  std::cout.write(data, static_cast<std::streamsize>(size));
-  return static_cast<bool>(std::cout);
-}
-
 size_t outputsizeof(ptrdiff_t maxrow) {
   return std::max(minoutputsize, static_cast<size_t>(rowsablock * maxrow));
 }
@@ -780,6 +796,70 @@ ptrdiff_t maxrowin(const tablesettings &settings) {
 
 size_t outputsize(const tablesettings &settings) {
   return outputsizeof(maxrowin(settings));
+}
+
+// A text table of this many rows or fewer is measured before it is written,
+// so that each column is as wide as its widest cell: it fits a terminal.
+// A longer one streams, its widths known from the settings. A table written
+// in parts side by side is never measured, as each part would measure only
+// its own rows.
+const int64_t measuredrows = windowsteps;
+
+bool measured(const tablesettings &s) {
+  const int64_t first = firststepof(s.scope);
+  const int64_t last = std::min<int64_t>(s.scope.tostep, nof(s));
+  return !s.laterpart && !s.earlierpart && last - first + 1 <= measuredrows;
+}
+
+// The widths of the columns from the rows themselves: the step's digits to
+// the last, the sizes' to the largest, and each table's widest cell.
+void measurefields(output &out) {
+  const tablesettings &s = *out.settings;
+  const searchcursor &cursor = *out.cursor;
+  const int64_t last = std::min<int64_t>(s.scope.tostep, nof(s));
+  char digits[24];
+  const int stepdigits =
+      static_cast<int>(std::to_chars(digits, digits + 24, last).ptr - digits);
+  out.layout.stepwidth = std::max(stepdigits, 4);
+  if (s.cents) {
+    const int64_t whole = 1200 * last / std::max(nof(s), 1);
+    const int wholedigits = whole < 10     ? 1
+                            : whole < 100  ? 2
+                            : whole < 1000 ? 3
+                                           : 4;
+    out.layout.centswidth = std::max(wholedigits + 1 + s.decimals, 5);
+  }
+  const char *mark = out.layout.lists ? s.form->cell.nolist : s.form->cell.none;
+  for (int t = 0; t < s.scope.limitcount; ++t)
+    out.layout.fieldwidths[t] =
+        std::max(static_cast<int>(std::strlen(limitname(s.scope.limits[t]))),
+                 textwidth(mark, std::strlen(mark)));
+  const auto measure = [&](const candidate *begin) {
+    while (begin->step != nostep) {
+      const candidate *end = stepend(begin);
+      const rowplaces row = placerow(cursor, begin, end, out.rowplaces);
+      out.step = begin->step;
+      for (int t = row.lowest; t < s.scope.limitcount; ++t) {
+        const tableentry *places = row.first + t * row.stride;
+        char cell[maxplaces * (maxitem + piecebytes)];
+        char *at = cell;
+        for (int j = 0; j < out.layout.places && !isempty(places[j]); ++j)
+          at = putitem(j == 0 ? at : put(at, out.pieces.listsep), out,
+                       ratiofield, places[j].value);
+        int &width = out.layout.fieldwidths[t];
+        width =
+            std::max(width, textwidth(cell, static_cast<size_t>(at - cell)));
+      }
+      begin = end;
+    }
+  };
+  if (nof(s) < 1) return;  // no rows
+  if (s.scope.unison && s.scope.fromstep == 0) {
+    candidate unison[unisonspace];
+    unisoncandidates(cursor, unison);
+    measure(unison);
+  }
+  measure(cursor.next);
 }
 
 // Lays out the table and writes its head into `buffer`, of
@@ -828,14 +908,7 @@ void startoutput(output &out, const tablesettings &settings, char *buffer,
           static_cast<int>(std::strlen(limitname(settings.scope.limits[t]))));
     out.pieces.centsstart = pieceof("  ");
   }
-  layfields(out);
-  out.row.firstrow = !settings.laterpart;
-  out.row.firstdiffers = std::strcmp(f.row.first, f.row.later) != 0;
   const int64_t firststep = firststepof(settings.scope);
-  char digits[24];
-  const int count = static_cast<int>(
-      std::to_chars(digits, digits + 24, firststep).ptr - digits);
-  layrow(out, digits, count);
   out.cents.decimals = settings.decimals;
   out.cents.scale = decimalscale(settings.decimals);
   out.cents.twon = 2 * static_cast<int64_t>(nof(settings));
@@ -850,6 +923,14 @@ void startoutput(output &out, const tablesettings &settings, char *buffer,
     out.cents.step = octaves / out.cents.twon;
     out.cents.stepremainder = octaves % out.cents.twon;
   }
+  if (f.kind == textformat && measured(settings)) measurefields(out);
+  layfields(out);
+  out.row.firstrow = !settings.laterpart;
+  out.row.firstdiffers = std::strcmp(f.row.first, f.row.later) != 0;
+  char digits[24];
+  const int count = static_cast<int>(
+      std::to_chars(digits, digits + 24, firststep).ptr - digits);
+  layrow(out, digits, count);
   out.buffer.at = settings.laterpart     ? buffer
                   : f.kind == textformat ? puttexthead(buffer, out)
                                          : puthead(buffer, settings);
@@ -998,8 +1079,6 @@ tablespace spacefor(const tablesettings &settings) {
       static_cast<size_t>(tableentries(settings.scope, nof(settings))),
       outputsize(settings)};
 }
-
-sink standardoutput() { return sink{tostandardoutput, nullptr, nullptr}; }
 
 // The rows go out a window of steps at a time, from the first that holds
 // a step wanted, and the sink hears of each.

@@ -138,10 +138,12 @@ const char *limitname(int32_t prime);
 int formatindex(const char *name);
 
 // Where the table's bytes go, a block at a time: false if they could not be
-// written. With no more bytes to come, `size` is 0, for a flush. Where
-// `progress` is set, it hears of every window done, by its last step.
+// written. `flush`, where set, sends on what the sink holds, at the end of a
+// table or where its rows so far must be out now. Where `progress` is set,
+// it hears of every window done, by its last step.
 struct sink {
   bool (*write)(void *context, const char *data, size_t size);
+  bool (*flush)(void *context);
   void *context;
   void (*progress)(void *context, int64_t step);
 };
@@ -168,7 +170,7 @@ inline bool sendblock(outputblock &b) {
 // Sends the rest, and then the empty block that flushes the sink: at the
 // end of a table, or where its rows so far must be out now.
 inline bool flushblocks(outputblock &b) {
-  return sendblock(b) && b.to.write(b.to.context, b.data, 0);
+  return sendblock(b) && (b.to.flush == nullptr || b.to.flush(b.to.context));
 }
 
 // What the table shows and how: with `cents`, each step's size and each
@@ -228,8 +230,5 @@ tablespace spacefor(const tablesettings &settings);
 // The candidates, tables and buffer have the room of spacefor(settings).
 bool writetable(const tablesettings &settings, candidate *candidates,
                 tableentry *tables, char *buffer, sink to);
-
-// A sink that writes to standard output.
-sink standardoutput();
 
 #endif  // EDORATIOS_FORMAT_H_

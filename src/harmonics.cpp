@@ -74,8 +74,8 @@ bool writeharmonics(const tablesettings &table, const harmonicsettings &rows,
     limitcell(limittext[i], limit, false);
   }
   char caption[256];
-  char *at =
-      addtext(addinteger(addtext(caption, "Harmonics of "), n), " steps");
+  char *at = addtext(addinteger(addtext(caption, "Harmonics of "), n),
+                     n == 1 ? " step" : " steps");
   if (rows.byval) at = addtext(addtext(at, " under the val "), table.valtext);
   at = addtext(addtext(at, ": consistency limit "), limittext[0]);
   addtext(addtext(at, ", distinct consistency limit "), limittext[1]);

@@ -59,11 +59,13 @@ void orthogonalize(const latticebasis &b, const gram &g, int k, orthogonal &o) {
 // made again until it holds, and the whole is bounded in steps; every
 // change to the vectors is an exact integer one, so whatever the rounding,
 // they stay a basis of the same lattice.
-bool reduce(latticebasis &b, const gram &g, int k) {
+const int reducesteps = 100000;
+
+latticestatus reduce(latticebasis &b, const gram &g, int k) {
   orthogonal o;
   int at = 1;
   for (int steps = 0; at < b.count; ++steps) {
-    if (steps > 100000) return false;
+    if (steps > reducesteps) return latticeunreduced;
     orthogonalize(b, g, k, o);
     bool changed = false;
     for (int j = at - 1; j >= 0; --j) {
@@ -72,7 +74,7 @@ bool reduce(latticebasis &b, const gram &g, int k) {
       if (std::fabs(q) > 9.2e18L ||
           !subtractmultiple(b.vectors[at], b.vectors[j],
                             static_cast<int64_t>(q), k))
-        return false;
+        return latticeoverflow;
       for (int l = 0; l < j; ++l) o.mu[at][l] -= q * o.mu[j][l];
       o.mu[at][j] -= q;
       changed = true;
@@ -87,7 +89,7 @@ bool reduce(latticebasis &b, const gram &g, int k) {
       ++at;
     }
   }
-  return true;
+  return latticeok;
 }
 
 bool checkedproduct(signedwide a, signedwide b, signedwide &product) {
@@ -96,8 +98,12 @@ bool checkedproduct(signedwide a, signedwide b, signedwide &product) {
 
 // The determinant of an n by n matrix by fraction-free elimination, in
 // which every number met is a minor of the matrix; false where one leaves
-// 128 bits.
+// 128 bits. That of no rows is 1.
 bool determinant(signedwide m[][maxelements], int n, signedwide &det) {
+  if (n == 0) {
+    det = 1;
+    return true;
+  }
   signedwide previous = 1;
   int sign = 1;
   for (int p = 0; p + 1 < n; ++p) {
@@ -129,6 +135,37 @@ bool determinant(signedwide m[][maxelements], int n, signedwide &det) {
 
 }  // namespace
 
+// Fraction-free elimination: every number it keeps is a minor of the rows,
+// and every one it forms the difference of two products of minors.
+int rankof(const int64_t (*rows)[maxelements], int count, int k) {
+  signedwide m[maxelements][maxelements];
+  for (int r = 0; r < count; ++r)
+    for (int c = 0; c < k; ++c) m[r][c] = rows[r][c];
+  signedwide previous = 1;
+  int rank = 0;
+  for (int c = 0; c < k && rank < count; ++c) {
+    int r = rank;
+    while (r < count && m[r][c] == 0) ++r;
+    if (r == count) continue;
+    for (int j = 0; j < k; ++j) std::swap(m[rank][j], m[r][j]);
+    for (int i = rank + 1; i < count; ++i) {
+      for (int j = c + 1; j < k; ++j) {
+        signedwide a = 0;
+        signedwide b = 0;
+        if (!checkedproduct(m[i][j], m[rank][c], a) ||
+            !checkedproduct(m[i][c], m[rank][j], b) ||
+            __builtin_sub_overflow(a, b, &a))
+          return -1;
+        m[i][j] = a / previous;
+      }
+      m[i][c] = 0;
+    }
+    previous = m[rank][c];
+    ++rank;
+  }
+  return rank;
+}
+
 latticestatus kernelbasis(const int64_t *map, int k, const gram &g,
                           latticebasis &basis) {
   // Euclid's algorithm on the counts, each step done to the columns of a
@@ -136,8 +173,14 @@ latticestatus kernelbasis(const int64_t *map, int k, const gram &g,
   // columns: once one count alone is left, the other columns map to 0 and
   // are a basis of the kernel. Rounding each quotient to the nearest keeps
   // the entries within the size of the counts.
+  // A quotient rounded to the nearest leaves a count within half the
+  // pivot, the least in magnitude, so q times the pivot is at most 1.5
+  // times the count it is taken from, and counts below 2^62 stay in 64 bits.
   vector counts;
   vector columns[maxelements];
+  for (int i = 0; i < k; ++i)
+    if (map[i] <= -(int64_t{1} << 62) || map[i] >= int64_t{1} << 62)
+      return latticeoverflow;
   for (int i = 0; i < k; ++i) {
     counts[i] = map[i];
     for (int j = 0; j < k; ++j) columns[i][j] = i == j;
@@ -170,7 +213,8 @@ latticestatus kernelbasis(const int64_t *map, int k, const gram &g,
     for (int j = 0; j < k; ++j) basis.vectors[basis.count][j] = columns[i][j];
     ++basis.count;
   }
-  if (!reduce(basis, g, k)) return latticeoverflow;
+  const latticestatus reduced = reduce(basis, g, k);
+  if (reduced != latticeok) return reduced;
   return generateskernel(map, k, basis);
 }
 

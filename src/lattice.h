@@ -21,7 +21,15 @@ struct gram {
   long double entries[maxelements][maxelements];
 };
 
-enum latticestatus { latticeok, latticeoverflow, latticenotfull };
+// How a lattice came out: exact, or not made because a number would leave
+// 64 bits, because it does not generate the whole kernel, or because its
+// reduction did not end within its bound of steps.
+enum latticestatus {
+  latticeok,
+  latticeoverflow,
+  latticenotfull,
+  latticeunreduced
+};
 
 // A basis of the kernel of `map` (k counts, k >= 2, not all 0) in Z^k,
 // reduced with LLL in the inner product `g`: k - 1 vectors, each mapped to
@@ -31,6 +39,10 @@ enum latticestatus { latticeok, latticeoverflow, latticenotfull };
 // says so rather than give a wrong basis.
 latticestatus kernelbasis(const int64_t *map, int k, const gram &g,
                           latticebasis &basis);
+
+// The rank of `count` integer rows of `k` entries, exactly, or -1 where a
+// number of the elimination would leave 128 bits.
+int rankof(const int64_t (*rows)[maxelements], int count, int k);
 
 // Whether `basis` is a basis of the kernel of `map`: each vector maps to 0,
 // there are k - 1 of them, and their (k - 1)-minors are, up to one sign,

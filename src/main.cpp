@@ -44,18 +44,39 @@ double now() {
       .count();
 }
 
-// A search over N that takes more than a second says on a terminal how far
-// it has come and how long it has left.
-struct progressline {
+// Standard output as the tables' sink. A search over N that takes more than
+// a second says on a terminal how far it has come and how long it has left,
+// on a line that is cleared before the next rows come, which then go out at
+// once, so that the line cannot come back in front of them. The last byte
+// written says whether the table ended its line.
+struct terminal {
   int64_t first;
   int64_t last;
   double started;
   double shownat;
   bool shown;
+  bool progress;
+  char lastbyte;
 };
 
+bool tostandardoutput(void *context, const char *data, size_t size) {
+  terminal &t = *static_cast<terminal *>(context);
+  if (size > 0) t.lastbyte = data[size - 1];
+  if (t.shown) {
+    std::cerr << "\r\x1b[K" << std::flush;
+    t.shown = false;
+  }
+  std::cout.write(data, static_cast<std::streamsize>(size));
+  if (t.progress) std::cout.flush();
+  return static_cast<bool>(std::cout);
+}
+
+bool flushstandardoutput(void *) {
+  return static_cast<bool>(std::cout.flush());
+}
+
 void showprogress(void *context, int64_t n) {
-  progressline &line = *static_cast<progressline *>(context);
+  terminal &line = *static_cast<terminal *>(context);
   const double at = now();
   if (at - line.started < 1 || at - line.shownat < 0.2) return;
   line.shownat = at;
@@ -97,18 +118,27 @@ int main(int argc, char **argv) {
               << "Try 'edoratios --help' for more information.\n";
     return 2;
   }
-  progressline line = {o.request.edos.first, o.request.edos.last, now(), 0,
-                       false};
-  sink to = standardoutput();
-  if (tablekinds[o.request.kind].progress && isatty(STDERR_FILENO)) {
-    to.progress = showprogress;
-    to.context = &line;
-  }
+  terminal line = {o.request.edos.first,
+                   o.request.edos.last,
+                   now(),
+                   0,
+                   false,
+                   tablekinds[o.request.kind].progress && isatty(STDERR_FILENO),
+                   '\n'};
+  const sink to = {tostandardoutput, flushstandardoutput, &line,
+                   line.progress ? showprogress : nullptr};
   char problem[256] = "";
   errno = 0;
-  const bool written = writetableof(o.request, to, problem, sizeof problem);
-  const int error = errno;
+  bool written = writetableof(o.request, to, problem, sizeof problem);
+  int error = errno;
   if (line.shown) std::cerr << "\r\x1b[K" << std::flush;
+  // The step table's code is one line with no end; on a terminal it gets
+  // one, so that the prompt comes on a line of its own. Files and pipes
+  // get its bytes as they are.
+  if (written && line.lastbyte != '\n' && isatty(STDOUT_FILENO)) {
+    written = static_cast<bool>(std::cout << '\n' << std::flush);
+    error = errno;
+  }
   if (written) return 0;
   return problem[0] != '\0' ? fail(problem)
                             : fail("cannot write to standard output", error);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "columns.h"
+#include "lattice.h"
 #include "optiontable.h"
 #include "ratios.h"
 #include "values.h"
@@ -93,6 +94,19 @@ bool parsebounded(const char *text, options &o, const char *name, int32_t high,
     return misused(o, "invalid --%s '%s': a whole number from 1 to %d", name,
                    echoof(text).text, high);
   value = static_cast<int32_t>(parsed);
+  return true;
+}
+
+// An odd limit, an odd whole number from 1 to `high`, for the option `name`.
+bool parseoddlimit(const char *text, options &o, const char *name, int32_t high,
+                   int32_t &value) {
+  if (!parsebounded(text, o, name, high, value)) return false;
+  if (value % 2 == 0)
+    return misused(o,
+                   "invalid --%s '%s': an odd limit is odd, a whole number "
+                   "from 1 to %d such as %d",
+                   name, echoof(text).text, high,
+                   value - 1 > 0 ? value - 1 : 1);
   return true;
 }
 
@@ -278,11 +292,20 @@ bool parsetempers(const char *text, options &o) {
     const char *last = end;
     while (begin != last && *begin == ' ') ++begin;
     while (last != begin && last[-1] == ' ') --last;
-    if (search.commacount == maxcommas)
-      return misused(o, "--tempers gives more than %d commas", maxcommas);
-    if (!readcomma(begin, last, search.commas[search.commacount], o.message))
-      return fault(o, false);
-    ++search.commacount;
+    int64_t comma[maxprimes];
+    if (!readcomma(begin, last, comma, o.message)) return fault(o, false);
+    // A comma that the ones before it give adds nothing, and is left out;
+    // so the commas kept are never more than the primes, and once they are
+    // as many, every other is theirs.
+    if (search.commacount < maxcommas) {
+      std::memcpy(search.commas[search.commacount], comma, sizeof comma);
+      const int rank = rankof(search.commas, search.commacount + 1, maxprimes);
+      if (rank < 0 && search.commacount + 1 == maxcommas)
+        return misused(o,
+                       "--tempers gives commas of exponents too large to tell "
+                       "whether each adds to those before it");
+      if (rank != search.commacount) ++search.commacount;
+    }
     if (*end == '\0') return true;
     at = end + 1;
   }
@@ -557,7 +580,7 @@ options parseoptions(int argc, char **argv) {
         ok = parsebounded(optarg, o, "count", maxplaces, scope.places);
         break;
       case oddlimitoption:
-        ok = parsebounded(optarg, o, "odd-limit", maxterm, scope.oddlimit);
+        ok = parseoddlimit(optarg, o, "odd-limit", maxterm, scope.oddlimit);
         break;
       case maxtermoption:
         ok = parsebounded(optarg, o, "max-term", maxterm, scope.largestterm);
@@ -591,12 +614,12 @@ options parseoptions(int argc, char **argv) {
         ok = parserange(optarg, o);
         break;
       case consistentoption:
-        ok = parsebounded(optarg, o, "consistent", maxharmonic,
-                          o.request.edos.consistent);
+        ok = parseoddlimit(optarg, o, "consistent", maxharmonic,
+                           o.request.edos.consistent);
         break;
       case distinctoption:
-        ok = parsebounded(optarg, o, "distinct", maxharmonic,
-                          o.request.edos.distinct);
+        ok = parseoddlimit(optarg, o, "distinct", maxharmonic,
+                           o.request.edos.distinct);
         break;
       case recordsoption:
         if (optarg == nullptr || std::strcmp(optarg, "consistency") == 0)
@@ -635,6 +658,15 @@ options parseoptions(int argc, char **argv) {
   }
   if (optind + 1 < argc) {
     misused(o, "extra operand '%s'", echoof(argv[optind + 1]).text);
+    return o;
+  }
+  if (given[unisonoption] && given[stepsoption] && scope.fromstep > 0) {
+    misused(o,
+            "--unison adds step 0, which --steps=%lld..%lld leaves out; "
+            "write --steps=0..%lld",
+            static_cast<long long>(scope.fromstep),
+            static_cast<long long>(scope.tostep),
+            static_cast<long long>(scope.tostep));
     return o;
   }
   if (val.text && scope.direct) {

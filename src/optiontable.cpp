@@ -32,12 +32,16 @@ const optioninfo optiontable[optioncount] = {
      "Prime limits",
      foralltables},
     {"val", 0, "VAL",
-     "map the primes by VAL rather than each to its\n"
-     "  closest number of steps: in wart notation\n"
-     "  (17c, 12bb; 12p for the closest counts), or\n"
-     "  its step counts, 2 first\n"
-     "  (17,27,40,48,59,63 or \"<17 27 40 48 59 63]\");\n"
-     "  N is the val's", textfield, nullptr, "Val",
+     "map the primes by VAL: in wart notation (17c,\n"
+     "  12bb; 12p for the closest counts), or its step\n"
+     "  counts, 2 first (17,27,40,48,59,63 or\n"
+     "  \"<17 27 40 48 59 63]\"); N is the val's. Without\n"
+     "  it, the step table maps 3 to 13 each to the\n"
+     "  whole number nearest N times a constant of its\n"
+     "  own, which for some large N is not the closest\n"
+     "  count (14424176 maps 5 to 33491899, 12p to\n"
+     "  33491900), and 17 to 23 to the closest; the\n"
+     "  other tables map each prime to its closest", textfield, nullptr, "Val",
      forsteps | forharmonics | forratios | fortemperaments},
     {"direct", 'd', nullptr,
      "put each ratio on the step nearest its size,\n"

@@ -157,8 +157,8 @@ bool writeratios(const tablesettings &table, const char *list, sink to) {
   }
   const int64_t n = edoof(table);
   char caption[cellbytes];
-  char *captionend =
-      addtext(addinteger(addtext(caption, "Ratios in "), n), " equal steps");
+  char *captionend = addtext(addinteger(addtext(caption, "Ratios in "), n),
+                             n == 1 ? " equal step" : " equal steps");
   if (table.valtext)
     addtext(addtext(captionend, " under the val "), table.valtext);
   char fields[512];

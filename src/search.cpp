@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <type_traits>
 
@@ -439,6 +440,25 @@ mapping mappingof(int32_t n) {
   for (int p = constantprimes; p < maxprimes; ++p)
     map.steps[p] = wartedsteps(n, p, 0);
   return map;
+}
+
+// A count d steps from the closest on the side where the odd warts lie is
+// wart 2d - 1, on the other side wart 2|d|.
+bool valname(int64_t n, const mapping &val, int count, char *name, int size) {
+  if (n < 1 || val.steps[0] != n) return false;
+  char *at =
+      name + std::snprintf(name, size, "%lld", static_cast<long long>(n));
+  const char *const end = name + size - 1;
+  for (int p = 1; p < count; ++p) {
+    const int64_t closest = wartedsteps(n, p, 0);
+    const int64_t away = wartedsteps(n, p, 1) - closest;
+    const int64_t d = val.steps[p] - closest;
+    const int64_t wart = d * away > 0 ? 2 * d * away - 1 : 2 * (d < 0 ? -d : d);
+    if (wart > end - at) return false;
+    for (int64_t w = 0; w < wart; ++w) *at++ = static_cast<char>('a' + p);
+  }
+  *at = '\0';
+  return true;
 }
 
 int64_t neareststep(int32_t n, ratio r) {

@@ -81,6 +81,12 @@ inline int primecountof(const searchscope &scope) {
 // them; 17, 19 and 23 each to the closest count to N log2 p, exactly.
 mapping mappingof(int32_t n);
 
+// The val's name in wart notation (17c), from N's closest counts of its
+// primes up to the `count`-th: N alone where every count is the closest.
+// False, with no name, where a count lies too far from its closest for a
+// few warts to reach it.
+bool valname(int64_t n, const mapping &val, int count, char *name, int size);
+
 // The step nearest to the size of n/d in an N-step division, round(N *
 // log2(n / d)), exactly, for terms of primes up to 23 within maxterm.
 int64_t neareststep(int32_t n, ratio r);

@@ -10,43 +10,6 @@
 
 namespace {
 
-// Whether `v` is a product of powers of the vectors in `rows`, which are
-// kept in echelon form: each new one is reduced by those before, without
-// fractions, and divided by the gcd of its entries so that they stay small.
-bool independent(int64_t rows[][maxprimes], int &count, const int *v) {
-  int64_t w[maxprimes];
-  for (int p = 0; p < maxprimes; ++p) w[p] = v[p];
-  for (int r = 0; r < count; ++r) {
-    int pivot = 0;
-    while (rows[r][pivot] == 0) ++pivot;
-    if (w[pivot] == 0) continue;
-    const int64_t a = rows[r][pivot];
-    const int64_t b = w[pivot];
-    int64_t common = 0;
-    for (int p = 0; p < maxprimes; ++p) {
-      w[p] = w[p] * a - rows[r][p] * b;
-      common = std::gcd(common, w[p]);
-    }
-    if (common > 1)
-      for (int64_t &x : w) x /= common;
-  }
-  int pivot = 0;
-  while (pivot < maxprimes && w[pivot] == 0) ++pivot;
-  if (pivot == maxprimes) return false;
-  // Keep the rows ordered by their pivots, so that each reduces the next.
-  int at = count;
-  while (at > 0) {
-    int before = 0;
-    while (rows[at - 1][before] == 0) ++before;
-    if (before < pivot) break;
-    for (int p = 0; p < maxprimes; ++p) rows[at][p] = rows[at - 1][p];
-    --at;
-  }
-  for (int p = 0; p < maxprimes; ++p) rows[at][p] = w[p];
-  ++count;
-  return true;
-}
-
 // A row as it is worked out: the mapping, the commas (as exponents of the
 // elements and of the primes, and as a ratio where both terms are below
 // 2^32), the stretch and the error in cents.
@@ -170,6 +133,8 @@ bool temperamentrowof(const tablesettings &table, const subgroup &s, bool byval,
     problemof(problem, problemsize, s, n,
               status == latticeoverflow
                   ? "its commas have exponents past 64 bits"
+              : status == latticeunreduced
+                  ? "the reduction of its commas did not end"
                   : "its commas do not generate every interval it tempers");
     return false;
   }
@@ -307,8 +272,9 @@ subgroupstatus readsubgroup(const char *text, const char *end, subgroup &s,
                             const char *&bad, const char *&badend,
                             int64_t &prime) {
   s = subgroup{};
-  int64_t rows[maxelements][maxprimes] = {};
-  int rank = 0;
+  // The elements' exponents are at most 31 over nine primes, so every minor
+  // of them is below 93^9 < 2^59 (Hadamard), and the rank is exact.
+  int64_t rows[maxelements][maxelements] = {};
   for (const char *at = text;;) {
     const char *dot = at;
     while (dot != end && *dot != '.') ++dot;
@@ -328,7 +294,9 @@ subgroupstatus readsubgroup(const char *text, const char *end, subgroup &s,
     }
     if (s.count == 0 && (e.numerator != 2 || e.denominator != 1))
       return twonotfirst;
-    if (!independent(rows, rank, e.exponents)) return dependentelement;
+    for (int p = 0; p < maxprimes; ++p) rows[s.count][p] = e.exponents[p];
+    if (rankof(rows, s.count + 1, maxprimes) != s.count + 1)
+      return dependentelement;
     ++s.count;
     if (dot == end) break;
     at = dot + 1;
@@ -396,7 +364,7 @@ bool writetemperament(const tablesettings &table,
     const int64_t n = edoof(table);
     char caption[cellbytes];
     char *at = addtext(addinteger(addtext(caption, "What "), n),
-                       " equal steps temper");
+                       n == 1 ? " equal step tempers" : " equal steps temper");
     if (rows.byval) at = addtext(addtext(at, " under the val "), table.valtext);
     addtext(at, ", by subgroup");
     char fields[64];

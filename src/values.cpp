@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "aligned.h"
 #include "ratios.h"
 
 bool say(char *message, const char *format, ...) {
@@ -20,9 +21,7 @@ echo echoof(const char *text, size_t length) {
     std::memcpy(e.text, text, length);
     return e;
   }
-  size_t cut = echobytes - 3;
-  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xc0) == 0x80)
-    --cut;
+  const size_t cut = wholecharacters(text, length, echobytes - 3);
   std::memcpy(e.text, text, cut);
   std::memcpy(e.text + cut, "…", sizeof "…");
   return e;
@@ -149,8 +148,8 @@ bool readval(const char *text, int64_t largest, valtext &v, char *message) {
   const bool opened =
       angled || (length >= bralength && std::memcmp(text, bra, bralength) == 0);
   const size_t open = !opened ? 0 : angled ? 1 : bralength;
-  const bool bracketed = opened || (length > 0 && (*text == '[' ||
-                                                   last == ']' || last == '>'));
+  const bool bracketed =
+      opened || (length > 0 && (*text == '[' || last == ']' || last == '>'));
   if (bracketed && (!opened || last != ']' || length < open + 1))
     return say(message,
                "the val '%s' is not bracketed as a val is: < or ⟨, the step "

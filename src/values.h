@@ -14,8 +14,7 @@
 const int messagesize = 512;
 
 // Says what is wrong, into `message`; false, for the reader to return.
-[[gnu::format(printf, 2, 3)]] bool say(char *message, const char *format,
-                                       ...);
+[[gnu::format(printf, 2, 3)]] bool say(char *message, const char *format, ...);
 
 // Text of the command line as a message shows it: whole up to echobytes,
 // else its first bytes up to a whole character and an ellipsis.

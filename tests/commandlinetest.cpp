@@ -44,6 +44,8 @@ TEST(CommandLine, OperandsAndOptionsGiveTheTable) {
       {{"--val=12p"}, "", 12},
       {{"--val=12,19,28,34,42,44"}, "", 12},
       {{"--val=<12 19 28 34 42 44]"}, "", 12},
+      // The val as the temperament table writes it.
+      {{"--val=⟨12 19 28 34 42 44]"}, "", 12},
       {{"--val", "12, 19, 28, 34, 42, 44", "12"}, "", 12},
       {{"-n", "1", "12"}, "", 12},
       {{"--count=1", "--odd-limit=99999", "12"}, "", 12},
@@ -183,6 +185,25 @@ TEST(CommandLine, MisuseIsStatusTwoWithAMessage) {
       {{"--val=17c", "--direct"}, "so it takes no --val"},
       {{"--unison=yes"}, "option '--unison' doesn't allow an argument"},
       {{"-r5"}, "invalid option -- '5'"},
+      // An odd limit is odd.
+      {{"--edos=1..9", "--consistent=8"},
+       "invalid --consistent '8': an odd limit is odd"},
+      {{"--edos=1..9", "--distinct=2"},
+       "invalid --distinct '2': an odd limit is odd"},
+      {{"--odd-limit=2", "12"}, "invalid --odd-limit '2': an odd limit is odd"},
+      {{"--harmonics", "--odd-limit=16", "12"},
+       "invalid --odd-limit '16': an odd limit is odd"},
+      // Options that would do nothing.
+      {{"-u", "--steps=2..3", "12"},
+       "--unison adds step 0, which --steps=2..3 leaves out; write "
+       "--steps=0..3"},
+      {{"--steps=1..3", "-u", "12"}, "--unison adds step 0"},
+      {{"--temperament", "--subgroups=2.3.5,2.3,2.3.5", "12"},
+       "--subgroups lists the subgroup '2.3.5' twice"},
+      {{"--temperament", "--subgroups=2.4294967297", "12"},
+       "the element '4294967297' of the subgroup '2.4294967297' is out of "
+       "range"},
+      {{"--val=⟨12 19"}, "is not bracketed as a val is: < or ⟨"},
   };
   for (const known &k : cases) {
     const outcome result = command(k.args, "12");
@@ -201,6 +222,33 @@ TEST(CommandLine, MisuseIsStatusTwoWithAMessage) {
 // Every option against every kind of table, as the manual says which
 // tables each takes: taken, the table is written; not, it is misuse that
 // names the option.
+// A message echoes what it is about, but not a whole argument of any
+// length: past a sensible length it is cut at a whole character, with an
+// ellipsis.
+TEST(CommandLine, MessagesCutALongArgument) {
+  const std::string digits(100000, '7');
+  struct known {
+    std::vector<std::string> args;
+    std::string starts;
+  };
+  std::string accents;
+  for (int i = 0; i < 40; ++i) accents += "é";
+  const known cases[] = {
+      {{digits}, "edoratios: '" + std::string(61, '7') + "…' is out of range"},
+      {{"--val=" + digits + "x"},
+       "edoratios: the val '" + std::string(61, '7')},
+      {{"--ratio=" + accents, "12"},
+       "edoratios: invalid --ratio '" + accents.substr(0, 60) + "…'"},
+  };
+  for (const known &k : cases) {
+    const outcome result = command(k.args);
+    EXPECT_EQ(result.status, 2);
+    const std::string line = result.err.substr(0, result.err.find('\n'));
+    EXPECT_LT(line.size(), 200u) << line;
+    EXPECT_TRUE(startswith(line, k.starts)) << line;
+  }
+}
+
 TEST(CommandLine, EachOptionFitsTheTablesTheManualGivesIt) {
   enum { steps = 1, harmonics = 2, edos = 4, ratio = 8, temperament = 16 };
   const int all = steps | harmonics | edos | ratio | temperament;
@@ -266,7 +314,9 @@ TEST(CommandLine, HelpAndVersion) {
          {"--format", "--cents", "--relative", "--limits", "--val", "--direct",
           "--count", "--odd-limit", "--max-term", "--unison", "--version",
           "wikitable", "markdown", "csv", "tsv", "json", "Exit status", "12p",
-          "edoratios -- -3"})
+          "edoratios -- -3",
+          // The step table's default counts, and how to get the closest.
+          "(14424176 maps 5 to 33491899, 12p to", "33491900)"})
       EXPECT_NE(result.out.find(mentioned), std::string::npos) << mentioned;
   }
   // Each option's help begins in the 24th column, apart from the option by
@@ -300,18 +350,22 @@ TEST(CommandLine, ValGivesN) {
   EXPECT_NE(warts, referencetable(17));
   const outcome json = command({"--val=17c", "-f", "json"});
   EXPECT_EQ(json.status, 0);
-  EXPECT_TRUE(startswith(
-      json.out, "{\"n\":17,\"val\":[17,27,40,48,59,63],\"limits\":[5,7,11,13]"))
+  EXPECT_TRUE(
+      startswith(json.out,
+                 "{\"n\":17,\"val\":[17,27,40,48,59,63],\"valname\":\"17c\","
+                 "\"limits\":[5,7,11,13]"))
       << json.out;
   const outcome three = command({"--val=12bb", "-l", "3", "-f", "json"});
-  EXPECT_TRUE(startswith(three.out, "{\"n\":12,\"val\":[12,18],\"limits\":[3]"))
+  EXPECT_TRUE(startswith(
+      three.out,
+      "{\"n\":12,\"val\":[12,18],\"valname\":\"12bb\",\"limits\":[3]"))
       << three.out;
   // 12 * c(23) = 54.28, so 54 is the closest count and 55 the next.
   const outcome high = command({"-l", "23", "--val=12i", "-f", "json"});
   EXPECT_EQ(high.status, 0) << high.err;
   EXPECT_TRUE(startswith(high.out,
                          "{\"n\":12,\"val\":[12,19,28,34,42,44,49,51,55],"
-                         "\"limits\":[23]"))
+                         "\"valname\":\"12i\",\"limits\":[23]"))
       << high.out;
   // 53715833 log2 3 is 85137581.000000005: 85137581 is the closest count,
   // and the wart b takes the next closest, 85137582, whose distance from

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "aligned.h"
 #include "options.h"
 #include "process.h"
 #include "reference.h"
@@ -104,7 +105,8 @@ TEST(Format, SkipEmptyLeavesOutTheRowsWithNoRatio) {
 // Only the steps FIRST to LAST: the full table's lines of those steps,
 // whatever the window they fall in and the options, and step 0 the unison's.
 TEST(Format, StepsAreTheLinesOfTheFullTable) {
-  // With -u, the unison's row only where the steps begin at 0.
+  // With -u, the steps begin at 0, the unison's row; from any other step
+  // -u would do nothing, and is misuse.
   const std::vector<std::vector<std::string>> optionsets = {
       {}, {"-c"}, {"-n", "2", "-d", "-r"}, {"-u", "-c"}};
   struct range {
@@ -134,6 +136,13 @@ TEST(Format, StepsAreTheLinesOfTheFullTable) {
       args.insert(args.begin(), "--steps=" + std::to_string(r.first) + ".." +
                                     std::to_string(r.last));
       const outcome part = command(args);
+      if (!options.empty() && options[0] == "-u" && r.first > 0) {
+        EXPECT_EQ(part.status, 2);
+        EXPECT_NE(part.err.find("--unison adds step 0, which --steps="),
+                  std::string::npos)
+            << part.err;
+        continue;
+      }
       ASSERT_EQ(part.status, 0);
       std::string expected;
       std::istringstream lines(full);
@@ -173,7 +182,7 @@ std::string writtenin(std::vector<std::string> args, int parts) {
                      static_cast<std::string *>(context)->append(data, size);
                      return true;
                    },
-                   &text, nullptr};
+                   nullptr, &text, nullptr};
   for (int part = 0; part < parts; ++part) {
     tablerequest p = o.request;
     const int64_t size = last - first + 1;
@@ -193,6 +202,9 @@ TEST(Format, PartsOfTheStepsMakeTheWholeTable) {
   for (const char *format : formats) {
     for (const std::vector<std::string> &options : optionsets) {
       for (const char *n : {"12", "4097", "30001"}) {
+        // A text table short enough to be measured fits its columns to its
+        // own rows, so it is written whole, as the page writes it.
+        if (std::string(format) == "text" && std::atoi(n) <= 4096) continue;
         std::vector<std::string> args = options;
         args.insert(args.end(), {"-f", format, n});
         const std::string whole = writtenin(args, 1);
@@ -276,6 +288,18 @@ TEST(Format, CaptionsSayWhatShapedTheTable) {
       {{"--edos=1..200", "--distinct=9", "--tempers=81/80"},
        "from 1 to 200 distinctly consistent in the 9-odd-limit, that temper "
        "out 81/80"},
+      {{"--harmonics", "1"}, "Harmonics of 1 step:"},
+      {{"--ratio=2", "1"}, "Ratios in 1 equal step"},
+      {{"--temperament", "1"}, "What 1 equal step tempers, by subgroup"},
+      // The step table names its val, and says where it is not the closest
+      // counts.
+      {{"12"},
+       "Steps of 12 by the val ⟨12 19 28 34 42 44], the closest counts"},
+      {{"-l", "5", "--steps=1..1", "14424176"},
+       "Steps of 14424176 by the val 14424176c ⟨14424176 22861778 33491899]"},
+      {{"--val=17c"}, "Steps of 17 by the val 17c ⟨17 27 40 48 59 63]"},
+      {{"--val=12,0,0", "-l", "5"}, "Steps of 12 by the val ⟨12 0 0]"},
+      {{"-d", "12"}, "Steps of 12, each ratio on its nearest step"},
   };
   for (const known &k : cases) {
     std::vector<std::string> args = k.args;
@@ -286,9 +310,10 @@ TEST(Format, CaptionsSayWhatShapedTheTable) {
   }
   EXPECT_EQ(command({"--edos=1..200", "--consistent=9", "--records=distinct",
                      "--tempers=81/80", "-f", "json"})
-                .out.substr(0, 104),
+                .out.substr(0, 137),
             "{\"first\":1,\"last\":200,\"consistent\":9,\"distinct\":1,"
-            "\"tempers\":\"81/80\",\"records\":\"distinct\",\"lookedto\":999,");
+            "\"tempers\":\"81/80\",\"commas\":[[-4,4,-1,0,0,0,0,0,0]],"
+            "\"records\":\"distinct\",\"lookedto\":999,");
   // The note is the table's one row, across all its columns.
   const std::pair<const char *, std::string> notes[] = {
       {"text", "\nNo N of the range passes.\n"},
@@ -299,13 +324,13 @@ TEST(Format, CaptionsSayWhatShapedTheTable) {
   };
   for (const auto &[format, ending] : notes) {
     const std::string out =
-        command({"--edos=1..10", "--consistent=99", "-f", format}).out;
+        command({"--edos=6..10", "--consistent=9", "-f", format}).out;
     EXPECT_TRUE(
         out.size() >= ending.size() &&
         out.compare(out.size() - ending.size(), ending.size(), ending) == 0)
         << format << ": " << out;
   }
-  EXPECT_EQ(command({"--edos=1..10", "--consistent=99", "-f", "csv"}).out,
+  EXPECT_EQ(command({"--edos=6..10", "--consistent=9", "-f", "csv"}).out,
             "n,consistency,distinct,relerror3,relerror5,relerror7,relerror11,"
             "relerror13\n");
 }
@@ -499,6 +524,11 @@ std::vector<readrow> readback(const std::string &format,
       rows.push_back(row);
     }
   } else if (format == "text") {
+    // A caption that names the val, and a blank line.
+    if (lines.size() < 3 || lines[0].compare(0, 9, "Steps of ") != 0 ||
+        !lines[1].empty())
+      return {};
+    lines.erase(lines.begin(), lines.begin() + 2);
     return readtext(lines);
   } else if (format == "json") {
     if (lines.back() != "]}") return {};
@@ -615,9 +645,58 @@ TEST(Format, TextLinesUpWhateverTheErrors) {
     const outcome result = command(args);
     ASSERT_EQ(result.status, 0) << testing::PrintToString(options);
     const size_t lines = std::count(result.out.begin(), result.out.end(), '\n');
-    EXPECT_EQ(readback("text", result.out).size(), lines - 1)
+    EXPECT_EQ(readback("text", result.out).size(), lines - 3)
         << testing::PrintToString(options);
   }
+}
+
+// A text table of a few rows fits its columns to its widest cells; a long
+// one streams, each column as wide as its cells may be.
+TEST(Format, TextOfASmallTableFitsItsCells) {
+  const auto widths = [](const std::string &out) {
+    std::vector<std::string> lines = split(out, "\n");
+    lines.erase(lines.begin(), lines.begin() + 2);  // the caption
+    lines.pop_back();
+    size_t widest = 0;
+    std::vector<size_t> cells;
+    for (const std::string &line : lines) {
+      const std::vector<textfield> fields = textfields(line);
+      cells.resize(std::max(cells.size(), fields.size()));
+      for (size_t c = 0; c < fields.size(); ++c)
+        cells[c] = std::max(
+            cells[c], static_cast<size_t>(textwidth(fields[c].text.data(),
+                                                    fields[c].text.size())));
+      widest = std::max(
+          widest, static_cast<size_t>(textwidth(line.data(), line.size())));
+    }
+    size_t sum = 2 * (cells.size() - 1);
+    for (size_t w : cells) sum += w;
+    return std::make_pair(widest, sum);
+  };
+  for (const std::vector<std::string> &options :
+       std::vector<std::vector<std::string>>{
+           {"-c", "12"},
+           {"-c", "-r", "-n", "3", "-u", "-d", "31"},
+           {"-l", "3,5,7,11,13,17,19,23", "--steps=4090..4096", "4096"},
+           {"--val=12,100,-28,34,42,44", "-c"}}) {
+    std::vector<std::string> args = {"-f", "text"};
+    args.insert(args.end(), options.begin(), options.end());
+    const auto [widest, cells] = widths(command(args).out);
+    EXPECT_EQ(widest, cells) << testing::PrintToString(options);
+  }
+  EXPECT_EQ(widths(command({"-f", "text", "-c", "12"}).out).first, 82u);
+  // The first rows of a long table line up as the whole table's do, wider
+  // than the same rows alone.
+  const auto head = [](const std::vector<std::string> &args) {
+    const std::string out = command(args).out;
+    const size_t start = out.find("\nStep ") + 1;
+    return out.substr(start, out.find('\n', start) - start);
+  };
+  EXPECT_NE(head({"-f", "text", "-c", "5000"}),
+            head({"-f", "text", "-c", "--steps=1..3", "5000"}));
+  EXPECT_GT(
+      head({"-f", "text", "--val=5000,0,0,0,0,0"}).size(),
+      head({"-f", "text", "--val=5000,0,0,0,0,0", "--steps=1..9"}).size());
 }
 
 // The column names of every limit.
@@ -651,8 +730,8 @@ TEST(Format, EveryFormatStreamsTheLargestN) {
     const std::string head =
         std::string(format) == "json"
             ? "{\"n\":2147483647,\"val\":[2147483647,3403681051,4986302613,"
-              "6028748786,7429072829,7946633781],\"limits\":[5,7,11,13],"
-              "\"steps\":[\n{\"step\":1,"
+              "6028748786,7429072829,7946633781],\"valname\":\"2147483647\","
+              "\"limits\":[5,7,11,13],\"steps\":[\n{\"step\":1,"
             : command({"-f", format, "--steps=1..1", "2147483647"})
                   .out.substr(0, 30);
     const outcome result = firstbytes({"-f", format, "2147483647"}, "", 300000);

@@ -163,7 +163,10 @@ const std::vector<std::vector<int64_t>> commasets[] = {
     {{-4, 4, -1}},
     {{-4, 4, -1}, {1, 2, -3, 1}},
     {{-5, 2, 2, -1}, {-7, -1, 1, 1, 1}},
-    {{-15, 8, 1}}};
+    {{-15, 8, 1}},
+    // The walk takes the comma of the fewest odd primes, here the second,
+    // 25/24, and tests the others only where it holds.
+    {{-7, -1, 1, 1, 1}, {-3, -1, 2}, {-5, 2, 2, -1}, {-10, 1, 3, -1, 1}}};
 
 edosettings settingsof(const searchcase &c, int jobs) {
   edosettings s = {};
@@ -220,7 +223,68 @@ INSTANTIATE_TEST_SUITE_P(
         searchcase{1, 2000, 9, 1, norecords, 3},
         searchcase{1, 60000, 1, 1, norecords, 4},
         searchcase{1, 60000, 1, 1, consistencyrecords, 4},
-        searchcase{1, 2000, 1, 5, distinctrecords, 3}));
+        searchcase{1, 2000, 1, 5, distinctrecords, 3},
+        searchcase{1, 3000, 1, 1, norecords, 5},
+        searchcase{1, 40000, 1, 1, consistencyrecords, 5}));
+
+// Each rise of the consistency limit that the search knows of up to 10^12,
+// against the records the search finds up to 10^7; and that no N of a
+// range is consistent in a limit above the highest up to its end.
+TEST(Search, KnownRisesOfTheLimitAreTheSearchs) {
+  std::vector<edorow> rises;
+  int32_t best = 0;
+  for (const edorow &row :
+       searched(settingsof({1, 10000000, 1, 1, consistencyrecords}, 3)))
+    if (row.limits.consistent > best) {
+      rises.push_back(row);
+      best = row.limits.consistent;
+    }
+  for (const edorow &rise : rises) {
+    const knownrecord known = highestupto(rise.n);
+    EXPECT_EQ(known.n, rise.n);
+    EXPECT_EQ(known.limit, rise.limits.consistent) << rise.n;
+    EXPECT_EQ(highestupto(rise.n - 1).limit<rise.limits.consistent, rise.n> 1)
+        << rise.n;
+  }
+  EXPECT_EQ(highestupto(10000000).n, rises.back().n);
+  EXPECT_EQ(highestupto(1000000000000).limit, 171);
+  const outcome result =
+      command({"--edos=1..1000000000000", "--consistent=173", "-f", "text"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_NE(result.out.find("No N up to 1000000000000 is consistent in the "
+                            "173-odd-limit: the highest consistency limit up "
+                            "to there is 171, first at N = 670565529904."),
+            std::string::npos)
+      << result.out;
+  EXPECT_NE(command({"--edos=1..2000000", "--distinct=79", "-f", "markdown"})
+                .out.find("No N up to 2000000 is distinctly consistent in the "
+                          "79-odd-limit: the highest consistency limit up to "
+                          "there is 73, first at N = 759630."),
+            std::string::npos);
+}
+
+// Commas past those the primes have room for: the ones the others give
+// add nothing, and with one for every prime nothing but 0 tempers them.
+TEST(Search, AnyNumberOfCommasTemperedOut) {
+  const std::string two =
+      command({"--edos=1..300", "--tempers=81/80,126/125", "-f", "csv"}).out;
+  EXPECT_EQ(command({"--edos=1..300",
+                     "--tempers=81/80,126/125,225/224,6561/6400,81/80,"
+                     "3125/3072,[-4 4 -1>,15625/15552,[-13 -3 -1 8>",
+                     "-f", "csv"})
+                .out,
+            command({"--edos=1..300", "--tempers=81/80,126/125,[-13 -3 -1 8>",
+                     "-f", "csv"})
+                .out);
+  EXPECT_NE(two.find("\n31,"), std::string::npos);
+  const outcome all =
+      command({"--edos=1..100000", "--tempers=2,3,5,7,11,13,17,19,23,81/80",
+               "-f", "csv"});
+  EXPECT_EQ(all.status, 0) << all.err;
+  EXPECT_EQ(all.out,
+            "n,consistency,distinct,relerror3,relerror5,relerror7,relerror11,"
+            "relerror13\n");
+}
 
 TEST(Search, RecordsToAHundred) {
   std::vector<int64_t> ns;

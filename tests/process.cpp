@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -115,4 +116,66 @@ outcome firstbytes(const std::vector<std::string> &args, const char *input,
   result.status = waitfor(pid);
   std::remove(inpath.c_str());
   return result;
+}
+
+outcome interminal(const std::vector<std::string> &args, const char *input) {
+  const std::string inpath = tempfile(input);
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  EXPECT_GE(master, 0);
+  EXPECT_EQ(grantpt(master), 0);
+  EXPECT_EQ(unlockpt(master), 0);
+  const std::string slavepath = ptsname(master);
+  const int slave = open(slavepath.c_str(), O_RDWR | O_NOCTTY);
+  EXPECT_GE(slave, 0);
+  termios raw;
+  tcgetattr(slave, &raw);
+  cfmakeraw(&raw);
+  tcsetattr(slave, TCSANOW, &raw);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, inpath.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, slave, 1);
+  posix_spawn_file_actions_adddup2(&actions, slave, 2);
+  posix_spawn_file_actions_addclose(&actions, master);
+  const pid_t pid = spawn(EDORATIOS_PROGRAM, &actions, args);
+  posix_spawn_file_actions_destroy(&actions);
+  close(slave);
+  outcome result;
+  char block[65536];
+  for (;;) {
+    const ssize_t got = read(master, block, sizeof block);
+    if (got <= 0) break;  // EIO once the tool has closed the terminal
+    result.out.append(block, got);
+  }
+  close(master);
+  result.status = waitfor(pid);
+  std::remove(inpath.c_str());
+  return result;
+}
+
+std::vector<std::string> shownlines(const std::string &bytes) {
+  std::vector<std::string> lines;
+  std::string line;
+  size_t cursor = 0;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    if (c == '\r') {
+      cursor = 0;
+    } else if (c == '\n') {
+      lines.push_back(line);
+      line.clear();
+      cursor = 0;
+    } else if (c == '\x1b' && bytes.compare(i, 3, "\x1b[K") == 0) {
+      line.resize(cursor);
+      i += 2;
+    } else {
+      if (cursor < line.size())
+        line[cursor] = c;
+      else
+        line.push_back(c);
+      ++cursor;
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
 }

@@ -37,6 +37,14 @@ outcome tool(const char *input, const char *outpath = nullptr);
 outcome command(const std::vector<std::string> &args, const char *input = "",
                 const char *outpath = nullptr);
 
+// The tool with standard output and standard error on one terminal, a
+// pseudo-terminal that passes bytes as they are: all it shows, in `out`.
+outcome interminal(const std::vector<std::string> &args, const char *input);
+
+// What a terminal shows of `bytes`: its lines, where a carriage return
+// goes back to the start of the line and ESC [ K clears the rest of it.
+std::vector<std::string> shownlines(const std::string &bytes);
+
 // The first `wanted` bytes the tool writes into a pipe, which is then
 // closed; and how the tool ended.
 outcome firstbytes(const std::vector<std::string> &args, const char *input,

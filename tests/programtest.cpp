@@ -232,6 +232,61 @@ TEST(Program, AStoppedSearchKeepsTheRowsItFound) {
   }
 }
 
+// A search stopped before it found a row still leaves a table: its head
+// goes out first.
+TEST(Program, AStoppedSearchWithNoRowKeepsTheHead) {
+  const std::string path = tempfile("x");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, path.c_str(),
+                                   O_WRONLY | O_TRUNC, 0);
+  // No N below 670,565,529,904 is consistent in the 171-odd-limit.
+  const pid_t pid = spawn(
+      EDORATIOS_PROGRAM, &actions,
+      {"--edos=1..1000000000000", "--consistent=171", "-f", "csv", "-j", "2"});
+  posix_spawn_file_actions_destroy(&actions);
+  usleep(500000);
+  kill(pid, SIGINT);
+  EXPECT_EQ(waitfor(pid), 128 + SIGINT);
+  EXPECT_EQ(readfile(path),
+            "n,consistency,distinct,relerror3,relerror5,relerror7,relerror11,"
+            "relerror13\n");
+}
+
+// On a terminal, the progress line of a long search is cleared before the
+// next rows come, so that no row is written after it on its line; every
+// line shown is the head or a row.
+TEST(Program, RowsOnATerminalStartTheirLine) {
+  const outcome result = interminal(
+      {"--edos=4000000000..5500000000", "--records", "-f", "csv", "-j", "1"},
+      "");
+  EXPECT_EQ(result.status, 0);
+  // It ran long enough to show its progress.
+  EXPECT_NE(result.out.find("s left"), std::string::npos);
+  const std::vector<std::string> lines = shownlines(result.out);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0].compare(0, 14, "n,consistency,"), 0) << lines[0];
+  for (size_t i = 1; i < lines.size(); ++i)
+    EXPECT_TRUE(lines[i].size() > 10 && lines[i][0] >= '1' &&
+                lines[i][0] <= '9' &&
+                lines[i].find("left") == std::string::npos)
+        << "line " << i << ": " << lines[i];
+  EXPECT_EQ(lines.back().compare(0, 15, "5407372813,155,"), 0) << lines.back();
+}
+
+// The step table's code has no line end; on a terminal it gets one, so that
+// the prompt starts a line of its own. A file gets the bytes as they are.
+TEST(Program, OnATerminalTheStepTableEndsItsLine) {
+  const outcome shown = interminal({}, "12");
+  EXPECT_EQ(shown.status, 0);
+  EXPECT_EQ(shown.out, referencetable(12) + "\n");
+  EXPECT_EQ(tool("12").out, referencetable(12));
+  // A table that ends its own line gets no second one.
+  const outcome csv = interminal({"-f", "csv", "2"}, "");
+  EXPECT_EQ(csv.out, command({"-f", "csv", "2"}).out);
+}
+
 // Where no more threads can be made, a search goes on with those it has,
 // or alone, and writes the same rows: it never aborts.
 TEST(Program, ASearchGoesOnWithTheThreadsItCanMake) {

@@ -32,13 +32,15 @@ namespace {
 const size_t pageblock = 1 << 20;
 std::vector<char> staged;
 
+bool toflush(void *) {
+  if (!staged.empty()) sendblock(staged.data(), staged.size());
+  staged.clear();
+  return true;
+}
+
 bool toblock(void *, const char *data, size_t size) {
   staged.insert(staged.end(), data, data + size);
-  if (staged.size() >= pageblock || (size == 0 && !staged.empty())) {
-    sendblock(staged.data(), staged.size());
-    staged.clear();
-  }
-  return true;
+  return staged.size() < pageblock || toflush(nullptr);
 }
 
 void toprogress(void *, int64_t step) {
@@ -62,7 +64,7 @@ std::string quoted(const char *text) {
 // Writes the table of the options, through the page's handlers.
 int writeall(const options &o) {
   staged.clear();
-  const sink page = {toblock, nullptr, toprogress};
+  const sink page = {toblock, toflush, nullptr, toprogress};
   char problem[256] = "";
   if (!writetableof(o.request, page, problem, sizeof problem) &&
       problem[0] != '\0') {
