@@ -39,9 +39,10 @@ const optioninfo optiontable[optioncount] = {
      "  it, the step table maps 3 to 13 each to the\n"
      "  whole number nearest N times a constant of its\n"
      "  own, which for some large N is not the closest\n"
-     "  count (14424176 maps 5 to 33491899, 12p to\n"
-     "  33491900), and 17 to 23 to the closest; the\n"
-     "  other tables map each prime to its closest", textfield, nullptr, "Val",
+     "  count: 14424176 maps 5 to 33491899, where\n"
+     "  14424176p maps it to 33491900; it maps 17 to\n"
+     "  23, and the other tables map each prime, to\n"
+     "  the closest count", textfield, nullptr, "Val",
      forsteps | forharmonics | forratios | fortemperaments},
     {"direct", 'd', nullptr,
      "put each ratio on the step nearest its size,\n"

@@ -316,7 +316,7 @@ TEST(CommandLine, HelpAndVersion) {
           "wikitable", "markdown", "csv", "tsv", "json", "Exit status", "12p",
           "edoratios -- -3",
           // The step table's default counts, and how to get the closest.
-          "(14424176 maps 5 to 33491899, 12p to", "33491900)"})
+          "14424176 maps 5 to 33491899, where", "14424176p maps it to 33491900"})
       EXPECT_NE(result.out.find(mentioned), std::string::npos) << mentioned;
   }
   // Each option's help begins in the 24th column, apart from the option by
