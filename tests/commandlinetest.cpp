@@ -204,6 +204,8 @@ TEST(CommandLine, MisuseIsStatusTwoWithAMessage) {
        "the element '4294967297' of the subgroup '2.4294967297' is out of "
        "range"},
       {{"--val=⟨12 19"}, "is not bracketed as a val is: < or ⟨"},
+      {{"--harmonics", "--odd-limit=1", "12"},
+       "invalid --odd-limit '1' for --harmonics: the harmonics are from 3"},
   };
   for (const known &k : cases) {
     const outcome result = command(k.args, "12");
@@ -316,7 +318,8 @@ TEST(CommandLine, HelpAndVersion) {
           "wikitable", "markdown", "csv", "tsv", "json", "Exit status", "12p",
           "edoratios -- -3",
           // The step table's default counts, and how to get the closest.
-          "14424176 maps 5 to 33491899, where", "14424176p maps it to 33491900"})
+          "14424176 maps 5 to 33491899, where",
+          "14424176p maps it to 33491900"})
       EXPECT_NE(result.out.find(mentioned), std::string::npos) << mentioned;
   }
   // Each option's help begins in the 24th column, apart from the option by

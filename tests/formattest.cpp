@@ -156,6 +156,18 @@ TEST(Format, StepsAreTheLinesOfTheFullTable) {
                                     << " " << testing::PrintToString(options);
     }
   }
+  // Step 0 is the unison's row, with or without -u.
+  EXPECT_EQ(command({"--steps=0..3", "-f", "csv", "12"}).out,
+            command({"--steps=0..3", "-u", "-f", "csv", "12"}).out);
+  EXPECT_EQ(command({"--steps=0..1", "-f", "csv", "12"}).out,
+            "step,limit5,limit7,limit11,limit13\n0,81/80,36/35,36/35,26/25\n"
+            "1,16/15,15/14,12/11,12/11\n");
+  // A temperament table's cents of six digits before the point.
+  EXPECT_EQ(
+      command({"--val=2000,0,0", "-l", "5", "--temperament", "-f", "csv"}).out,
+      "subgroup,commas,mapping,stretch,error,relerror\n"
+      "2.3,3/1,⟨2000 0],0.000,848.528,141421.36\n"
+      "2.3.5,3/1 5/1,⟨2000 0 0],0.000,979.796,163299.32\n");
   // The last steps of the largest N, without the rest.
   EXPECT_EQ(
       command({"--steps=2147483646..2147483647", "-f", "csv", "2147483647"})

@@ -470,6 +470,45 @@ TEST(Harmonics, CellsAgainstQuadruplePrecision) {
   }
 }
 
+// Under a val whose counts may be negative, a harmonic's steps reduced into
+// the octave stay from 0 to N - 1.
+TEST(Harmonics, ReducedStepsOfNegativeCounts) {
+  const outcome result =
+      command({"--harmonics", "--val=12,-19,-28,34,42,44", "-f", "csv"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out,
+            "harmonic,steps,reduced,cents,error,relerror,consistency,distinct\n"
+            "3,-19,5,500.000,-3801.955,-3802.0,9,5\n"
+            "5,-28,8,800.000,-5586.314,-5586.3,9,5\n"
+            "7,34,10,1000.000,+31.174,+31.2,9,5\n"
+            "11,42,6,600.000,+48.682,+48.7,9,5\n"
+            "13,44,8,800.000,-40.528,-40.5,9,5\n");
+}
+
+// MediaWiki puts 15 harmonics a table: 15 make one table and 30 two, each
+// opened and closed once.
+TEST(Harmonics, WikiTablesOfFifteenHarmonicsCloseOnce) {
+  for (const auto &[limit, tables] : {std::pair<const char *, size_t>{"31", 1},
+                                      {"33", 2},
+                                      {"61", 2},
+                                      {"63", 3}}) {
+    for (const char *format : {"wikitable", "code"}) {
+      const std::string out =
+          command({"--harmonics", std::string("--odd-limit=") + limit, "-f",
+                   format, "12"})
+              .out;
+      size_t opened = 0;
+      size_t closed = 0;
+      for (size_t at = 0; (at = out.find("{|", at)) != std::string::npos; ++at)
+        ++opened;
+      for (size_t at = 0; (at = out.find("|}", at)) != std::string::npos; ++at)
+        ++closed;
+      EXPECT_EQ(opened, tables) << limit << " " << format;
+      EXPECT_EQ(closed, tables) << limit << " " << format;
+    }
+  }
+}
+
 // A limit that reaches the last harmonic looked at may go on past it.
 TEST(Harmonics, ALimitAtTheLastHarmonicIsAtLeastIt) {
   char cell[64];

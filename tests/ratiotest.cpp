@@ -64,7 +64,12 @@ std::vector<testratio> someratios(std::mt19937_64 &random, int count) {
                                    {1220703125, 1162261467},
                                    {4375, 4374},
                                    {2401, 2400},
-                                   {1977326743, 1220703125}};
+                                   {1977326743, 1220703125},
+                                   // Terms with the square of a prime.
+                                   {49, 32},
+                                   {529, 512},
+                                   {28561, 16384},
+                                   {361, 360}};
   while (static_cast<int>(ratios.size()) < count) {
     int64_t a = 1;
     int64_t b = 1;
@@ -195,6 +200,22 @@ TEST(Ratios, StepUnderTheValAndNearestStepDiffer) {
             "5/4,386.314,6,+37.216,+52.7,5,-33.373,-47.3,5,5\n"
             "5/4,386.314,6,+37.216,+52.7,5,-33.373,-47.3,5,5\n"
             "7/1,3368.826,48,+19.409,+27.5,48,+19.409,+27.5,7,7\n");
+}
+
+// JSON names every count the ratios may use: every prime to 23 with the
+// default counts, whatever the limits, and a val's own counts alone; the
+// sizes follow --precision as the errors do.
+TEST(Ratios, JsonValAndPrecisionOfTheSizes) {
+  EXPECT_EQ(
+      command({"--ratio=3/2", "-l", "3", "-f", "json", "12"}).out.substr(0, 51),
+      "{\"n\":12,\"val\":[12,19,28,34,42,44,49,51,54],\"ratios\"");
+  EXPECT_EQ(command({"--ratio=3/2", "--val=12,19", "-l", "3", "-f", "json"})
+                .out.substr(0, 31),
+            "{\"n\":12,\"val\":[12,19],\"ratios\"");
+  EXPECT_EQ(command({"--ratio=5/4", "--precision=5", "-f", "csv", "12"}).out,
+            "ratio,cents,steps,error,relerror,nearest,nearesterror,"
+            "nearestrelerror,primelimit,oddlimit\n"
+            "5/4,386.31371,4,+13.68629,+13.7,4,+13.68629,+13.7,5,5\n");
 }
 
 // Spaces around a ratio of the list are passed over, and nowhere else; a
