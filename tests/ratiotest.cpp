@@ -210,7 +210,7 @@ TEST(Ratios, JsonValAndPrecisionOfTheSizes) {
       command({"--ratio=3/2", "-l", "3", "-f", "json", "12"}).out.substr(0, 51),
       "{\"n\":12,\"val\":[12,19,28,34,42,44,49,51,54],\"ratios\"");
   EXPECT_EQ(command({"--ratio=3/2", "--val=12,19", "-l", "3", "-f", "json"})
-                .out.substr(0, 31),
+                .out.substr(0, 30),
             "{\"n\":12,\"val\":[12,19],\"ratios\"");
   EXPECT_EQ(command({"--ratio=5/4", "--precision=5", "-f", "csv", "12"}).out,
             "ratio,cents,steps,error,relerror,nearest,nearesterror,"
