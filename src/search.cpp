@@ -486,13 +486,25 @@ int64_t tableentries(const searchscope &scope, int32_t n) {
              : 0;
 }
 
-// Room for a candidate from each odd part, and for as many again, through
-// which they are sorted, and for the one past them; where the tables bound
-// the walk, for one from each table of each step and the one past them.
+namespace {
+
+// The room through which the buckets of the top digit of the steps are
+// sorted: far more than the largest, as the steps of the candidates spread
+// evenly over N.
+int64_t spareof(int64_t candidates) {
+  return std::max<int64_t>(1 << 14, candidates / 16);
+}
+
+}  // namespace
+
+// Room for a candidate from each odd part, for the one past them, and for
+// the buckets of their sort; where the tables bound the walk, for one from
+// each table of each step and the one past them.
 int candidatespace(const searchscope &scope, int32_t n) {
   if (n < 1) return 0;
   if (isbounded(scope, n)) return n * scope.limitcount + 1;
-  return 2 * oddparts[primecountof(scope) - 1] + 1;
+  const int64_t parts = oddparts[primecountof(scope) - 1];
+  return static_cast<int>(parts + 1 + spareof(parts));
 }
 
 namespace {
@@ -515,45 +527,87 @@ radix radixof(int32_t n) {
 // How many candidates have each value of a digit.
 typedef int digitcounts[1 << maxdigitbits];
 
-// Orders the candidates by step through `spare`, which has room for as
-// many, and returns where they lie in order. A comparison sort of a quarter
-// million candidates costs more than the walk that found them; a radix sort
-// moves each candidate once for each digit of its step, from the lowest, by
-// the counts of the digit's values, which are taken for the two lowest
-// digits as the candidates are kept and for each other as the one below it
-// is sorted.
-[[gnu::noinline]] const candidate *sortbystep(candidate *begin, candidate *end,
-                                              candidate *spare, radix r,
-                                              digitcounts (&counts)[2]) {
+// Orders the candidates by step in place. A comparison sort of a quarter
+// million candidates costs more than the walk that found them, and a radix
+// sort from the lowest digit moves them through as much room again. So the
+// top digit of each step puts each candidate in its bucket in place, by
+// the counts of its values, taken as the candidates were kept, following
+// each cycle of the permutation; and each bucket is sorted by its lower
+// digits through `spare`, of `sparecount` candidates, from the lowest, or
+// where it is small, or larger than that room, by comparison. Candidates
+// of one step may come in any order.
+[[gnu::noinline]] void sortbystep(candidate *begin, candidate *spare,
+                                  int64_t sparecount, radix r,
+                                  const digitcounts &topcounts) {
   const int buckets = 1 << r.bits;
-  const int mask = buckets - 1;
-  candidate *from = begin;
-  candidate *to = spare;
-  for (int d = 0; d < r.digits; ++d) {
-    candidate *starts[1 << maxdigitbits];
-    candidate *start = to;
-    for (int b = 0; b < buckets; ++b) {
-      starts[b] = start;
-      start += counts[d % 2][b];
-    }
-    const int shift = d * r.bits;
-    const uint32_t digitmask = static_cast<uint32_t>(mask);
-    const candidate *const last = from + (end - begin);
-    if (d == 0 || d + 1 == r.digits) {
-      for (const candidate *c = from; c != last; ++c)
-        *starts[static_cast<uint32_t>(c->step) >> shift & digitmask]++ = *c;
-    } else {
-      digitcounts &next = counts[(d + 1) % 2];
-      std::fill(next, next + buckets, 0);
-      for (const candidate *c = from; c != last; ++c) {
-        const uint32_t digits = static_cast<uint32_t>(c->step) >> shift;
-        ++next[digits >> r.bits & digitmask];
-        *starts[digits & digitmask]++ = *c;
-      }
-    }
-    std::swap(from, to);
+  const int topshift = (r.digits - 1) * r.bits;
+  const auto topof = [&](const candidate &c) {
+    return static_cast<uint32_t>(c.step) >> topshift;
+  };
+  candidate *starts[1 << maxdigitbits];
+  candidate *ends[1 << maxdigitbits];
+  candidate *start = begin;
+  for (int b = 0; b < buckets; ++b) {
+    starts[b] = start;
+    start += topcounts[b];
+    ends[b] = start;
   }
-  return from;
+  candidate *next[1 << maxdigitbits];
+  std::copy(starts, starts + buckets, next);
+  for (int b = 0; b < buckets; ++b) {
+    while (next[b] != ends[b]) {
+      candidate c = *next[b];
+      for (uint32_t d = topof(c); d != static_cast<uint32_t>(b); d = topof(c))
+        std::swap(c, *next[d]++);
+      *next[b]++ = c;
+    }
+  }
+  if (r.digits == 1) return;
+  int counts[1 << maxdigitbits];
+  for (int b = 0; b < buckets; ++b) {
+    candidate *const first = starts[b];
+    const int64_t size = ends[b] - first;
+    if (size < 2) continue;
+    if (size <= 48) {
+      // A few candidates, by insertion.
+      for (candidate *c = first + 1; c != ends[b]; ++c) {
+        const candidate moved = *c;
+        candidate *at = c;
+        for (; at != first && at[-1].step > moved.step; --at) *at = at[-1];
+        *at = moved;
+      }
+      continue;
+    }
+    if (size > sparecount) {
+      std::sort(first, ends[b], [](const candidate &x, const candidate &y) {
+        return x.step < y.step;
+      });
+      continue;
+    }
+    // Digits of about as many values as the bucket has candidates, so
+    // that the counts of their values cost no more than their moves.
+    int width = 4;
+    while (width < maxdigitbits && int64_t{2} << width <= size) ++width;
+    candidate *from = first;
+    candidate *to = spare;
+    for (int shift = 0; shift < topshift; shift += width) {
+      const int values = 1 << std::min(width, topshift - shift);
+      const uint32_t digitmask = static_cast<uint32_t>(values - 1);
+      std::fill(counts, counts + values, 0);
+      for (const candidate *c = from; c != from + size; ++c)
+        ++counts[static_cast<uint32_t>(c->step) >> shift & digitmask];
+      candidate *places[1 << maxdigitbits];
+      candidate *place = to;
+      for (int v = 0; v < values; ++v) {
+        places[v] = place;
+        place += counts[v];
+      }
+      for (const candidate *c = from; c != from + size; ++c)
+        *places[static_cast<uint32_t>(c->step) >> shift & digitmask]++ = *c;
+      std::swap(from, to);
+    }
+    if (from != first) std::copy(from, from + size, first);
+  }
 }
 
 // How a walk places its odd parts: N, the largest term, whether each ratio
@@ -576,7 +630,7 @@ struct kept {
   int64_t found;
   int64_t visited;
   radix digits;
-  digitcounts (*counts)[2];
+  digitcounts *counts;
 };
 
 // What the walk leaves of a part for placing when nothing it places bounds
@@ -674,9 +728,8 @@ void placewalked(const placingrule &rule, int64_t fromstep, int64_t tostep,
     if (stepof(rule, partstep, exponent2) == rule.n)
       placeonunison(rule, unison, part, exponent2);
   }
-  digitcounts(&counts)[2] = *later.counts;
-  const int bits = later.digits.bits;
-  const uint32_t mask = (1u << bits) - 1;
+  digitcounts &counts = *later.counts;
+  const int topshift = (later.digits.digits - 1) * later.digits.bits;
   int64_t found = 0;
   // Where only some steps are wanted, the others are left out here, so that
   // the sort has fewer to move.
@@ -691,9 +744,7 @@ void placewalked(const placingrule &rule, int64_t fromstep, int64_t tostep,
           static_cast<uint64_t>(c.step - fromstep) > span)
         continue;
       candidates[found++] = c;
-      const uint32_t digits = static_cast<uint32_t>(c.step);
-      ++counts[0][digits & mask];
-      ++counts[1][digits >> bits & mask];
+      ++counts[static_cast<uint32_t>(c.step) >> topshift];
     }
   };
   if (fromstep == 1 && tostep == rule.n)
@@ -838,17 +889,17 @@ void searchwith(searchcursor &cursor, const searchscope &scope,
   filling unison = fillingof(cursor.unison, scope.places, scope.limitcount,
                              scope.places, 1, 0, n, nullptr);
   const radix digits = radixof(n);
-  digitcounts counts[2];
-  for (digitcounts &each : counts)
-    std::fill(each, each + (1 << digits.bits), 0);
+  digitcounts counts;
+  std::fill(counts, counts + (1 << digits.bits), 0);
   kept later = {candidates, 0, 0, digits, &counts};
   leaveparts(odd, oddcount, largestodd, n, scope.direct, lifted, later);
   placewalked(rule, cursor.fromstep, cursor.tostep, unison, later);
   cursor.visited = static_cast<int>(later.visited);
   // In order, the steps wanted are those between two bounds.
-  const candidate *const sorted = sortbystep(
-      candidates, candidates + later.found,
-      candidates + oddparts[primecountof(scope) - 1], later.digits, counts);
+  const int64_t parts = oddparts[primecountof(scope) - 1];
+  sortbystep(candidates, candidates + parts + 1, spareof(parts), later.digits,
+             counts);
+  const candidate *const sorted = candidates;
   const auto below = [](const candidate &c, int64_t step) {
     return c.step < step;
   };

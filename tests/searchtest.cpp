@@ -409,10 +409,12 @@ TEST(Search, RoomForEveryCandidate) {
     searchscope b = defaultscope();
     b.limitcount = 1;
     b.limits[0] = primes[count - 1];
-    EXPECT_EQ(candidatespace(b, windowsteps + 1), 2 * parts + 1)
-        << primes[count - 1];
+    // A candidate from each part, the one past them, and the room of the
+    // sort's buckets.
+    const int room = parts + 1 + std::max(1 << 14, parts / 16);
+    EXPECT_EQ(candidatespace(b, windowsteps + 1), room) << primes[count - 1];
     b.unison = true;
-    EXPECT_EQ(candidatespace(b, 1), 2 * parts + 1) << primes[count - 1];
+    EXPECT_EQ(candidatespace(b, 1), room) << primes[count - 1];
   }
 }
 
