@@ -98,17 +98,17 @@ laidhead layhead(char *at, const output &out, int64_t step, bool first) {
   char *const begin = at;
   laidhead h = {};
   at = put(at, first ? out.pieces.firstrowstart : out.pieces.rowstart);
-  char digits[24];
-  const int count =
-      static_cast<int>(std::to_chars(digits, digits + 24, step).ptr - digits);
-  if (out.layout.aligned && out.layout.stepwidth > count) {
-    std::memset(at, ' ', out.layout.stepwidth - count);
-    at += out.layout.stepwidth - count;
+  if (out.layout.aligned) {
+    int count = 1;
+    for (int64_t rest = step; rest >= 10; rest /= 10) ++count;
+    if (out.layout.stepwidth > count) {
+      std::memset(at, ' ', out.layout.stepwidth - count);
+      at += out.layout.stepwidth - count;
+    }
   }
   h.digitstart = static_cast<int>(at - begin);
-  h.digitcount = count;
-  std::memcpy(at, digits, count);
-  at += count;
+  at = putcount(at, static_cast<uint64_t>(step));
+  h.digitcount = static_cast<int>(at - begin) - h.digitstart;
   if (out.settings->cents) {
     at = put(at, out.pieces.centsstart);
     const centscounter &c = out.cents;
@@ -689,16 +689,19 @@ bool writetable(const tablesettings &settings, candidate *candidates,
       nof(settings) > 0 && !putunison(out, cursor))
     return false;
   const candidate *next = cursor.next;
-  const auto windowof = [](int64_t step) {
-    return (step - 1) / windowsteps * windowsteps + 1;
+  // Where only the steps with a ratio are written, a window is of many
+  // steps, as its rows are few.
+  const int64_t window = settings.skipempty ? windowsteps << 8 : windowsteps;
+  const auto windowof = [window](int64_t step) {
+    return (step - 1) / window * window + 1;
   };
   for (int64_t first = windowof(cursor.fromstep);
        cursor.fromstep <= cursor.tostep && first <= cursor.tostep;) {
-    const int64_t last = std::min<int64_t>(first + windowsteps - 1, cursor.n);
+    const int64_t last = std::min<int64_t>(first + window - 1, cursor.n);
     if (!putrows(out, next, std::max(first, cursor.fromstep),
                  std::min(last, cursor.tostep)))
       return false;
-    first += windowsteps;
+    first += window;
     if (settings.skipempty)
       first = next->step == nostep ? std::max(first, windowof(cursor.tostep))
                                    : std::max(first, windowof(next->step));

@@ -46,6 +46,26 @@ inline char *putterm(char *at, int32_t term) {
   return at + length;
 }
 
+// A whole number of 0 or more, four digits at a time from the table, where
+// the library's conversion takes one or two at a time. It copies 16 bytes
+// past the number's first digits.
+inline char *putcount(char *at, uint64_t value) {
+  // Four groups of four at most, below the highest digits, and room to
+  // copy them as 16 bytes.
+  char groups[32];
+  char *const end = groups + 16;
+  char *first = end;
+  while (value >= 10000) {
+    const uint64_t high = value / 10000;
+    first -= 4;
+    std::memcpy(first, quads.digits + 4 * (value - high * 10000), 4);
+    value = high;
+  }
+  at = putterm(at, static_cast<int32_t>(value));
+  std::memcpy(at, first, 16);
+  return at + (end - first);
+}
+
 // Thousandths, from 0 to 99999999, as a number with three decimals: 100000
 // is 100.000.
 inline char *putthousandths(char *at, int32_t value) {

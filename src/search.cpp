@@ -509,19 +509,20 @@ int candidatespace(const searchscope &scope, int32_t n) {
 
 namespace {
 
-// The digits by which the candidates are sorted: as few of at most
-// maxdigitbits as the steps of N need, and as narrow.
+// The top digit of the steps, by which the candidates are first sorted: the
+// highest maxdigitbits bits of those that the steps of N need, from `shift`
+// up, or all of them where they are fewer.
 const int maxdigitbits = 11;
 struct radix {
-  int digits;
+  int shift;
   int bits;
 };
 
 radix radixof(int32_t n) {
   int bits = 1;
   while (bits < 31 && n >> bits != 0) ++bits;
-  const int digits = (bits + maxdigitbits - 1) / maxdigitbits;
-  return {digits, (bits + digits - 1) / digits};
+  const int shift = std::max(0, bits - maxdigitbits);
+  return {shift, bits - shift};
 }
 
 // How many candidates have each value of a digit.
@@ -540,7 +541,7 @@ typedef int digitcounts[1 << maxdigitbits];
                                   int64_t sparecount, radix r,
                                   const digitcounts &topcounts) {
   const int buckets = 1 << r.bits;
-  const int topshift = (r.digits - 1) * r.bits;
+  const int topshift = r.shift;
   const auto topof = [&](const candidate &c) {
     return static_cast<uint32_t>(c.step) >> topshift;
   };
@@ -562,7 +563,7 @@ typedef int digitcounts[1 << maxdigitbits];
       *next[b]++ = c;
     }
   }
-  if (r.digits == 1) return;
+  if (topshift == 0) return;
   int counts[1 << maxdigitbits];
   for (int b = 0; b < buckets; ++b) {
     candidate *const first = starts[b];
@@ -729,7 +730,7 @@ void placewalked(const placingrule &rule, int64_t fromstep, int64_t tostep,
       placeonunison(rule, unison, part, exponent2);
   }
   digitcounts &counts = *later.counts;
-  const int topshift = (later.digits.digits - 1) * later.digits.bits;
+  const int topshift = later.digits.shift;
   int64_t found = 0;
   // Where only some steps are wanted, the others are left out here, so that
   // the sort has fewer to move.
