@@ -146,8 +146,8 @@ bool writeharmonics(const tablesettings &table, const harmonicsettings &rows,
       decimalscell(cells[3], r.size, table.decimals);
       decimalcell(cells[4], 1200 * r.error / n, table.decimals, plus);
       decimalcell(cells[5], 100 * r.error, 1, plus);
-      std::memcpy(cells[6], limittext[0], cellbytes);
-      std::memcpy(cells[7], limittext[1], cellbytes);
+      addtext(cells[6], limittext[0]);
+      addtext(cells[7], limittext[1]);
     };
     // The rows are few and quickly found, so text measures them first.
     for (int i = 0; f.kind == textformat && i < rows.count; ++i) {
