@@ -71,18 +71,58 @@ spreadplan planfor(int32_t limit, int64_t largest) {
   plan.margin = static_cast<uint64_t>(largest) + 1;
   for (int32_t h : harmonicsbyprimes.harmonics)
     if (h <= limit && h > 7) plan.fractions[plan.count++] = logof(h).high;
+  // Taken two at a time: a last one is taken twice.
+  if (plan.count % 2 == 1) {
+    plan.fractions[plan.count] = plan.fractions[plan.count - 1];
+    ++plan.count;
+  }
+  plan.below = watchfor(plan.margin).below;
+  plan.above = (static_cast<uint64_t>(1) << 63) + plan.margin;
   return plan;
 }
 
-int32_t planlimit(int64_t n, const spreadplan &plan, uint64_t early3,
-                  uint64_t early5, uint64_t early7) {
-  spreadwatch w = watchfor(plan.margin);
-  widens(w, static_cast<int64_t>(early3));
-  widens(w, static_cast<int64_t>(early5));
-  bool wide = widens(w, static_cast<int64_t>(early7));
-  for (const uint64_t *f = plan.fractions, *end = f + plan.count;
-       !wide && f != end; ++f)
-    wide = widens(w, quickresidual(static_cast<uint64_t>(n), *f));
+// The consistency limit of N if it is at least the plan's odd limit, or
+// -1, where N has passed the words of the filters, with the 64-bit
+// residuals of 3, 5 and 7 given. The extremes are kept in locals, two
+// residuals taken between tests of the spread: most N are past the verdict
+// at the first or second prime above 7, and a test a residual costs as much
+// as taking it.
+[[gnu::always_inline]] inline int32_t planlimit(int64_t n,
+                                                const spreadplan &plan,
+                                                uint64_t early3,
+                                                uint64_t early5,
+                                                uint64_t early7) {
+  const auto lower = [](int64_t a, int64_t b) { return a < b ? a : b; };
+  const auto higher = [](int64_t a, int64_t b) { return a > b ? a : b; };
+  const int64_t t3 = static_cast<int64_t>(early3);
+  const int64_t t5 = static_cast<int64_t>(early5);
+  const int64_t t7 = static_cast<int64_t>(early7);
+  int64_t lowest = lower(lower(0, t3), lower(t5, t7));
+  int64_t highest = higher(higher(0, t3), higher(t5, t7));
+  const uint64_t below = plan.below;
+  const uint64_t un = static_cast<uint64_t>(n);
+  const uint64_t *f = plan.fractions;
+  const uint64_t *const end = f + plan.count;
+  // 3, 5 and 7 seldom decide, where the words let N through: the first
+  // two primes above them are taken before the spread is first tested.
+  if (f != end) {
+    do {
+      const int64_t a = quickresidual(un, f[0]);
+      const int64_t b = quickresidual(un, f[1]);
+      lowest = lower(lowest, lower(a, b));
+      highest = higher(highest, higher(a, b));
+      f += 2;
+    } while (static_cast<uint64_t>(highest) - static_cast<uint64_t>(lowest) <=
+                 below &&
+             f != end);
+  }
+  // Most are surely above 1/2 here, which needs no call.
+  const uint64_t spread =
+      static_cast<uint64_t>(highest) - static_cast<uint64_t>(lowest);
+  if (spread >= plan.above &&
+      highest <= INT64_MAX - static_cast<int64_t>(plan.margin))
+    return -1;
+  const spreadwatch w = {lowest, highest, below, plan.margin};
   return limitatleast(n, w, plan.limit);
 }
 
@@ -240,15 +280,11 @@ int searchrecords(const edosettings &search, int64_t first, int64_t last,
         maybe &= (static_cast<uint64_t>(2) << (last - word)) - 1;
       for (; maybe != 0; maybe &= maybe - 1) {
         const int64_t m = word + __builtin_ctzll(maybe);
-        uint64_t residuals[3];
-        for (int i = 0; i < 3; ++i)
-          residuals[i] = static_cast<uint64_t>(m) * steps[i];
-        if (!passes(residuals[0], plan.filters[0]) ||
-            !passes(residuals[1], plan.filters[1]) ||
-            !passes(residuals[2], plan.filters[2]))
-          continue;
+        // The spread of every odd harmonic up to the limit decides, the
+        // powers of 3, 5 and 7 among them, which the words only sift.
+        const uint64_t um = static_cast<uint64_t>(m);
         consistencylimits limits = {
-            planlimit(m, plan, residuals[0], residuals[1], residuals[2]), 0};
+            planlimit(m, plan, um * steps[0], um * steps[1], um * steps[2]), 0};
         if (limits.consistent < 0) continue;
         limits.distinct = distinctlimit(m, limits.consistent, table);
         const int32_t limit = distinct ? limits.distinct : limits.consistent;

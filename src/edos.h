@@ -93,18 +93,16 @@ struct spreadplan {
   uint64_t steps[3];
   int32_t limit;
   uint64_t margin;
+  // Spreads of 64-bit residuals up to `below` are surely below 1/2, and
+  // from `above` surely above it, unless the highest may have wrapped.
+  uint64_t below;
+  uint64_t above;
   int count;
-  uint64_t fractions[(maxharmonic - 1) / 2];
+  uint64_t fractions[(maxharmonic + 1) / 2];
 };
 
 // The plan of the odd limit for N up to `largest`.
 spreadplan planfor(int32_t limit, int64_t largest);
-
-// The consistency limit of N if it is at least the plan's odd limit, or
-// -1: N has passed the plan's filters with the 64-bit residuals of 3, 5 and
-// 7 given (N times the plan's steps).
-int32_t planlimit(int64_t n, const spreadplan &plan, uint64_t early3,
-                  uint64_t early5, uint64_t early7);
 
 // A record of the consistency limit: the first N that reaches the limit.
 struct knownrecord {
