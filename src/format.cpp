@@ -134,14 +134,18 @@ laidhead layhead(char *at, const output &out, int64_t step, bool first) {
 }
 
 // Lays out the rows of the block's steps from `first`, a multiple of its
-// span: a hundred where they fit its room, else ten.
+// span: a hundred where they fit its room and the table has as many steps
+// left, else ten.
 // With -c each row has its own size, so that a run is written a row at a
 // time from a block of one, whose size is moved on in place for each step.
 void layblock(output &out, int64_t first) {
   emptyblock &b = out.block;
+  const int64_t left =
+      std::min<int64_t>(out.settings->scope.tostep, nof(*out.settings)) - first;
   b.span = out.settings->cents ? 1
-           : 100 * (headbytes + out.layout.emptytaillength) + runbytes <=
-                   static_cast<int>(blockbytes)
+           : left >= 100 &&
+                   100 * (headbytes + out.layout.emptytaillength) + runbytes <=
+                       static_cast<int>(blockbytes)
                ? 100
                : 10;
   b.first = first - first % b.span;

@@ -492,7 +492,7 @@ namespace {
 // sorted: far more than the largest, as the steps of the candidates spread
 // evenly over N.
 int64_t spareof(int64_t candidates) {
-  return std::max<int64_t>(1 << 14, candidates / 16);
+  return std::max<int64_t>(1 << 12, candidates / 64);
 }
 
 }  // namespace

@@ -411,7 +411,7 @@ TEST(Search, RoomForEveryCandidate) {
     b.limits[0] = primes[count - 1];
     // A candidate from each part, the one past them, and the room of the
     // sort's buckets.
-    const int room = parts + 1 + std::max(1 << 14, parts / 16);
+    const int room = parts + 1 + std::max(1 << 12, parts / 64);
     EXPECT_EQ(candidatespace(b, windowsteps + 1), room) << primes[count - 1];
     b.unison = true;
     EXPECT_EQ(candidatespace(b, 1), room) << primes[count - 1];
