@@ -313,6 +313,18 @@ bool carryinto(char *low) {
   return true;
 }
 
+// Writes the `group` lowest digits of a size from their number.
+template <int group>
+[[gnu::always_inline]] inline void putgroup(char *at, int64_t value) {
+  if (group > 4) {
+    const int64_t high = value / 10000;
+    std::memcpy(at, quads.digits + 4 * high + 8 - group, group - 4);
+    std::memcpy(at + group - 4, quads.digits + 4 * (value - high * 10000), 4);
+  } else {
+    std::memcpy(at, quads.digits + 4 * value + 4 - group, group);
+  }
+}
+
 // The rows from `s` to `stop` moved on by numbers of `group` digits, up to
 // where the block must be laid out anew; null where writing failed. The
 // rows are taken in runs that neither number carries in, nor the buffer
@@ -325,7 +337,8 @@ template <int group, bool fewchunks>
   const int64_t twon = out.cents.twon;
   const int64_t sizestep = b.sizestep;
   const int64_t sizeremainder = b.sizeremainder;
-  const int64_t groupsize = group == 2 ? 100 : 10000;
+  int64_t groupsize = 1;
+  for (int k = 0; k < group; ++k) groupsize *= 10;
   const char *const row = b.text;
   const int length = b.offsets[1];
   char *const steplow = b.text + b.digitstart + b.digitcount - 2;
@@ -358,7 +371,7 @@ template <int group, bool fewchunks>
       sizegroup += sizestep + (carry ? 1 : 0);
       ++steppair;
       std::memcpy(steplow, digits + 4 * steppair, 2);
-      std::memcpy(sizelow, digits + 4 * sizegroup + 2 - group, group);
+      putgroup<group>(sizelow, sizegroup);
     }
     if (s > stop) break;
     // The row of step s, moved on where a number carries.
@@ -380,7 +393,7 @@ template <int group, bool fewchunks>
       sizegroup -= groupsize;
       laidanew = !carryinto(sizelow) || laidanew;
     }
-    std::memcpy(sizelow, digits + 4 * sizegroup + 2 - group, group);
+    putgroup<group>(sizelow, sizegroup);
   }
   b.first = s;
   b.remainders[0] = remainder;
@@ -388,9 +401,20 @@ template <int group, bool fewchunks>
   return to;
 }
 
+template <int group = 1>
+[[gnu::always_inline]] inline char *putsizedrunof(output &out, char *to,
+                                                  int64_t &s, int64_t stop,
+                                                  int g, bool fewchunks) {
+  if constexpr (group < 8)
+    if (g != group)
+      return putsizedrunof<group + 1>(out, to, s, stop, g, fewchunks);
+  return fewchunks ? putsizedrun<group, true>(out, to, s, stop)
+                   : putsizedrun<group, false>(out, to, s, stop);
+}
+
 // The rows from `step` to `stop`, none with a candidate, of a block of one
 // row with its size: a row at a time, each the block's, moved on in place.
-// The step's two lowest digits, and the size's lowest two or four, are
+// The step's two lowest digits, and the size's lowest two, four or eight, are
 // counted as numbers and written from a table of their digits, so that
 // only every hundredth step, or so, carries into the digits above them.
 // What a step changes is kept in locals, where the bytes written cannot
@@ -403,9 +427,14 @@ template <int group, bool fewchunks>
   emptyblock &b = out.block;
   char *const blockend = out.buffer.end;
   const int64_t sizestep = b.sizestep;
-  const int group = sizestep + 1 < 100 && out.cents.decimals >= 2     ? 2
-                    : sizestep + 1 < 10000 && out.cents.decimals >= 4 ? 4
-                                                                      : 0;
+  // The fewest of the size's decimals, at most eight, that a step moves on
+  // without a carry past them: two, four, eight, or all.
+  int group = 0;
+  for (int g : {2, 4, 8, std::min(out.cents.decimals, 8)}) {
+    int64_t size = 1;
+    for (int k = 0; k < g; ++k) size *= 10;
+    if (group == 0 && g <= out.cents.decimals && sizestep + 1 < size) group = g;
+  }
   char *to = at;
   int64_t s = step;
   while (s <= stop) {
@@ -417,13 +446,7 @@ template <int group, bool fewchunks>
       movedblock(out);
       continue;
     }
-    const bool fewchunks = b.offsets[1] <= 3 * runcopy;
-    if (group == 2)
-      to = fewchunks ? putsizedrun<2, true>(out, to, s, stop)
-                     : putsizedrun<2, false>(out, to, s, stop);
-    else
-      to = fewchunks ? putsizedrun<4, true>(out, to, s, stop)
-                     : putsizedrun<4, false>(out, to, s, stop);
+    to = putsizedrunof(out, to, s, stop, group, b.offsets[1] <= 3 * runcopy);
     if (to == nullptr) return false;
   }
   step = s;
