@@ -429,9 +429,11 @@ try {
 
   // A download goes on while another table is shown, and the table shown
   // is the new one.
+  // It must take long enough to show its progress, after 150 ms: ten
+  // million steps are written in less.
   await part('show during a download', async () => {
     emptydownloads();
-    await open('?n=10000000&f=csv');
+    await open('?n=20000000&f=csv');
     await page.evaluate(() => { document.body.dataset.download = ''; });
     await page.click('#download');
     await page.waitForFunction(() => !document.getElementById('fileprogressbox').hidden,
@@ -443,7 +445,7 @@ try {
           tool(['-f', 'csv', '31']).out.toString(),
           'Show during a download shows the new table');
     const file = await downloaded();
-    check(sha256(file) === sha256(tool(['-f', 'csv', '10000000']).out),
+    check(sha256(file) === sha256(tool(['-f', 'csv', '20000000']).out),
           `and the download goes on to its end (${file.length} bytes)`);
   });
 
@@ -1083,7 +1085,9 @@ const size = ['index.html', 'style.css', 'app.js', 'worker.js', 'edoratios.js',
 // The lattice and the temperament table brought the page from 384 to 420 kB,
 // the tabs of the tables and the messages beside their fields to 441 kB,
 // and the walk's innermost level and the plain fields of the writer, written
-// out for speed, to 464 kB.
+// out for speed, to 464 kB; the runs of rows and the sizes moved on in
+// place, to 502 kB, and the page built for size rather than speed brought
+// it to 429 kB, its download of a million steps as quick as before them.
 check(size < 470000, `the page with its wasm takes ${size} bytes`);
 console.log(failures === 0 ? 'all passed' : `${failures} failed`);
 process.exit(failures === 0 ? 0 : 1);
