@@ -56,7 +56,7 @@ web:
 	  -o $(WEB)/edoratios.js -sENVIRONMENT=worker -sALLOW_MEMORY_GROWTH=1 \
 	  -sFILESYSTEM=0 -sEXPORTED_RUNTIME_METHODS=UTF8ToString \
 	  -sEXPORTED_FUNCTIONS=_edoratiosrunpart,_edoratiosoptions,_malloc,_free
-	cp web/index.html web/style.css web/app.js web/worker.js $(WEB)/
+	cp web/index.html web/style.css web/*.js $(WEB)/
 	mandoc -Thtml -Ostyle=style.css doc/edoratios.1 >$(WEB)/manual.html
 
 # Serves the page at http://127.0.0.1:8000/.

@@ -1080,8 +1080,11 @@ try {
   rmSync(profile, { recursive: true, force: true });
   rmSync(downloads, { recursive: true, force: true });
 }
-const size = ['index.html', 'style.css', 'app.js', 'worker.js', 'edoratios.js',
-              'edoratios.wasm'].reduce((sum, f) => sum + statSync(join(webdir, f)).size, 0);
+// The page is its HTML, its style, its scripts and its wasm; the manual
+// beside it is a page of its own.
+const size = readdirSync(webdir)
+    .filter((f) => /\.(html|css|js|wasm)$/.test(f) && f !== 'manual.html')
+    .reduce((sum, f) => sum + statSync(join(webdir, f)).size, 0);
 // The lattice and the temperament table brought the page from 384 to 420 kB,
 // the tabs of the tables and the messages beside their fields to 441 kB,
 // and the walk's innermost level and the plain fields of the writer, written
@@ -1089,5 +1092,6 @@ const size = ['index.html', 'style.css', 'app.js', 'worker.js', 'edoratios.js',
 // place, to 502 kB, and the page built for size rather than speed brought
 // it to 429 kB, its download of a million steps as quick as before them.
 check(size < 470000, `the page with its wasm takes ${size} bytes`);
+console.log(`the page with its wasm: ${size.toLocaleString('en')} bytes`);
 console.log(failures === 0 ? 'all passed' : `${failures} failed`);
 process.exit(failures === 0 ? 0 : 1);

@@ -1,0 +1,361 @@
+// The form, made from the tool's own table of options, and the settings it
+// holds: read from it, written to it, kept in the address and turned into
+// an argument vector for the tool's own parser.
+
+export const $ = (id) => document.getElementById(id);
+
+const defaultlimits = '5,7,11,13';
+
+// What the tool says of itself: its options, tables, formats and limits.
+export let description = null;
+export function setdescription(described) { description = described; }
+
+// The name an option has in the address: its letter, but for -n, which
+// would be taken for N.
+function keyof(option) {
+  return option.letter && option.letter !== 'n' ? option.letter : option.name;
+}
+
+function idof(option) { return 'option-' + option.name; }
+
+function helptext(option) {
+  return option.help.split('\n').map((line) => line.trim()).join(' ');
+}
+
+// The kind of table, chosen first: each shows only the options it takes,
+// as the tool's table of options says.
+function buildkinds() {
+  $('kinds').insertAdjacentHTML('beforeend', description.tables.map((t, k) =>
+      `<label><input type="radio" name="kind" value="${k}"` +
+      `${k === 0 ? ' checked' : ''}> ${t.label}</label>`).join(''));
+  for (const radio of document.querySelectorAll('input[name="kind"]'))
+    radio.addEventListener('change', changekind);
+}
+
+// A format left at one table's default moves to the next table's.
+let shownkind = 0;
+function changekind() {
+  const format = $('option-format');
+  if (format.value === description.tables[shownkind].format) {
+    format.value = description.tables[currentkind()].format;
+    showpurpose();
+  }
+  showkind();
+}
+
+function currentkind() {
+  return Number(document.querySelector('input[name="kind"]:checked').value);
+}
+
+// An option that asks for a table is the tab itself when it takes no value,
+// and the table's own first field when it does.
+function showkind() {
+  const kind = currentkind();
+  shownkind = kind;
+  for (const option of description.options) {
+    if (!option.field) continue;
+    const wrapper = $(idof(option) + '-field');
+    const asks = description.tables.some((t) => t.option === option.name);
+    wrapper.hidden = !option.tables.includes(kind) ||
+        (asks && option.field === 'flag');
+  }
+  // A search over N takes its N from its range.
+  $('n').closest('.field').hidden = description.tables[kind].option === 'edos';
+}
+
+// The options most tables are read with come first; the rest wait under
+// More options.
+const commonoptions = ['format', 'limits', 'cents', 'ratio', 'edos', 'records'];
+
+export function buildform() {
+  const box = $('options');
+  const more = document.createElement('details');
+  more.id = 'more';
+  more.innerHTML = '<summary>More options</summary><div id="moreoptions"></div>';
+  box.after(more);
+  // N is the first of the options, in the same rows.
+  box.appendChild($('n').closest('.field'));
+  buildkinds();
+  for (const option of description.options) {
+    if (!option.field) continue;
+    const wrapper = document.createElement('div');
+    wrapper.className = 'field';
+    wrapper.id = idof(option) + '-field';
+    const flag = option.letter ? `-${option.letter}, ` : '';
+    const title = `${flag}--${option.name}`;
+    // A plain label, the flag beside it, and the help under both.
+    const label = (flag) => `<span class="label">${option.label}</span> ` +
+        `<code>${flag}</code>`;
+    const help = `<small id="${idof(option)}-help">${helptext(option)}</small>`;
+    const described = `aria-describedby="${idof(option)}-help"`;
+    if (option.field === 'flag') {
+      wrapper.classList.add('check');
+      wrapper.innerHTML = `<input type="checkbox" id="${idof(option)}" ` +
+          `${described}><label for="${idof(option)}">${label(title)}` +
+          `</label>${help}`;
+    } else if (option.field === 'primes') {
+      const boxes = description.primes.map((p) =>
+          `<label><input type="checkbox" name="${idof(option)}" value="${p}"` +
+          `${defaultlimits.split(',').includes(String(p)) ? ' checked' : ''}>` +
+          ` ${p}</label>`).join(' ');
+      wrapper.innerHTML = `<fieldset id="${idof(option)}" ${described}>` +
+          `<legend>${label(title + '=' + option.argument)}</legend>${boxes}` +
+          `</fieldset>${help}`;
+    } else if (option.field === 'format') {
+      const choices = description.formats.map((f) =>
+          `<option value="${f}">${f}</option>`).join('');
+      wrapper.innerHTML = `<label for="${idof(option)}">` +
+          `${label(title + '=' + option.argument)}</label>` +
+          `<select id="${idof(option)}" aria-describedby="formatpurpose">` +
+          `${choices}</select><small id="formatpurpose"></small>`;
+    } else if (option.choices) {
+      // An option whose word may be left out: off, on, or on with a word.
+      const words = option.choices.split(',');
+      const choices = ['<option value="">off</option>',
+          `<option value="${words[0]}">on</option>`,
+          ...words.slice(1).map((w) => `<option value="${w}">${w}</option>`)]
+          .join('');
+      wrapper.innerHTML = `<label for="${idof(option)}">` +
+          `${label(`${flag}--${option.name}[=${option.argument}]`)}</label>` +
+          `<select id="${idof(option)}" ${described}>${choices}</select>` +
+          help;
+    } else {
+      const numeric = option.field === 'number' ? ' inputmode="numeric"' : '';
+      wrapper.innerHTML = `<label for="${idof(option)}">` +
+          `${label(title + '=' + option.argument)}</label>` +
+          `<input type="text" id="${idof(option)}"${numeric} ` +
+          `autocomplete="off" spellcheck="false" ${described}>${help}`;
+    }
+    (commonoptions.includes(option.name) ? box : $('moreoptions'))
+        .appendChild(wrapper);
+  }
+}
+
+// The line under the format that says what it is for.
+export function showpurpose() {
+  const format = $('option-format').value;
+  const index = description.formats.indexOf(format);
+  $('formatpurpose').textContent =
+      index >= 0 ? description.purposes[index] : 'not a format the tool knows';
+}
+
+// The form's settings: N, and the value of every option that differs from
+// its default (true for a ticked box).
+export function readform() {
+  const settings = { n: $('n').value.trim(), values: {} };
+  const kind = currentkind();
+  // With a val, N is the val's; an N typed beside it goes to the tool too,
+  // which says so where they differ.
+  for (const option of description.options) {
+    if (!option.field) continue;
+    // An option of another table is not read: it cannot be chosen.
+    if (!option.tables.includes(kind)) continue;
+    let value = null;
+    if (description.tables[kind].option === option.name &&
+        option.field === 'flag') {
+      value = true;
+    } else if (option.field === 'flag') {
+      value = $(idof(option)).checked ? true : null;
+    } else if (option.field === 'primes') {
+      const ticked = [...document.querySelectorAll(
+          `input[name="${idof(option)}"]:checked`)].map((box) => box.value);
+      value = ticked.join(',') === defaultlimits ? null : ticked.join(',');
+    } else if (option.field === 'format') {
+      value = $(idof(option)).value;
+    } else if (option.choices) {
+      value = $(idof(option)).value || null;
+    } else {
+      value = $(idof(option)).value.trim() || null;
+    }
+    if (value !== null) settings.values[option.name] = value;
+  }
+  // The format the table has without -f is left out of its command line.
+  if (settings.values.format === defaultformat(settings.values))
+    delete settings.values.format;
+  return settings;
+}
+
+// The kind of table that settings ask for: the first whose option they give.
+export function kindof(values) {
+  const kind = description.tables.findIndex((t) => t.option && values[t.option]);
+  return kind < 0 ? 0 : kind;
+}
+
+// The format of the table asked for when none is given: each kind of table
+// has its own, as the tool's table of them says.
+export function defaultformat(values) {
+  return description.tables[kindof(values)].format;
+}
+
+export function writeform(settings) {
+  $('n').value = settings.n;
+  // Settings of the options further down show them.
+  if (Object.keys(settings.values).some((name) => !commonoptions.includes(name) &&
+      !description.tables.some((t) => t.option === name)))
+    $('more').open = true;
+  document.querySelector(
+      `input[name="kind"][value="${kindof(settings.values)}"]`).checked = true;
+  showkind();
+  for (const option of description.options) {
+    if (!option.field) continue;
+    const value = settings.values[option.name];
+    if (option.field === 'flag') {
+      $(idof(option)).checked = value === true;
+    } else if (option.field === 'primes') {
+      const list = (value ?? defaultlimits).split(',');
+      for (const box of document.querySelectorAll(
+          `input[name="${idof(option)}"]`))
+        box.checked = list.includes(box.value);
+    } else if (option.field === 'format') {
+      // A format the tool does not know stays in the select, to be marked.
+      const select = $(idof(option));
+      for (const stray of select.querySelectorAll('option.stray'))
+        stray.remove();
+      if (value !== undefined && !description.formats.includes(value)) {
+        const stray = document.createElement('option');
+        stray.className = 'stray';
+        stray.value = value;
+        stray.textContent = value === '' ? '(none)' : value;
+        select.appendChild(stray);
+      }
+      select.value = value ?? defaultformat(settings.values);
+      showpurpose();
+    } else if (option.choices) {
+      const words = option.choices.split(',');
+      $(idof(option)).value = value === true ? words[0]
+          : words.includes(value) ? value : '';
+    } else {
+      $(idof(option)).value = value ?? '';
+    }
+  }
+}
+
+// The argument vector of the settings, with another format if asked.
+export function argsof(settings, format) {
+  const args = [];
+  for (const option of description.options) {
+    let value = settings.values[option.name];
+    if (option.field === 'format' && format !== undefined) value = format;
+    if (value === undefined || value === null) continue;
+    if (value === true || (option.choices &&
+                           value === option.choices.split(',')[0]))
+      args.push(option.letter ? `-${option.letter}` : `--${option.name}`);
+    else if (option.letter) args.push(`-${option.letter}`, value);
+    else args.push(`--${option.name}=${value}`);
+  }
+  // A table of equal divisions takes its N from its range; an N beside a
+  // val goes too, for the tool to hold it to the val's.
+  if (settings.n !== '' && !settings.values.edos) {
+    if (settings.n.startsWith('-')) args.push('--');
+    args.push(settings.n);
+  }
+  return args;
+}
+
+// FIRST..LAST as two numbers, or null.
+export function rangeof(text) {
+  const range = /^(\d+)\.\.(\d+)$/.exec(text ?? '');
+  return range ? [Number(range[1]), Number(range[2])] : null;
+}
+
+export function shellquote(word) {
+  return /^[A-Za-z0-9_.,:=\/+-]+$/.test(word) ? word
+      : `'${word.replace(/'/g, `'\\''`)}'`;
+}
+
+export function toquery(settings) {
+  const encode = (text) => encodeURIComponent(text).replace(/%2C/g, ',');
+  const parts = [`n=${encode(settings.n)}`];
+  for (const option of description.options) {
+    const value = settings.values[option.name];
+    if (value === undefined) continue;
+    parts.push(value === true ? keyof(option)
+                              : `${keyof(option)}=${encode(value)}`);
+  }
+  return '?' + parts.join('&');
+}
+
+export function fromquery(search) {
+  const query = new URLSearchParams(search);
+  // With a val, N is the val's; a table of equal divisions has none.
+  const settings = {
+    n: query.has('val') ? '' : query.get('n') ?? (query.has('edos') ? '' : '12'),
+    values: {} };
+  for (const option of description.options) {
+    if (!option.field || !query.has(keyof(option))) continue;
+    const value = query.get(keyof(option));
+    // A box is ticked by its bare name, or any word but 0, off or false.
+    if (option.field === 'flag' && /^(0|off|false|no)$/i.test(value))
+      continue;
+    settings.values[option.name] = option.field === 'flag' ? true
+        : option.choices && value === '' ? option.choices.split(',')[0]
+        : value;
+  }
+  // As in the form, the format the table has without -f is left out, so
+  // that ?f=code is the table of ?n=12 and Download knows it.
+  if (settings.values.format === defaultformat(settings.values))
+    delete settings.values.format;
+  return settings;
+}
+
+
+// The field each message is about, by the words the tool uses for it: an
+// option by its name, N by the words of its faults.
+function fieldsat(messages) {
+  const fields = new Set();
+  for (const message of messages) {
+    if (/^Try /.test(message)) continue;
+    if (/invalid format/.test(message)) fields.add('option-format');
+    for (const [, name] of message.matchAll(/--([a-z][a-z-]*)/g))
+      if ($(`option-${name}`)) fields.add(`option-${name}`);
+    if (/the val /.test(message)) fields.add('option-val');
+    if (/the ratio /.test(message)) fields.add('option-ratio');
+    if (/subgroup '/.test(message)) fields.add('option-subgroups');
+    if (/comma '/.test(message)) fields.add('option-tempers');
+    if (/the step count|needs an N|is not a whole number|is out of range \(-|extra operand|give N|N is -?\d+, but|standard input/
+        .test(message))
+      fields.add(/the val /.test(message) ? 'option-val' : 'n');
+    // getopt's own words name the letter or the option as typed.
+    const letter = /option requires an argument -- '?(.)'?|invalid option -- '?(.)'?/
+        .exec(message);
+    const byletter = letter &&
+        description.options.find((o) => o.letter === (letter[1] ?? letter[2]));
+    if (byletter && $(idof(byletter))) fields.add(idof(byletter));
+  }
+  return fields;
+}
+
+// The tool's messages, but its pointer to --help, stand beside the first
+// field they name, which they describe and which takes the focus; with no
+// field named, under the form.
+export function showmessages(messages) {
+  const box = $('messages');
+  const shownmessages = messages.filter((m) => !/^Try 'edoratios --help'/.test(m));
+  box.textContent = shownmessages.join('\n');
+  const marked = fieldsat(messages);
+  for (const field of document.querySelectorAll('[aria-invalid]')) {
+    if (field.id === 'basepitch' || marked.has(field.id)) continue;
+    field.removeAttribute('aria-invalid');
+    const described = (field.getAttribute('aria-describedby') ?? '')
+        .split(' ').filter((id) => id && id !== 'messages');
+    if (described.length) field.setAttribute('aria-describedby', described.join(' '));
+    else field.removeAttribute('aria-describedby');
+  }
+  for (const id of marked) {
+    const field = $(id);
+    field.setAttribute('aria-invalid', 'true');
+    const described = (field.getAttribute('aria-describedby') ?? '').split(' ')
+        .filter((d) => d && d !== 'messages');
+    field.setAttribute('aria-describedby', [...described, 'messages'].join(' '));
+  }
+  const first = [...marked][0];
+  const home = first ? $(first).closest('.field') : null;
+  if (home && shownmessages.length) {
+    home.appendChild(box);
+    $(first).focus({ preventScroll: true });
+    box.scrollIntoView({ block: 'nearest' });
+  } else if (box.parentElement !== $('settings')) {
+    $('settings').appendChild(box);
+  }
+}
+

@@ -1,0 +1,404 @@
+// The table shown, as a grid of cells that play what they hold, and the
+// chart beside it, from the rows of the tool's JSON.
+
+import { $, description } from './form.js';
+import { choose, clearchord, markchord } from './sound.js';
+
+// A table of more rows than this has only those in view drawn.
+const virtualabove = 500;
+
+function escape(text) {
+  return String(text).replace(/&/g, '&amp;').replace(/</g, '&lt;');
+}
+
+// A cell of the HTML table from a step of the JSON table, as the text
+// formats write it, each ratio a button to hear it.
+function cellhtml(step, t, decimals) {
+  // Several places a cell make each cell a list.
+  const many = Array.isArray(step.ratios[t]);
+  const ratios = many ? step.ratios[t] : [step.ratios[t]];
+  const errors = step.errors ? (many ? step.errors[t] : [step.errors[t]]) : [];
+  const relerrors =
+      step.relerrors ? (many ? step.relerrors[t] : [step.relerrors[t]]) : [];
+  if (ratios.length === 0 || ratios[0] === null) return '?';
+  return ratios.map((ratio, i) => {
+    const notes = [];
+    if (step.errors) notes.push(signedtext(errors[i], decimals));
+    if (step.relerrors) notes.push(signedtext(relerrors[i], 1) + '%');
+    return `<button type="button" class="ratio" data-ratio="${ratio}">` +
+        `${ratio}</button>${notes.length ? ` (${notes.join(', ')})` : ''}`;
+  }).join(', ');
+}
+
+function steprow(head, step, cents, decimals) {
+  return `<tr><td class="number step"><button type="button" class="step" ` +
+      `data-step="${step.step}">${step.step}</button></td>` +
+      (cents ? `<td class="number">${step.cents.toFixed(decimals)}</td>` : '') +
+      head.limits.map((_, t) => `<td>${cellhtml(step, t, decimals)}</td>`)
+          .join('') + '</tr>';
+}
+
+// Puts the rows into the table. A long table has in it only the rows in
+// view and a margin around them, drawn again as it scrolls, with a spacer
+// above and below for the rest: drawing thousands of rows at once would
+// hold the page for seconds. Its rows are kept to one line each, so that
+// every row is as high as the first.
+// The table is one stop for Tab, as the grid pattern has it: one button,
+// at the cell of the cursor or else in the first row drawn, takes the
+// focus from Tab, and the arrow keys move among the cells.
+function rove(box) {
+  const buttons = box.querySelectorAll('tbody button');
+  for (const button of buttons) button.tabIndex = -1;
+  const at = cellbutton(box, Number(box.dataset.cursorrow),
+                        Number(box.dataset.cursorcolumn));
+  const stop = at ?? buttons[0];
+  if (stop) stop.tabIndex = 0;
+  markchord(box);
+  return at;
+}
+
+function cellbutton(box, row, column) {
+  const tr = box.querySelector(`tbody tr[aria-rowindex="${row}"]`);
+  return tr?.children[column]?.querySelector('button') ?? null;
+}
+
+export function ongridkey(event) {
+  const box = $('tablebox');
+  const button = event.target.closest('tbody button');
+  if (!button) return;
+  if (event.shiftKey && (event.key === 'Enter' || event.key === ' ')) {
+    event.preventDefault();
+    choose(button);
+    return;
+  }
+  const td = button.closest('td');
+  const tr = td.parentElement;
+  const rowcount = Number(box.dataset.rows) + 1;
+  let row = Number(tr.getAttribute('aria-rowindex'));
+  let column = [...tr.children].indexOf(td);
+  // Left and right go from button to button of the row, so that each of a
+  // cell's ratios, a list or the commas of a subgroup, can be reached.
+  if (event.key === 'ArrowLeft' || event.key === 'ArrowRight') {
+    event.preventDefault();
+    const buttons = [...tr.querySelectorAll('button')];
+    const next = buttons[buttons.indexOf(button) + (event.key === 'ArrowRight' ? 1 : -1)];
+    if (!next) return;
+    box.dataset.cursorrow = String(row);
+    box.dataset.cursorcolumn = String([...tr.children].indexOf(next.closest('td')));
+    rove(box);
+    for (const b of box.querySelectorAll('tbody button')) b.tabIndex = b === next ? 0 : -1;
+    next.focus();
+    next.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+    return;
+  }
+  const moves = { ArrowUp: [-1, 0], ArrowDown: [1, 0], ArrowLeft: [0, -1],
+                  ArrowRight: [0, 1], PageUp: [-10, 0], PageDown: [10, 0] };
+  if (event.key === 'Home') column = 0;
+  else if (event.key === 'End') column = tr.children.length - 1;
+  else if (moves[event.key]) {
+    row += moves[event.key][0];
+    column += moves[event.key][1];
+  } else {
+    return;
+  }
+  event.preventDefault();
+  row = Math.min(Math.max(row, 2), rowcount);
+  column = Math.min(Math.max(column, 0), tr.children.length - 1);
+  // A cell with no button, as ? is, is passed over in the way of the move.
+  const step = moves[event.key]?.[1] ?? (event.key === 'Home' ? 1 : -1);
+  for (let tries = 0; tries < tr.children.length; ++tries) {
+    const found = cellbutton(box, row, column);
+    if (found || !box.querySelector(`tbody tr[aria-rowindex="${row}"]`)) break;
+    if (step === 0) break;
+    column += step;
+    if (column < 0 || column >= tr.children.length) break;
+  }
+  box.dataset.cursorrow = String(row);
+  box.dataset.cursorcolumn = String(column);
+  const target = rove(box);
+  if (target) {
+    target.focus();
+    target.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+    return;
+  }
+  // A row not drawn yet: scroll to it, and focus it once it is.
+  const height = tr.getBoundingClientRect().height || 24;
+  box.scrollTop = Math.max(0, (row - 2) * height - box.clientHeight / 2);
+  requestAnimationFrame(() => requestAnimationFrame(() => {
+    const later = rove(box);
+    if (later) later.focus();
+  }));
+}
+
+function putrows(table, rows, rowhtml) {
+  const box = $('tablebox');
+  const body = document.createElement('tbody');
+  table.appendChild(body);
+  table.setAttribute('aria-rowcount', String(rows.length + 1));
+  box.dataset.rows = String(rows.length);
+  box.onscroll = null;
+  const row = (i) => rowhtml(rows[i]).replace('<tr',
+      `<tr aria-rowindex="${i + 2}"${i % 2 ? ' class="even"' : ''}`);
+  table.setAttribute('role', 'grid');
+  box.dataset.cursorrow = '2';
+  box.dataset.cursorcolumn = '0';
+  clearchord();
+  if (rows.length <= virtualabove) {
+    body.innerHTML = rows.map((_, i) => row(i)).join('');
+    rove(box);
+    return;
+  }
+  table.classList.add('virtual');
+  body.innerHTML = row(0);
+  const height = body.firstChild.getBoundingClientRect().height || 24;
+  const spacer = (rowcount) => rowcount > 0
+      ? `<tr class="spacer" aria-hidden="true" style="height:` +
+        `${rowcount * height}px"></tr>` : '';
+  let drawnfrom = -1;
+  const draw = () => {
+    const inview = Math.ceil(Math.max(box.clientHeight, window.innerHeight) /
+                             height);
+    const from = Math.max(0, Math.floor(box.scrollTop / height) - inview);
+    if (from === drawnfrom) return;
+    drawnfrom = from;
+    const to = Math.min(rows.length, from + 3 * inview);
+    let html = spacer(from);
+    for (let i = from; i < to; ++i) html += row(i);
+    body.innerHTML = html + spacer(rows.length - to);
+    rove(box);
+  };
+  let pending = false;
+  box.onscroll = () => {
+    if (pending) return;
+    pending = true;
+    requestAnimationFrame(() => { pending = false; draw(); });
+  };
+  draw();
+}
+
+function rendertable(head, steps, decimals) {
+  const names = head.limits.map((limit) =>
+      description.limitnames[description.primes.indexOf(limit)]);
+  const cents = steps.length > 0 && steps[0].cents !== undefined;
+  $('tablebox').innerHTML = `<table><thead><tr><th class="number">Step</th>` +
+      (cents ? '<th class="number">Cents</th>' : '') +
+      names.map((name) => `<th>${name}</th>`).join('') +
+      `</tr></thead></table>`;
+  $('tablebox').dataset.n = head.n ?? '';
+  putrows($('tablebox').firstChild, steps,
+          (step) => steprow(head, step, cents, decimals));
+}
+
+// The tables of plain columns: a row of JSON a row of the table, each cell
+// as the text formats write it, and a chart beside.
+const columnnames = {
+  harmonic: 'Harmonic', steps: 'Steps', reduced: 'Reduced', cents: 'Cents',
+  error: 'Error (¢)', relerror: 'Error (%)', n: 'N',
+  consistency: 'Consistency limit', distinct: 'Distinct consistency limit',
+  ratio: 'Ratio', nearest: 'Nearest step', nearesterror: 'Nearest error (¢)',
+  nearestrelerror: 'Nearest error (%)', primelimit: 'Prime limit',
+  oddlimit: 'Odd limit',
+};
+
+// The command line's own names: the ratio table's steps are the val's.
+function columnname(key, head) {
+  const prime = /^relerror(\d+)$/.exec(key);
+  if (head && head.ratios && key === 'steps') return "Val's step";
+  return prime ? `Error of ${prime[1]} (%)` : columnnames[key] ?? key;
+}
+
+// As the text formats write a value: a plus for a positive one, no sign
+// for one that rounds to zero.
+function signedtext(value, digits) {
+  const text = Math.abs(value).toFixed(digits);
+  return /[1-9]/.test(text) ? (value < 0 ? '-' : '+') + text : text;
+}
+
+function celltext(key, value, head, decimals) {
+  if (key === 'cents') return value.toFixed(decimals);
+  if (key === 'error' || key === 'nearesterror')
+    return signedtext(value, decimals);
+  if (key.startsWith('relerror') || key === 'nearestrelerror')
+    return signedtext(value, 1);
+  if ((key === 'consistency' || key === 'distinct') && value >= head.lookedto)
+    return `at least ${value}`;
+  return String(value);
+}
+
+function rendercolumns(head, rows, decimals) {
+  const keys = rows.length > 0 ? Object.keys(rows[0]) : [];
+  $('tablebox').innerHTML = `<table><thead><tr>` +
+      keys.map((k) => `<th class="number">${escape(columnname(k, head))}</th>`)
+          .join('') + `</tr></thead></table>`;
+  $('tablebox').dataset.n = head.n ?? '';
+  // Each table plays: a ratio as itself; the steps of the ratio table and
+  // the reduced step of a harmonic as steps, a harmonic within the octave
+  // as its ratio; and a row of the search over N opens that N's steps.
+  const button = (kind, data, text) =>
+      `<td class="number"><button type="button" class="${kind}" ` +
+      `data-${kind}="${data}">${escape(text)}</button></td>`;
+  const cell = (k, row) => {
+    const text = celltext(k, row[k], head, decimals);
+    if (k === 'ratio')
+      return `<td><button type="button" class="ratio" data-ratio="${row[k]}">` +
+          `${row[k]}</button></td>`;
+    if (head.ratios && (k === 'steps' || k === 'nearest'))
+      return button('step', row[k], text);
+    if (head.harmonics && k === 'reduced') return button('step', row[k], text);
+    if (head.harmonics && k === 'harmonic') {
+      let below = 1;
+      while (below * 2 <= row[k]) below *= 2;
+      return button('ratio', `${row[k]}/${below}`, text);
+    }
+    if (head.edos && k === 'n')
+      return `<td class="number"><a href="?n=${row[k]}">${escape(text)}</a></td>`;
+    return `<td class="number">${escape(text)}</td>`;
+  };
+  putrows($('tablebox').firstChild, rows,
+          (row) => '<tr>' + keys.map((k) => cell(k, row)).join('') + '</tr>');
+}
+
+// What N tempers: a row a subgroup, each comma as the text formats write
+// it, a ratio or, where it has none, its exponents.
+function rendertemperaments(head, rows, decimals) {
+  $('tablebox').innerHTML = '<table><thead><tr><th>Subgroup</th>' +
+      '<th>Comma basis</th><th>Mapping</th>' +
+      '<th class="number">Optimal octave stretch (¢)</th>' +
+      '<th class="number">Tuning error (¢)</th>' +
+      '<th class="number">Tuning error (%)</th></tr></thead></table>';
+  $('tablebox').dataset.n = head.n ?? '';
+  const comma = (text, monzo) => text !== null
+      ? `<button type="button" class="ratio" data-ratio="${text}">${text}` +
+        '</button>'
+      : escape(`[${monzo.join(' ')}⟩`);
+  putrows($('tablebox').firstChild, rows, (row) => '<tr>' +
+      `<td>${escape(row.subgroup)}</td>` +
+      `<td>${row.commas.map((c, i) => comma(c, row.monzos[i])).join(', ')}` +
+      `</td><td>${escape(`⟨${row.mapping.join(' ')}]`)}</td>` +
+      `<td class="number">${signedtext(row.stretch, decimals)}</td>` +
+      `<td class="number">${row.error.toFixed(decimals)}</td>` +
+      `<td class="number">${row.relerror.toFixed(2)}</td></tr>`);
+}
+
+// Inline SVG, no library: a bar for each harmonic's relative error.
+// A chart is drawn at the width it takes on the screen, one unit of it a
+// CSS pixel, so that its labels keep their size (11 px) on a phone; it is
+// drawn again when that width changes.
+function chartwidth() {
+  const box = Math.floor($('chartbox').getBoundingClientRect().width);
+  return Math.max(240, Math.min(640, box || 640));
+}
+
+function svgof(width, height, label, body) {
+  return `<svg width="${width}" height="${height}" ` +
+      `viewBox="0 0 ${width} ${height}" role="img" aria-label="${label}">` +
+      `${body}</svg>`;
+}
+
+function harmonicschart(head, rows) {
+  const width = chartwidth();
+  const height = 220;
+  const middle = height / 2;
+  const slot = (width - 40) / Math.max(1, rows.length);
+  // Every harmonic's label where they fit, else every second, third...
+  const widest = Math.max(1, ...rows.map((row) => String(row.harmonic).length));
+  const every = Math.ceil((widest * 7 + 4) / slot);
+  const bars = rows.map((row, i) => {
+    const size = Math.min(1, Math.abs(row.relerror) / 50) * (middle - 24);
+    const x = 30 + i * slot + slot * 0.15;
+    const y = row.relerror < 0 ? middle : middle - size;
+    const label = i % every === 0
+        ? `<text x="${(x + slot * 0.35).toFixed(1)}" y="${height - 4}" ` +
+          `text-anchor="middle">${row.harmonic}</text>` : '';
+    return `<rect x="${x.toFixed(1)}" y="${y.toFixed(1)}" ` +
+        `width="${(slot * 0.7).toFixed(1)}" height="${size.toFixed(1)}" ` +
+        `class="${row.relerror < 0 ? 'flat' : 'sharp'}"><title>` +
+        `${row.harmonic}: ${signedtext(row.relerror, 1)}%</title></rect>` +
+        label;
+  }).join('');
+  return svgof(width, height,
+      `The relative error of each harmonic of ${head.n} steps`,
+      `<text x="4" y="14">+50%</text><text x="4" y="${height - 18}">-50%` +
+      `</text><line x1="28" x2="${width}" y1="${middle}" y2="${middle}"/>` +
+      bars);
+}
+
+// The consistency limit against N, a point for each row.
+function edoschart(rows) {
+  const width = chartwidth();
+  const height = 220;
+  if (rows.length === 0) return '';
+  const first = rows[0].n;
+  const last = rows[rows.length - 1].n;
+  const top = Math.max(...rows.map((row) => row.consistency), 1);
+  const x = (n) => 40 + (last > first ? (n - first) / (last - first) : 0.5) *
+      (width - 50);
+  const y = (q) => height - 20 - (q / top) * (height - 40);
+  const points = rows.map((row) =>
+      `<circle cx="${x(row.n).toFixed(1)}" cy="${y(row.consistency).toFixed(1)}"` +
+      ` r="2"><title>${row.n}: ${row.consistency}</title></circle>`).join('');
+  return svgof(width, height, 'The consistency limit against N',
+      `<text x="2" y="${y(top) + 4}">${top}</text>` +
+      `<text x="2" y="${height - 16}">0</text>` +
+      `<text x="40" y="${height - 2}">${first}</text>` +
+      `<text x="${width - 4}" y="${height - 2}" text-anchor="end">${last}` +
+      `</text><line x1="38" x2="${width}" y1="${height - 20}" ` +
+      `y2="${height - 20}"/>${points}`);
+}
+
+let chart = () => '';
+function drawchart(draw) {
+  chart = draw;
+  $('chartbox').innerHTML = draw();
+  $('chartbox').dataset.width = String(chartwidth());
+}
+
+// `decimals` of cents, as --precision asks; the JSON's numbers do not keep
+// their trailing zeros.
+export function renderany(head, rows, decimals) {
+  if (head && head.harmonics) {
+    const limit = (q) => (q >= head.lookedto ? `at least ${q}` : q);
+    $('tablenote').textContent = `${head.n} steps: consistency limit ` +
+        `${limit(head.consistency)}, distinct consistency limit ` +
+        `${limit(head.distinct)}.`;
+    drawchart(() => harmonicschart(head, rows));
+    return rendercolumns(head, rows, decimals);
+  }
+  if (head && head.edos) {
+    drawchart(() => edoschart(rows));
+    return rendercolumns(head, rows, decimals);
+  }
+  drawchart(() => '');
+  if (head && head.ratios) return rendercolumns(head, rows, decimals);
+  if (head && head.temperaments)
+    return rendertemperaments(head, rows, decimals);
+  return rendertable(head ?? { limits: [] }, rows, decimals);
+}
+
+// Reads the JSON table's lines as they come: the head, then a step a line.
+export function jsonreader(onhead, onstep) {
+  const decoder = new TextDecoder();
+  let pending = '';
+  let head = null;
+  return (block) => {
+    pending += decoder.decode(block, { stream: true });
+    let end;
+    while ((end = pending.indexOf('\n')) >= 0) {
+      let line = pending.slice(0, end);
+      pending = pending.slice(end + 1);
+      if (head === null) {
+        head = JSON.parse(line + ']}');
+        onhead(head);
+      } else if (line.startsWith('{"')) {
+        if (line.endsWith(',')) line = line.slice(0, -1);
+        onstep(JSON.parse(line));
+      }
+    }
+  };
+}
+
+
+// A chart whose width on the screen has changed is drawn again.
+export function onresize() {
+  if (String(chartwidth()) !== $('chartbox').dataset.width) drawchart(chart);
+}
