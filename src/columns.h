@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "aligned.h"
-#include "format.h"
+#include "formats.h"
 
 // A column: its name in the formats with long names and in those with short
 // ones; whether its cells are numbers (aligned right in Markdown and in

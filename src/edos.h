@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "exact.h"
-#include "format.h"
+#include "formats.h"
 
 // Which N of the range are records: none asked for, those whose
 // consistency limit is at least that of every smaller N of the range, or

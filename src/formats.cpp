@@ -2,7 +2,7 @@
 #include <cstring>
 #include <string>
 
-#include "format.h"
+#include "formats.h"
 
 // CSV and TSV: a line a step, fields separated by `separator`, and the
 // errors in fields of their own.

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "exact.h"
-#include "format.h"
+#include "formats.h"
 
 // A limit as a cell: one that reaches the end of the look is at least that,
 // in words, or a bare number in JSON, whose head says where the look stops.

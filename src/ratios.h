@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "exact.h"
-#include "format.h"
+#include "formats.h"
 #include "search.h"
 
 // The largest term of a ratio asked for.

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <limits>
 
-#include "format.h"
+#include "formats.h"
 #include "numbers.h"
 #include "search.h"
 

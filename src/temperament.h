@@ -5,7 +5,7 @@
 #ifndef EDORATIOS_TEMPERAMENT_H_
 #define EDORATIOS_TEMPERAMENT_H_
 
-#include "format.h"
+#include "formats.h"
 #include "lattice.h"
 #include "ratios.h"
 
