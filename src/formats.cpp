@@ -1,8 +1,8 @@
 // The formats: the text that stands around the numbers of every table.
+#include "formats.h"
+
 #include <cstring>
 #include <string>
-
-#include "formats.h"
 
 // CSV and TSV: a line a step, fields separated by `separator`, and the
 // errors in fields of their own.
