@@ -224,3 +224,18 @@ char *addinteger(char *at, int64_t value) {
 void decimalscell(char *cell, int64_t units, int decimals) {
   *putdecimals(cell, units, decimalscale(decimals)) = '\0';
 }
+
+int decimalsfor(long double value, int digits, int least) {
+  if (value == 0 || !std::isfinite(value)) return least;
+  const int wanted =
+      digits - 1 - static_cast<int>(std::floor(std::log10(std::fabs(value))));
+  return std::min(std::max(wanted, least), maxfigures);
+}
+
+void realcell(char *cell, long double value) {
+  if (!std::isfinite(value)) {
+    addtext(cell, "null");
+    return;
+  }
+  *std::to_chars(cell, cell + 32, static_cast<double>(value)).ptr = '\0';
+}

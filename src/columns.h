@@ -96,4 +96,13 @@ void decimalscell(char *cell, int64_t units, int decimals);
 // as the errors of the step tables are written.
 void decimalcell(char *cell, long double value, int decimals, bool plus);
 
+// A cell of a value as a program reads it: the shortest decimal that reads
+// back as its double, or null where it is not finite.
+void realcell(char *cell, long double value);
+
+// The decimals that a value needs for `digits` significant digits, at
+// least `least` and at most maxfigures: 6 for 0.004223 and 4 digits.
+const int maxfigures = 18;
+int decimalsfor(long double value, int digits, int least);
+
 #endif  // EDORATIOS_COLUMNS_H_

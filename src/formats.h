@@ -176,14 +176,17 @@ inline bool flushblocks(outputblock &b) {
 // What the table shows and how: with `cents`, each step's size and each
 // ratio's error in cents; with `relative`, each error in percent of a step;
 // with `skipempty`, only the steps where some table holds a ratio; the
-// decimals of cents, 1 to maxdecimals; the val as the command line wrote
-// it, or null where the primes map to their default counts.
+// decimals of cents, 1 to maxdecimals, and whether --precision gave them,
+// which the tables of temperaments otherwise choose for each figure; the
+// val as the command line wrote it, or null where the primes map to their
+// default counts.
 struct tablesettings {
   const format *form;
   bool cents;
   bool relative;
   bool skipempty;
   int decimals;
+  bool decimalsgiven;
   searchscope scope;
   mapping val;
   const char *valtext;

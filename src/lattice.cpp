@@ -6,9 +6,8 @@
 
 namespace {
 
-__extension__ typedef __int128 signedwide;
-
 typedef int64_t vector[maxelements];
+
 
 // a -= q b, false where a number would leave 64 bits.
 bool subtractmultiple(vector a, const vector b, int64_t q, int k) {
@@ -133,11 +132,435 @@ bool determinant(signedwide m[][maxelements], int n, signedwide &det) {
   return true;
 }
 
+
+signedwide widegcd(signedwide a, signedwide b) {
+  if (a < 0) a = -a;
+  if (b < 0) b = -b;
+  while (b != 0) {
+    const signedwide t = a % b;
+    a = b;
+    b = t;
+  }
+  return a;
+}
+
+// x . y exactly, false where it leaves 64 bits.
+bool dotof(const int64_t *x, const int64_t *y, int k, int64_t &dot) {
+  signedwide sum = 0;
+  for (int i = 0; i < k; ++i) {
+    signedwide product = 0;
+    if (!checkedproduct(x[i], y[i], product) ||
+        __builtin_add_overflow(sum, product, &sum))
+      return false;
+  }
+  if (sum > INT64_MAX || sum < INT64_MIN) return false;
+  dot = static_cast<int64_t>(sum);
+  return true;
+}
+
+// Euclid's algorithm on the entries of a row, each step done to the
+// columns of a unimodular matrix as well, until one entry alone is left,
+// the pivot. A quotient rounded to the nearest leaves an entry within half
+// the pivot, so q times the pivot is at most 1.5 times the entry it is
+// taken from, and entries below 2^62 stay in 64 bits. `columns` and `rows`
+// (`count` of them, each of `width` entries, the columns' images) change
+// with it; `skip` marks the columns that take no part. The pivot, or -1
+// where every entry is 0.
+struct columnwork {
+  int width;
+  int count;
+  vector columns[maxelements];   // the unimodular matrix, a column each
+  vector inverse[maxelements];   // its inverse, a row each
+  vector images[maxelements];    // rows x columns: images[r][column]
+  bool skip[maxelements];
+};
+
+bool eliminate(columnwork &w, int row, int &pivot) {
+  int64_t *counts = w.images[row];
+  for (int i = 0; i < w.width; ++i)
+    if (!w.skip[i] && (counts[i] <= -(int64_t{1} << 62) ||
+                       counts[i] >= int64_t{1} << 62))
+      return false;
+  for (;;) {
+    pivot = -1;
+    for (int i = 0; i < w.width; ++i)
+      if (!w.skip[i] && counts[i] != 0 &&
+          (pivot < 0 || std::llabs(counts[i]) < std::llabs(counts[pivot])))
+        pivot = i;
+    if (pivot < 0) return true;
+    bool left = false;
+    for (int i = 0; i < w.width; ++i) {
+      if (i == pivot || w.skip[i] || counts[i] == 0) continue;
+      int64_t q = counts[i] / counts[pivot];
+      const int64_t rest = counts[i] % counts[pivot];
+      if (2 * std::llabs(rest) > std::llabs(counts[pivot]))
+        q += (rest < 0) == (counts[pivot] < 0) ? 1 : -1;
+      // column i -= q column pivot, and so row pivot += q row i of the
+      // inverse.
+      for (int r = 0; r < w.count; ++r) {
+        int64_t product = 0;
+        if (__builtin_mul_overflow(q, w.images[r][pivot], &product) ||
+            __builtin_sub_overflow(w.images[r][i], product,
+                                   &w.images[r][i]))
+          return false;
+      }
+      if (!subtractmultiple(w.columns[i], w.columns[pivot], q, w.width) ||
+          !subtractmultiple(w.inverse[pivot], w.inverse[i], -q, w.width))
+        return false;
+      left = left || counts[i] != 0;
+    }
+    if (!left) return true;
+  }
+}
+
+void startwork(columnwork &w, const latticerow *rows, int count, int width) {
+  w.width = width;
+  w.count = count;
+  for (int i = 0; i < width; ++i) {
+    w.skip[i] = false;
+    for (int j = 0; j < width; ++j)
+      w.columns[i][j] = w.inverse[i][j] = i == j;
+  }
+  for (int r = 0; r < count; ++r)
+    for (int i = 0; i < width; ++i) w.images[r][i] = rows[r][i];
+}
+
+// Brings the rows to a lower echelon by column operations: the pivots of
+// the rows in turn, each row 0 past its own pivot but at earlier ones.
+// False where a number would leave 64 bits; latticedependent where a row
+// depends on the ones before it.
+latticestatus echelon(columnwork &w, int *pivots) {
+  for (int r = 0; r < w.count; ++r) {
+    if (!eliminate(w, r, pivots[r])) return latticeoverflow;
+    if (pivots[r] < 0) return latticedependent;
+    w.skip[pivots[r]] = true;
+  }
+  return latticeok;
+}
+
+// Each vector a sum of `count` vectors of `from` with the coefficients of
+// a row of `coefficients`.
+bool combine(const vector *coefficients, int rows, const vector *from,
+             int count, int k, vector *to) {
+  for (int r = 0; r < rows; ++r)
+    for (int i = 0; i < k; ++i) {
+      signedwide sum = 0;
+      for (int v = 0; v < count; ++v) {
+        signedwide product = 0;
+        if (!checkedproduct(coefficients[r][v], from[v][i], product) ||
+            __builtin_add_overflow(sum, product, &sum))
+          return false;
+      }
+      if (sum > INT64_MAX || sum < INT64_MIN) return false;
+      to[r][i] = static_cast<int64_t>(sum);
+    }
+  return true;
+}
+
+// The subsets of `count` of the k columns, as bit masks, in turn; false
+// after the last.
+bool nextsubset(int &mask, int count, int k) {
+  for (++mask; mask < (1 << k); ++mask)
+    if (__builtin_popcount(static_cast<unsigned>(mask)) == count) return true;
+  return false;
+}
+
+// The determinant of the columns of `mask` of `count` rows.
+bool minorof(const vector *rows, int count, int k, int mask,
+             signedwide &det) {
+  signedwide m[maxelements][maxelements];
+  for (int r = 0; r < count; ++r)
+    for (int i = 0, c = 0; i < k; ++i)
+      if (mask & (1 << i)) m[r][c++] = rows[r][i];
+  return determinant(m, count, det);
+}
+
+// The sign of the permutation that puts the columns of `mask` first and
+// the others after, each in order.
+int permutationsign(int mask, int k) {
+  int inversions = 0;
+  for (int s = 0; s < k; ++s)
+    if (mask & (1 << s))
+      for (int t = 0; t < s; ++t)
+        if (!(mask & (1 << t))) ++inversions;
+  return inversions % 2 == 0 ? 1 : -1;
+}
+
+const gram &identitygram() {
+  static const gram identity = [] {
+    gram g = {};
+    for (int i = 0; i < maxelements; ++i) g.entries[i][i] = 1;
+    return g;
+  }();
+  return identity;
+}
+
+long double log2ofprime(int p) {
+  static const auto logs = [] {
+    struct table {
+      long double of[maxprimes];
+    } t = {};
+    for (int q = 0; q < maxprimes; ++q)
+      t.of[q] = std::log2(static_cast<long double>(primes[q]));
+    return t;
+  }();
+  return logs.of[p];
+}
+
+// Tenney heights and the order of simplicity.
+long double heightof(const int64_t *y, const primeheights &h) {
+  long double sum = 0;
+  for (int p = 0; p < maxprimes; ++p)
+    if (h.counted[p])
+      sum += static_cast<long double>(std::llabs(y[p])) * log2ofprime(p);
+  return sum;
+}
+
+// Whether y is simpler than z: lower in Tenney height, or as high with the
+// smaller numerator. Heights that floating point cannot tell apart are
+// told by the sign of the size of the ratio of their products, exactly;
+// two equal ones are the same product.
+bool simpler(const int64_t *y, long double hy, const int64_t *z,
+             long double hz) {
+  if (hy < hz * (1 - 1e-12L)) return true;
+  if (hz < hy * (1 - 1e-12L)) return false;
+  int64_t d[maxprimes];
+  for (int p = 0; p < maxprimes; ++p)
+    d[p] = std::llabs(y[p]) - std::llabs(z[p]);
+  const int height = signofsize(d);
+  if (height != 0) return height < 0;
+  for (int p = 0; p < maxprimes; ++p)
+    d[p] = std::max<int64_t>(y[p], 0) - std::max<int64_t>(z[p], 0);
+  return signofsize(d) < 0;
+}
+
+// A search of the lattice points within a bound of a target, by
+// Fincke-Pohst enumeration in the Euclidean norm of the weighted exponents
+// of the primes, which is at most the Tenney height: every point whose
+// height is below the best so far lies within it. The coefficients are
+// tried nearest first at each level (Schnorr-Euchner), so that the bound
+// falls early. With `symmetric`, of each point and its negative only one,
+// and not 0.
+// Each point's weighted exponents are summed level by level as well, so
+// that its Tenney height is known at once, and most points cost no more.
+struct enumeration {
+  int m;
+  double mu[maxelements][maxelements];
+  double length[maxelements];
+  double target[maxelements];
+  double rows[maxelements][maxprimes];
+  double sums[maxelements + 1][maxprimes];
+  double bound;
+  bool symmetric;
+  int64_t a[maxelements];
+  int64_t nodes;
+  double (*visit)(void *context, const int64_t *a, double height);
+  void *context;
+};
+
+const int64_t maxnodes = int64_t{1} << 24;
+
+// The weighted exponents of the primes of a vector of the elements.
+void weighted(const int64_t *x, const primeheights &h, long double *r) {
+  for (int p = 0; p < maxprimes; ++p) {
+    long double sum = 0;
+    for (int i = 0; i < h.k; ++i)
+      sum += static_cast<long double>(x[i]) * h.exponents[i][p];
+    r[p] = h.counted[p] ? sum * log2ofprime(p) : 0;
+  }
+}
+
+void startenumeration(enumeration &e, const latticebasis &basis,
+                      const primeheights &h, const int64_t *offset) {
+  e.m = basis.count;
+  long double star[maxelements][maxprimes];
+  long double t[maxprimes];
+  weighted(offset, h, t);
+  for (int p = 0; p < maxprimes; ++p) e.sums[e.m][p] = static_cast<double>(t[p]);
+  for (int i = 0; i < e.m; ++i) {
+    long double r[maxprimes];
+    weighted(basis.vectors[i], h, r);
+    for (int p = 0; p < maxprimes; ++p) e.rows[i][p] = static_cast<double>(r[p]);
+    for (int p = 0; p < maxprimes; ++p) star[i][p] = r[p];
+    for (int j = 0; j < i; ++j) {
+      long double dot = 0;
+      long double length = 0;
+      for (int p = 0; p < maxprimes; ++p) {
+        dot += r[p] * star[j][p];
+        length += star[j][p] * star[j][p];
+      }
+      const long double mu = dot / length;
+      e.mu[i][j] = static_cast<double>(mu);
+      for (int p = 0; p < maxprimes; ++p) star[i][p] -= mu * star[j][p];
+    }
+    long double length = 0;
+    long double along = 0;
+    for (int p = 0; p < maxprimes; ++p) {
+      length += star[i][p] * star[i][p];
+      along -= t[p] * star[i][p];
+    }
+    e.length[i] = static_cast<double>(length);
+    e.target[i] = static_cast<double>(along / length);
+  }
+  e.nodes = 0;
+}
+
+bool enumerate(enumeration &e, int level, double partial) {
+  double centre = e.target[level];
+  bool top = e.symmetric;
+  for (int i = level + 1; i < e.m; ++i) {
+    centre -= e.mu[i][level] * static_cast<double>(e.a[i]);
+    top = top && e.a[i] == 0;
+  }
+  if (std::fabs(centre) > 1e18) return false;
+  int64_t up = static_cast<int64_t>(std::ceil(centre));
+  int64_t down = up - 1;
+  bool updone = false;
+  bool downdone = top && down < 0;
+  while (!updone || !downdone) {
+    const bool takeup =
+        downdone || (!updone && up - centre <= centre - down);
+    const int64_t x = takeup ? up : down;
+    const double off = static_cast<double>(x) - centre;
+    const double here = partial + e.length[level] * off * off;
+    if (here > e.bound) {
+      (takeup ? updone : downdone) = true;
+      continue;
+    }
+    if (++e.nodes > maxnodes) return false;
+    if (takeup)
+      ++up;
+    else
+      downdone = --down < 0 && top;
+    e.a[level] = x;
+    const double step = static_cast<double>(x);
+    for (int p = 0; p < maxprimes; ++p)
+      e.sums[level][p] = e.sums[level + 1][p] + step * e.rows[level][p];
+    if (level > 0) {
+      if (!enumerate(e, level - 1, here)) return false;
+    } else if (!(top && x == 0)) {
+      double height = 0;
+      for (int p = 0; p < maxprimes; ++p) height += std::fabs(e.sums[0][p]);
+      e.bound = e.visit(e.context, e.a, height);
+    }
+  }
+  e.a[level] = 0;
+  return true;
+}
+
+bool runenumeration(enumeration &e) {
+  for (int i = 0; i < e.m; ++i) e.a[i] = 0;
+  return e.m == 0 || enumerate(e, e.m - 1, 0);
+}
+
+// The squared bound of the Euclidean norm within which a point may be as
+// simple as the best so far, with room for the rounding of both.
+double boundof(bool found, long double height) {
+  return found ? static_cast<double>(height * height) * (1 + 1e-9) : 1e300;
+}
+
+// The greedy choice of the simplest basis: the vectors chosen so far as
+// coefficients of the reduced basis, the column operations that bring them
+// to an echelon, and the best vector found for the next.
+struct basissearch {
+  const latticebasis *reduced;
+  const primeheights *h;
+  int chosen;
+  columnwork work;
+  int pivots[maxelements];
+  bool found;
+  bool failed;
+  vector best;
+  int64_t bestprimes[maxprimes];
+  long double bestheight;
+};
+
+// Whether the chosen vectors and `a` are part of a basis of the lattice:
+// the image of `a` under the column operations that bring the chosen ones
+// to an echelon has entries of no common factor off their pivots.
+bool completable(const basissearch &s, const int64_t *a) {
+  int64_t divisor = 0;
+  for (int i = 0; i < s.work.width; ++i) {
+    if (s.work.skip[i]) continue;
+    int64_t c = 0;
+    for (int v = 0; v < s.work.width; ++v) c += a[v] * s.work.columns[i][v];
+    divisor = std::gcd(divisor, c);
+  }
+  return divisor == 1;
+}
+
+// Takes the vector of coefficients `a` if it is simpler than the best and
+// completable; the new bound.
+double trybasis(void *context, const int64_t *a, double rough) {
+  basissearch &s = *static_cast<basissearch *>(context);
+  const latticebasis &b = *s.reduced;
+  const double kept = boundof(s.found, s.bestheight);
+  if (s.found && rough > s.bestheight * (1 + 1e-9)) return kept;
+  vector x = {};
+  for (int i = 0; i < s.h->k; ++i) {
+    signedwide sum = 0;
+    for (int v = 0; v < b.count; ++v) sum += signedwide{a[v]} * b.vectors[v][i];
+    if (sum > INT64_MAX / 2 || sum < INT64_MIN / 2) {
+      s.failed = true;
+      return kept;
+    }
+    x[i] = static_cast<int64_t>(sum);
+  }
+  int64_t y[maxprimes];
+  if (!primesof(x, *s.h, y)) return kept;
+  const int sign = signofsize(y);
+  if (sign == 0) return kept;
+  if (sign < 0)
+    for (int p = 0; p < maxprimes; ++p) y[p] = -y[p];
+  const long double height = heightof(y, *s.h);
+  if (s.found && !simpler(y, height, s.bestprimes, s.bestheight)) return kept;
+  if (!completable(s, a)) return kept;
+  s.found = true;
+  for (int v = 0; v < b.count; ++v) s.best[v] = sign * a[v];
+  for (int p = 0; p < maxprimes; ++p) s.bestprimes[p] = y[p];
+  s.bestheight = height;
+  return boundof(true, height);
+}
+
+// The coset search: the simplest of offset plus the lattice.
+struct cosetsearch {
+  const latticebasis *basis;
+  const primeheights *h;
+  const int64_t *offset;
+  bool found;
+  vector best;
+  int64_t bestprimes[maxprimes];
+  long double bestheight;
+};
+
+double trycoset(void *context, const int64_t *a, double rough) {
+  cosetsearch &s = *static_cast<cosetsearch *>(context);
+  const double keep = boundof(s.found, s.bestheight);
+  if (s.found && rough > s.bestheight * (1 + 1e-9)) return keep;
+  vector x = {};
+  for (int i = 0; i < s.h->k; ++i) {
+    signedwide sum = s.offset[i];
+    for (int v = 0; v < s.basis->count; ++v)
+      sum += signedwide{a[v]} * s.basis->vectors[v][i];
+    if (sum > INT64_MAX / 2 || sum < INT64_MIN / 2) return keep;
+    x[i] = static_cast<int64_t>(sum);
+  }
+  int64_t y[maxprimes];
+  if (!primesof(x, *s.h, y)) return keep;
+  const long double height = heightof(y, *s.h);
+  if (s.found && !simpler(y, height, s.bestprimes, s.bestheight)) return keep;
+  s.found = true;
+  for (int i = 0; i < s.h->k; ++i) s.best[i] = x[i];
+  for (int p = 0; p < maxprimes; ++p) s.bestprimes[p] = y[p];
+  s.bestheight = height;
+  return boundof(true, height);
+}
+
 }  // namespace
 
 // Fraction-free elimination: every number it keeps is a minor of the rows,
 // and every one it forms the difference of two products of minors.
-int rankof(const int64_t (*rows)[maxelements], int count, int k) {
+int rankof(const latticerow *rows, int count, int k) {
   signedwide m[maxelements][maxelements];
   for (int r = 0; r < count; ++r)
     for (int c = 0; c < k; ++c) m[r][c] = rows[r][c];
@@ -166,89 +589,248 @@ int rankof(const int64_t (*rows)[maxelements], int count, int k) {
   return rank;
 }
 
-latticestatus kernelbasis(const int64_t *map, int k, const gram &g,
-                          latticebasis &basis) {
-  // Euclid's algorithm on the counts, each step done to the columns of a
-  // unimodular matrix as well, so that the counts stay the map of its
-  // columns: once one count alone is left, the other columns map to 0 and
-  // are a basis of the kernel. Rounding each quotient to the nearest keeps
-  // the entries within the size of the counts.
-  // A quotient rounded to the nearest leaves a count within half the
-  // pivot, the least in magnitude, so q times the pivot is at most 1.5
-  // times the count it is taken from, and counts below 2^62 stay in 64 bits.
-  vector counts;
-  vector columns[maxelements];
+
+latticestatus kernelbasis(const latticerow *rows, int count, int k,
+                          const gram &g, latticebasis &basis) {
+  // One row at a time: the kernel so far, mapped by the next row, and the
+  // kernel of that image, reduced before the next. The image of a reduced
+  // basis under a val that is near a multiple of the last is small, so
+  // the numbers stay within 64 bits where those of one elimination of all
+  // the rows at once would not.
+  basis.count = k;
   for (int i = 0; i < k; ++i)
-    if (map[i] <= -(int64_t{1} << 62) || map[i] >= int64_t{1} << 62)
-      return latticeoverflow;
-  for (int i = 0; i < k; ++i) {
-    counts[i] = map[i];
-    for (int j = 0; j < k; ++j) columns[i][j] = i == j;
-  }
-  int pivot = -1;
-  for (;;) {
-    pivot = -1;
-    for (int i = 0; i < k; ++i)
-      if (counts[i] != 0 &&
-          (pivot < 0 || std::llabs(counts[i]) < std::llabs(counts[pivot])))
-        pivot = i;
-    if (pivot < 0) return latticenotfull;
-    bool left = false;
-    for (int i = 0; i < k; ++i) {
-      if (i == pivot || counts[i] == 0) continue;
-      int64_t q = counts[i] / counts[pivot];
-      const int64_t rest = counts[i] % counts[pivot];
-      if (2 * std::llabs(rest) > std::llabs(counts[pivot]))
-        q += (rest < 0) == (counts[pivot] < 0) ? 1 : -1;
-      counts[i] -= q * counts[pivot];
-      if (!subtractmultiple(columns[i], columns[pivot], q, k))
+    for (int j = 0; j < k; ++j) basis.vectors[i][j] = i == j;
+  for (int r = 0; r < count; ++r) {
+    latticerow image;
+    for (int v = 0; v < basis.count; ++v)
+      if (!dotof(rows[r], basis.vectors[v], k, image[v]))
         return latticeoverflow;
-      left = left || counts[i] != 0;
+    columnwork w;
+    startwork(w, &image, 1, basis.count);
+    int pivot = -1;
+    if (!eliminate(w, 0, pivot)) return latticeoverflow;
+    if (pivot < 0) return latticedependent;
+    vector coefficients[maxelements];
+    int next = 0;
+    for (int i = 0; i < basis.count; ++i) {
+      if (i == pivot) continue;
+      for (int v = 0; v < basis.count; ++v)
+        coefficients[next][v] = w.columns[i][v];
+      ++next;
     }
-    if (!left) break;
+    latticebasis kernel;
+    kernel.count = next;
+    if (!combine(coefficients, next, basis.vectors, basis.count, k,
+                 kernel.vectors))
+      return latticeoverflow;
+    basis = kernel;
+    const latticestatus reduced = reduce(basis, g, k);
+    if (reduced != latticeok) return reduced;
   }
-  basis.count = 0;
-  for (int i = 0; i < k; ++i) {
-    if (i == pivot) continue;
-    for (int j = 0; j < k; ++j) basis.vectors[basis.count][j] = columns[i][j];
-    ++basis.count;
-  }
-  const latticestatus reduced = reduce(basis, g, k);
-  if (reduced != latticeok) return reduced;
-  return generateskernel(map, k, basis);
+  return generateskernel(rows, count, k, basis);
 }
 
-latticestatus generateskernel(const int64_t *map, int k,
+latticestatus kernelbasis(const int64_t *map, int k, const gram &g,
+                          latticebasis &basis) {
+  latticerow row;
+  for (int i = 0; i < k; ++i) row[i] = map[i];
+  return kernelbasis(&row, 1, k, g, basis);
+}
+
+latticestatus generateskernel(const latticerow *rows, int count, int k,
                               const latticebasis &basis) {
-  if (basis.count != k - 1) return latticenotfull;
-  for (int v = 0; v < basis.count; ++v) {
-    signedwide sum = 0;
-    for (int i = 0; i < k; ++i) {
-      signedwide product = 0;
-      if (!checkedproduct(basis.vectors[v][i], map[i], product) ||
-          __builtin_add_overflow(sum, product, &sum))
-        return latticeoverflow;
+  if (basis.count != k - count) return latticenotfull;
+  for (int v = 0; v < basis.count; ++v)
+    for (int r = 0; r < count; ++r) {
+      signedwide sum = 0;
+      for (int i = 0; i < k; ++i) {
+        signedwide product = 0;
+        if (!checkedproduct(basis.vectors[v][i], rows[r][i], product) ||
+            __builtin_add_overflow(sum, product, &sum))
+          return latticeoverflow;
+      }
+      if (sum != 0) return latticenotfull;
     }
-    if (sum != 0) return latticenotfull;
+  signedwide divisor = 0;
+  for (int mask = -1; nextsubset(mask, count, k);) {
+    signedwide minor = 0;
+    if (!minorof(rows, count, k, mask, minor)) return latticeoverflow;
+    divisor = widegcd(divisor, minor);
   }
-  int64_t divisor = 0;
-  for (int i = 0; i < k; ++i) divisor = std::gcd(divisor, map[i]);
   if (divisor == 0) return latticenotfull;
   int sign = 0;
-  for (int left = 0; left < k; ++left) {
-    signedwide minor[maxelements][maxelements];
-    for (int v = 0; v < basis.count; ++v)
-      for (int i = 0, c = 0; i < k; ++i)
-        if (i != left) minor[v][c++] = basis.vectors[v][i];
+  const int all = (1 << k) - 1;
+  for (int mask = -1; nextsubset(mask, count, k);) {
+    signedwide minor = 0;
     signedwide det = 0;
-    if (!determinant(minor, k - 1, det)) return latticeoverflow;
-    if (left % 2 == 1) det = -det;
-    const signedwide want = map[left] / divisor;
+    if (!minorof(rows, count, k, mask, minor) ||
+        !minorof(basis.vectors, basis.count, k, all & ~mask, det))
+      return latticeoverflow;
+    det *= permutationsign(all & ~mask, k);
+    const signedwide want = minor / divisor;
     if (det != want && det != -want) return latticenotfull;
     if (want == 0) continue;
     const int here = det == want ? 1 : -1;
     if (sign != 0 && here != sign) return latticenotfull;
     sign = here;
   }
+  return latticeok;
+}
+
+latticestatus generateskernel(const int64_t *map, int k,
+                              const latticebasis &basis) {
+  latticerow row;
+  for (int i = 0; i < k; ++i) row[i] = map[i];
+  return generateskernel(&row, 1, k, basis);
+}
+
+latticestatus hermiteform(latticerow *rows, int count, int k) {
+  int at = 0;
+  for (int c = 0; c < k && at < count; ++c) {
+    // Euclid on the column among the rows from `at` on.
+    for (;;) {
+      int pivot = -1;
+      for (int r = at; r < count; ++r)
+        if (rows[r][c] != 0 &&
+            (pivot < 0 || std::llabs(rows[r][c]) < std::llabs(rows[pivot][c])))
+          pivot = r;
+      if (pivot < 0) break;
+      bool left = false;
+      for (int r = at; r < count; ++r) {
+        if (r == pivot || rows[r][c] == 0) continue;
+        const int64_t q = rows[r][c] / rows[pivot][c];
+        if (!subtractmultiple(rows[r], rows[pivot], q, k))
+          return latticeoverflow;
+        left = left || rows[r][c] != 0;
+      }
+      if (left) continue;
+      for (int i = 0; i < k; ++i) std::swap(rows[at][i], rows[pivot][i]);
+      if (rows[at][c] < 0)
+        for (int i = 0; i < k; ++i) rows[at][i] = -rows[at][i];
+      for (int r = 0; r < at; ++r) {
+        int64_t q = rows[r][c] / rows[at][c];
+        if (rows[r][c] % rows[at][c] < 0) --q;
+        if (!subtractmultiple(rows[r], rows[at], q, k))
+          return latticeoverflow;
+      }
+      ++at;
+      break;
+    }
+  }
+  return at == count ? latticeok : latticedependent;
+}
+
+latticestatus saturatedmapping(const latticebasis &commas, int k,
+                               latticebasis &mapping) {
+  const latticestatus status = kernelbasis(commas.vectors, commas.count, k,
+                                           identitygram(), mapping);
+  if (status != latticeok) return status;
+  return hermiteform(mapping.vectors, mapping.count, k);
+}
+
+latticestatus preimagesof(const latticerow *rows, int count, int k,
+                          latticerow *preimages) {
+  columnwork w;
+  startwork(w, rows, count, k);
+  int pivots[maxelements];
+  const latticestatus status = echelon(w, pivots);
+  if (status != latticeok) return status;
+  for (int r = 0; r < count; ++r)
+    if (std::llabs(w.images[r][pivots[r]]) != 1) return latticenotfull;
+  // The echelon's rows are lower triangular on the pivots with units on
+  // the diagonal, so each preimage is a whole combination of the pivots'
+  // columns, by substitution forward.
+  for (int j = 0; j < count; ++j) {
+    int64_t y[maxelements];
+    for (int t = 0; t < count; ++t) {
+      signedwide sum = t == j ? 1 : 0;
+      for (int s = 0; s < t; ++s) sum -= signedwide{w.images[t][pivots[s]]} * y[s];
+      sum *= w.images[t][pivots[t]];
+      if (sum > INT64_MAX || sum < INT64_MIN) return latticeoverflow;
+      y[t] = static_cast<int64_t>(sum);
+    }
+    vector coefficients = {};
+    for (int t = 0; t < count; ++t) coefficients[t] = y[t];
+    vector from[maxelements];
+    for (int t = 0; t < count; ++t)
+      for (int i = 0; i < k; ++i) from[t][i] = w.columns[pivots[t]][i];
+    if (!combine(&coefficients, 1, from, count, k, &preimages[j]))
+      return latticeoverflow;
+    for (int r = 0; r < count; ++r) {
+      int64_t dot = 0;
+      if (!dotof(rows[r], preimages[j], k, dot)) return latticeoverflow;
+      if (dot != (r == j ? 1 : 0)) return latticenotfull;
+    }
+  }
+  return latticeok;
+}
+
+bool primesof(const int64_t *x, const primeheights &h, int64_t *y) {
+  for (int p = 0; p < maxprimes; ++p) {
+    signedwide sum = 0;
+    for (int i = 0; i < h.k; ++i) sum += signedwide{x[i]} * h.exponents[i][p];
+    if (sum >= signedwide{1} << 49 || sum <= -(signedwide{1} << 49))
+      return false;
+    y[p] = static_cast<int64_t>(sum);
+  }
+  return true;
+}
+
+latticestatus simplestbasis(latticebasis &basis, const primeheights &h) {
+  const int m = basis.count;
+  basissearch s;
+  s.reduced = &basis;
+  s.h = &h;
+  s.failed = false;
+  vector chosen[maxelements];
+  latticebasis simplest;
+  simplest.count = 0;
+  const int64_t zero[maxelements] = {};
+  for (s.chosen = 0; s.chosen < m; ++s.chosen) {
+    latticerow rows[maxelements];
+    for (int c = 0; c < s.chosen; ++c)
+      for (int v = 0; v < m; ++v) rows[c][v] = chosen[c][v];
+    startwork(s.work, rows, s.chosen, m);
+    if (echelon(s.work, s.pivots) != latticeok) return latticeoverflow;
+    // A first bound: the simplest of the reduced vectors and of those that
+    // complete the chosen ones to a basis, the inverse's rows off the
+    // pivots, that may be taken.
+    s.found = false;
+    for (int v = 0; v < m; ++v) {
+      vector a = {};
+      a[v] = 1;
+      trybasis(&s, a, 0);
+      if (!s.work.skip[v]) trybasis(&s, s.work.inverse[v], 0);
+    }
+    if (!s.found) return s.failed ? latticeoverflow : latticeunsearched;
+    enumeration e;
+    startenumeration(e, basis, h, zero);
+    e.bound = boundof(true, s.bestheight);
+    e.symmetric = true;
+    e.visit = trybasis;
+    e.context = &s;
+    if (!runenumeration(e)) return latticeunsearched;
+    for (int v = 0; v < m; ++v) chosen[s.chosen][v] = s.best[v];
+  }
+  if (!combine(chosen, m, basis.vectors, m, h.k, simplest.vectors))
+    return latticeoverflow;
+  simplest.count = m;
+  basis = simplest;
+  return latticeok;
+}
+
+latticestatus simplestof(const latticebasis &basis, const int64_t *offset,
+                         const primeheights &h, int64_t *best) {
+  cosetsearch s = {&basis, &h, offset, false, {}, {}, 0};
+  enumeration e;
+  startenumeration(e, basis, h, offset);
+  e.bound = 1e300;
+  e.symmetric = false;
+  e.visit = trycoset;
+  e.context = &s;
+  if (basis.count == 0) trycoset(&s, e.a, 0);
+  if (!runenumeration(e)) return latticeunsearched;
+  if (!s.found) return latticeoverflow;
+  for (int i = 0; i < h.k; ++i) best[i] = s.best[i];
   return latticeok;
 }

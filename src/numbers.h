@@ -78,12 +78,13 @@ inline char *putthousandths(char *at, int32_t value) {
 }
 
 // A value of 0 or more in units of 10^-decimals (scale is 10 to the
-// decimals), with its decimals: 100000 with a scale of 1000 is 100.000.
+// decimals), with its decimals: 100000 with a scale of 1000 is 100.000,
+// and with a scale of 1, no decimals, 100000.
 inline char *putdecimals(char *at, int64_t value, int64_t scale) {
   const int64_t whole = value / scale;
   at = whole < 100000 ? putterm(at, static_cast<int32_t>(whole))
                       : putnumber(at, whole);
-  *at++ = '.';
+  if (scale > 1) *at++ = '.';
   int64_t rest = value % scale;
   for (int64_t digit = scale / 10; digit > 0; digit /= 10) {
     *at++ = static_cast<char>('0' + rest / digit);

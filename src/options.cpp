@@ -597,6 +597,7 @@ options parseoptions(int argc, char **argv) {
       case precisionoption:
         ok = parsebounded(optarg, o, "precision", maxdecimals,
                           o.request.table.decimals);
+        o.request.table.decimalsgiven = true;
         break;
       case harmonicsoption:
       case temperamentoption:

@@ -163,11 +163,13 @@ TEST(Format, StepsAreTheLinesOfTheFullTable) {
             "step,limit5,limit7,limit11,limit13\n0,81/80,36/35,36/35,26/25\n"
             "1,16/15,15/14,12/11,12/11\n");
   // A temperament table's cents of six digits before the point.
-  EXPECT_EQ(
-      command({"--val=2000,0,0", "-l", "5", "--temperament", "-f", "csv"}).out,
-      "subgroup,commas,mapping,stretch,error,relerror\n"
-      "2.3,3/1,⟨2000 0],0.000,848.528,141421.36\n"
-      "2.3.5,3/1 5/1,⟨2000 0 0],0.000,979.796,163299.32\n");
+  EXPECT_EQ(command({"--val=2000,0,0", "-l", "5", "--temperament", "-f", "csv",
+                     "--precision=2"})
+                .out,
+            "subgroup,commas,mapping,stretch,error,relerror\n"
+            "2.3,3/1,⟨2000 0] (contorted: 2000 × 1bbb),0.00,848.53,141421.36\n"
+            "2.3.5,3/1 5/1,⟨2000 0 0] (contorted: 2000 × 1bbbcccc),0.00,979.80,"
+            "163299.32\n");
   // The last steps of the largest N, without the rest.
   EXPECT_EQ(
       command({"--steps=2147483646..2147483647", "-f", "csv", "2147483647"})
@@ -293,7 +295,8 @@ TEST(Format, CaptionsSayWhatShapedTheTable) {
       {{"--ratio=5/4", "--val=31c"},
        "Ratios in 31 equal steps under the val 31c"},
       {{"--temperament", "--val=17c"},
-       "What 17 equal steps temper under the val 17c, by subgroup"},
+       "What 17 equal steps temper under the val 17c ⟨17 27 40 48 59 63], by "
+       "subgroup"},
       {{"--edos=1..100", "--consistent=15", "--records"},
        "Equal divisions of the octave from 1 to 100 consistent in the "
        "15-odd-limit: records of the consistency limit"},

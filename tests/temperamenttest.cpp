@@ -214,7 +214,7 @@ void expectasdefined(int64_t n, const std::string &subgroups,
     ASSERT_EQ(row.mapping, mapping) << at;
 
     // k - 1 commas, each mapped to 0, above 1, by rising Tenney height, as
-    // a ratio where both terms are below 2^32; and the lattice they
+    // a ratio where both terms are below 2^63; and the lattice they
     // generate has the covolume of the whole kernel, |m| / gcd(m).
     ASSERT_EQ(row.monzos.size(), k - 1) << at;
     ASSERT_EQ(row.commas.size(), k - 1) << at;
@@ -245,14 +245,15 @@ void expectasdefined(int64_t n, const std::string &subgroups,
       EXPECT_GE(static_cast<long double>(tenney - height), -1e-20L) << at;
       height = tenney;
       std::string text;
-      if (up < 33 && down < 33) {
-        uint64_t a = 1;
-        uint64_t b = 1;
+      if (up < 64 && down < 64) {
+        wide a = 1;
+        wide b = 1;
         for (int p = 0; p < 9; ++p)
           for (wide e = 0; e < (y[p] < 0 ? -y[p] : y[p]); ++e)
             (y[p] > 0 ? a : b) *= smallprimes[p];
-        if (a < (uint64_t{1} << 32) && b < (uint64_t{1} << 32))
-          text = std::to_string(a) + "/" + std::to_string(b);
+        if (a < (wide{1} << 63) && b < (wide{1} << 63))
+          text = std::to_string(static_cast<uint64_t>(a)) + "/" +
+                 std::to_string(static_cast<uint64_t>(b));
       }
       EXPECT_EQ(row.commas[c], text) << at << " comma " << c;
       for (size_t d = 0; d + 1 < k; ++d)
@@ -287,7 +288,8 @@ void expectasdefined(int64_t n, const std::string &subgroups,
                 1e-9)
         << at;
     EXPECT_NEAR(static_cast<double>(row.relerror),
-                static_cast<double>(error * n / 12), 0.0050001)
+                static_cast<double>(error * n / 12),
+                1e-12 * static_cast<double>(error * n / 12) + 1e-12)
         << at;
   }
 }
@@ -348,14 +350,25 @@ TEST(Temperament, KnownCommasAndTunings) {
     const char *subgroup;
     const char *row;  // as CSV writes it
   };
+  // Cents to four significant digits and at least three decimals, the
+  // relative error to three; a comma as a ratio while its terms are below
+  // 2^63; the simplest basis, as the pages list it for 323.
   const known cases[] = {
-      {"12", "2.3", "2.3,531441/524288,⟨12 19],+0.617,0.617,0.62"},
+      {"12", "2.3", "2.3,531441/524288,⟨12 19],+0.6167,0.6171,0.617"},
       {"12", "2.3.5", "2.3.5,81/80 128/125,⟨12 19 28],-1.560,3.106,3.11"},
       {"12", "2.3.5.7",
        "2.3.5.7,36/35 50/49 64/63,⟨12 19 28 34],-3.949,4.919,4.92"},
-      {"31", "2.3.5", "2.3.5,81/80 393216/390625,⟨31 49 72],+0.976,1.628,4.20"},
-      {"22", "2.3", "2.3,[35 -22⟩,⟨22 35],-2.251,2.247,4.12"},
-      {"524", "2.5", "2.5,[1217 -524⟩,⟨524 1217],-0.153,0.153,6.67"},
+      {"31", "2.3.5",
+       "2.3.5,81/80 393216/390625,⟨31 49 72],+0.9757,1.628,4.20"},
+      {"22", "2.3", "2.3,34359738368/31381059609,⟨22 35],-2.251,2.247,4.12"},
+      {"524", "2.5", "2.5,[1217 -524⟩,⟨524 1217],-0.1527,0.1527,6.67"},
+      {"412", "2.3", "2.3,[-653 412⟩,⟨412 653],+0.004181,0.004181,0.144"},
+      {"323", "2.3.5.7.11.13",
+       "2.3.5.7.11.13,676/675 1001/1000 1375/1372 4096/4095 4375/4374,"
+       "⟨323 512 750 907 1117 1195],+0.03501,0.2380,6.41"},
+      {"--val=24d", "2.3.5.7",
+       "2.3.5.7,36/35 50/49 64/63,⟨24 38 56 68] (contorted: 2 × 12),-3.949,"
+       "4.919,9.84"},
   };
   for (const known &k : cases) {
     const outcome result =

@@ -1,0 +1,548 @@
+#include "subgroup.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <numeric>
+
+#include "numbers.h"
+#include "ratios.h"
+
+namespace {
+
+long double log2ofprime(int p) {
+  return std::log2(static_cast<long double>(primes[p]));
+}
+
+// A term of a comma, or 0 where it reaches 2^63.
+uint64_t termof(const int64_t *y, int sign) {
+  uint64_t term = 1;
+  for (int p = 0; p < maxprimes; ++p)
+    for (int64_t e = 0; e < y[p] * sign; ++e) {
+      if (term >= (uint64_t{1} << 63) / static_cast<uint64_t>(primes[p]))
+        return 0;
+      term *= static_cast<uint64_t>(primes[p]);
+    }
+  return term;
+}
+
+gram gramofheights(const primeheights &h) {
+  gram g = {};
+  for (int i = 0; i < h.k; ++i)
+    for (int j = 0; j < h.k; ++j)
+      for (int p = 0; p < maxprimes; ++p)
+        if (h.counted[p])
+          g.entries[i][j] += static_cast<long double>(h.exponents[i][p]) *
+                             h.exponents[j][p] * log2ofprime(p) *
+                             log2ofprime(p);
+  return g;
+}
+
+temperamentstatus statusof(latticestatus status) {
+  switch (status) {
+    case latticeok:
+      return temperamentok;
+    case latticeoverflow:
+      return temperamentoverflow;
+    case latticenotfull:
+      return temperamentnotfull;
+    case latticeunreduced:
+      return temperamentunreduced;
+    case latticedependent:
+      return temperamentdependent;
+    case latticeunsearched:
+      return temperamentunsearched;
+  }
+  return temperamentoverflow;
+}
+
+// A comma of its exponents of the elements: of the primes, and its terms.
+bool commaof(const int64_t *x, const primeheights &h, comma &c) {
+  for (int i = 0; i < maxelements; ++i) c.elements[i] = i < h.k ? x[i] : 0;
+  if (!primesof(x, h, c.primes)) return false;
+  c.numerator = termof(c.primes, 1);
+  c.denominator = termof(c.primes, -1);
+  c.asratio = c.numerator != 0 && c.denominator != 0;
+  return true;
+}
+
+// The inner product of tuning maps in the norm that the weighted primes
+// induce on the subgroup, u G^-1 v for the Gram matrix G of the elements:
+// the coordinates in which it is the plain dot product, through the
+// Cholesky factor of G.
+struct dualnorm {
+  int k;
+  long double factor[maxelements][maxelements];
+};
+
+dualnorm dualnormof(const gram &g, int k) {
+  dualnorm d = {k, {}};
+  for (int i = 0; i < k; ++i)
+    for (int j = 0; j <= i; ++j) {
+      long double sum = g.entries[i][j];
+      for (int l = 0; l < j; ++l) sum -= d.factor[i][l] * d.factor[j][l];
+      d.factor[i][j] = i == j ? std::sqrt(sum) : sum / d.factor[j][j];
+    }
+  return d;
+}
+
+void dualcoordinates(const dualnorm &d, const long double *u, long double *z) {
+  for (int i = 0; i < d.k; ++i) {
+    long double x = u[i];
+    for (int l = 0; l < i; ++l) x -= d.factor[i][l] * z[l];
+    z[i] = x / d.factor[i][i];
+  }
+}
+
+long double dot(const long double *a, const long double *b, int k) {
+  long double sum = 0;
+  for (int i = 0; i < k; ++i) sum += a[i] * b[i];
+  return sum;
+}
+
+// The least-squares coefficients of `count` columns that come closest to
+// -target: the normal equations, each column scaled to length 1 where
+// there are several, by elimination with partial pivoting.
+void closest(const long double (*columns)[maxelements], int count,
+             const long double *target, int k, long double *coefficients) {
+  long double scale[maxelements];
+  long double m[maxelements][maxelements + 1];
+  for (int i = 0; i < count; ++i)
+    scale[i] = count == 1 ? 1 : 1 / std::sqrt(dot(columns[i], columns[i], k));
+  for (int i = 0; i < count; ++i) {
+    for (int j = 0; j < count; ++j)
+      m[i][j] = dot(columns[i], columns[j], k) * scale[i] * scale[j];
+    m[i][count] = -dot(columns[i], target, k) * scale[i];
+  }
+  for (int c = 0; c < count; ++c) {
+    int pivot = c;
+    for (int r = c + 1; r < count; ++r)
+      if (std::fabs(m[r][c]) > std::fabs(m[pivot][c])) pivot = r;
+    for (int j = 0; j <= count; ++j) std::swap(m[c][j], m[pivot][j]);
+    for (int r = c + 1; r < count; ++r) {
+      const long double f = m[r][c] / m[c][c];
+      for (int j = c; j <= count; ++j) m[r][j] -= f * m[c][j];
+    }
+  }
+  for (int r = count; r-- > 0;) {
+    long double sum = m[r][count];
+    for (int j = r + 1; j < count; ++j) sum -= m[r][j] * coefficients[j];
+    coefficients[r] = sum / m[r][r];
+  }
+  for (int r = 0; r < count; ++r) coefficients[r] *= scale[r];
+}
+
+// The determinant of a small matrix of reals, by elimination.
+long double realdeterminant(long double m[][maxelements], int n) {
+  long double det = 1;
+  for (int c = 0; c < n; ++c) {
+    int pivot = c;
+    for (int r = c + 1; r < n; ++r)
+      if (std::fabs(m[r][c]) > std::fabs(m[pivot][c])) pivot = r;
+    if (m[pivot][c] == 0) return 0;
+    if (pivot != c) {
+      for (int j = 0; j < n; ++j) std::swap(m[c][j], m[pivot][j]);
+      det = -det;
+    }
+    det *= m[c][c];
+    for (int r = c + 1; r < n; ++r) {
+      const long double f = m[r][c] / m[c][c];
+      for (int j = c; j < n; ++j) m[r][j] -= f * m[c][j];
+    }
+  }
+  return det;
+}
+
+// The minor of the rows on the columns of `mask`, exactly, as a real.
+long double integerminor(const latticebasis &rows, int mask, int k) {
+  signedwide m[maxelements][maxelements];
+  const int n = rows.count;
+  for (int r = 0; r < n; ++r)
+    for (int i = 0, c = 0; i < k; ++i)
+      if (mask & (1 << i)) m[r][c++] = rows.vectors[r][i];
+  long double real[maxelements][maxelements];
+  for (int r = 0; r < n; ++r)
+    for (int c = 0; c < n; ++c) real[r][c] = static_cast<long double>(m[r][c]);
+  return realdeterminant(real, n);
+}
+
+// det(M G^-1 M^T) by the Cauchy-Binet formula, a sum over the pairs of
+// subsets of the columns of the minors of M, which are whole numbers and
+// exact, times those of G^-1: no rounding of nearly parallel rows enters.
+long double weighteddeterminant(const latticebasis &mapping, const gram &g,
+                                int k) {
+  const dualnorm d = dualnormof(g, k);
+  long double inverse[maxelements][maxelements];
+  for (int i = 0; i < k; ++i) {
+    long double unit[maxelements] = {};
+    unit[i] = 1;
+    long double z[maxelements];
+    dualcoordinates(d, unit, z);
+    for (int j = 0; j <= i; ++j) {
+      long double other[maxelements] = {};
+      other[j] = 1;
+      long double y[maxelements];
+      dualcoordinates(d, other, y);
+      inverse[i][j] = inverse[j][i] = dot(z, y, k);
+    }
+  }
+  const int r = mapping.count;
+  int masks[512];
+  long double minors[512];
+  int count = 0;
+  for (int mask = 0; mask < (1 << k); ++mask)
+    if (__builtin_popcount(static_cast<unsigned>(mask)) == r) {
+      masks[count] = mask;
+      minors[count++] = integerminor(mapping, mask, k);
+    }
+  long double sum = 0;
+  for (int a = 0; a < count; ++a) {
+    if (minors[a] == 0) continue;
+    for (int b = 0; b < count; ++b) {
+      if (minors[b] == 0) continue;
+      long double m[maxelements][maxelements];
+      for (int i = 0, ri = 0; i < k; ++i) {
+        if (!(masks[a] & (1 << i))) continue;
+        for (int j = 0, cj = 0; j < k; ++j)
+          if (masks[b] & (1 << j)) m[ri][cj++] = inverse[i][j];
+        ++ri;
+      }
+      sum += minors[a] * minors[b] * realdeterminant(m, r);
+    }
+  }
+  return sum;
+}
+
+}  // namespace
+
+subgroupstatus readsubgroup(const char *text, const char *end, subgroup &s,
+                            const char *&bad, const char *&badend,
+                            int64_t &prime) {
+  s = subgroup{};
+  // The elements' exponents are at most 31 over nine primes, so every minor
+  // of them is below 93^9 < 2^59 (Hadamard), and the rank is exact.
+  latticerow rows[maxelements] = {};
+  for (const char *at = text;;) {
+    const char *dot = at;
+    while (dot != end && *dot != '.') ++dot;
+    bad = at;
+    badend = dot;
+    if (s.count == maxelements) return toomanyelements;
+    givenratio &e = s.elements[s.count];
+    switch (readratio(at, dot, e, prime)) {
+      case ratiook:
+        break;
+      case primepast:
+        return elementprimepast;
+      case termpast:
+        return elementtermpast;
+      default:
+        return notanelement;
+    }
+    if (e.numerator > INT32_MAX || e.denominator > INT32_MAX)
+      return elementtermpast;
+    if (s.count == 0 && (e.numerator != 2 || e.denominator != 1))
+      return twonotfirst;
+    for (int p = 0; p < maxprimes; ++p) rows[s.count][p] = e.exponents[p];
+    if (rankof(rows, s.count + 1, maxprimes) != s.count + 1)
+      return dependentelement;
+    ++s.count;
+    if (dot == end) break;
+    at = dot + 1;
+  }
+  return s.count < 2 ? toofewelements : subgroupok;
+}
+
+bool samesubgroup(const subgroup &a, const subgroup &b) {
+  if (a.count != b.count) return false;
+  for (int i = 0; i < a.count; ++i)
+    if (a.elements[i].numerator != b.elements[i].numerator ||
+        a.elements[i].denominator != b.elements[i].denominator)
+      return false;
+  return true;
+}
+
+subgroup primesubgroup(int count) {
+  subgroup s = {};
+  s.count = count;
+  for (int p = 0; p < count; ++p) {
+    s.elements[p].numerator = primes[p];
+    s.elements[p].denominator = 1;
+    s.elements[p].exponents[p] = 1;
+  }
+  return s;
+}
+
+int primesused(const subgroup &s) {
+  int count = 1;
+  for (int i = 0; i < s.count; ++i)
+    for (int p = 0; p < maxprimes; ++p)
+      if (s.elements[i].exponents[p] != 0 && p + 1 > count) count = p + 1;
+  return count;
+}
+
+void subgrouptext(char *cell, const subgroup &s) {
+  char *at = cell;
+  for (int i = 0; i < s.count; ++i) {
+    if (i > 0) *at++ = '.';
+    at = putnumber(at, s.elements[i].numerator);
+    if (s.elements[i].denominator != 1) {
+      *at++ = '/';
+      at = putnumber(at, s.elements[i].denominator);
+    }
+  }
+  *at = '\0';
+}
+
+subgroupval valof(const subgroup &s, int64_t n, const mapping *val) {
+  subgroupval v = {};
+  v.n = n;
+  for (int i = 0; i < s.count; ++i) {
+    const givenratio &e = s.elements[i];
+    const ratiostep nearest = neareststepof(n, e);
+    v.counts[i] = nearest.nearest;
+    if (val != nullptr) {
+      v.counts[i] = 0;
+      for (int p = 0; p < maxprimes; ++p)
+        v.counts[i] += e.exponents[p] * val->steps[p];
+    }
+    v.errors[i] =
+        static_cast<long double>(v.counts[i] - nearest.nearest) - nearest.offset;
+  }
+  return v;
+}
+
+int64_t contorsionof(const subgroupval &v, int k) {
+  int64_t divisor = 0;
+  for (int i = 0; i < k; ++i) divisor = std::gcd(divisor, v.counts[i]);
+  return divisor;
+}
+
+primeheights heightsof(const subgroup &s) {
+  primeheights h = {};
+  h.k = s.count;
+  for (int i = 0; i < s.count; ++i)
+    for (int p = 0; p < maxprimes; ++p)
+      h.exponents[i][p] = s.elements[i].exponents[p];
+  for (int p = 0; p < maxprimes; ++p) h.counted[p] = true;
+  return h;
+}
+
+gram gramof(const subgroup &s) { return gramofheights(heightsof(s)); }
+
+namespace {
+
+char *addtext(char *at, const char *text) {
+  while (*text != '\0') *at++ = *text++;
+  *at = '\0';
+  return at;
+}
+
+char *addnumber(char *at, int64_t value) {
+  at = putnumber(at, value);
+  *at = '\0';
+  return at;
+}
+
+}  // namespace
+
+char *addcomma(char *at, const comma &c, int k, bool json, bool exponents) {
+  if (json && !exponents && !c.asratio) return addtext(at, "null");
+  if (!exponents && c.asratio) {
+    if (json) at = addtext(at, "\"");
+    at = putnumber(at, static_cast<int64_t>(c.numerator));
+    *at++ = '/';
+    at = putnumber(at, static_cast<int64_t>(c.denominator));
+    return addtext(at, json ? "\"" : "");
+  }
+  if (json && !exponents) at = addtext(at, "\"");
+  at = addtext(at, "[");
+  for (int i = 0; i < k; ++i)
+    at = addnumber(addtext(at, i == 0 ? "" : json && exponents ? "," : " "),
+                   c.elements[i]);
+  return addtext(at, json && exponents ? "]" : json ? "⟩\"" : "⟩");
+}
+
+char *addcounts(char *at, const int64_t *counts, int k, bool json) {
+  at = addtext(at, json ? "[" : "⟨");
+  for (int i = 0; i < k; ++i)
+    at = addnumber(addtext(at, i == 0 ? "" : json ? "," : " "), counts[i]);
+  return addtext(at, "]");
+}
+
+const char *temperamentproblem(temperamentstatus status) {
+  switch (status) {
+    case temperamentoverflow:
+      return "its commas have exponents past 64 bits";
+    case temperamentunreduced:
+      return "the reduction of its commas did not end";
+    case temperamentnotfull:
+      return "its commas do not generate every interval it tempers";
+    case temperamentunsearched:
+      return "the search for its simplest commas did not end";
+    case temperamentunsized:
+      return "a comma is too near 1/1 to tell which side it is on";
+    case temperamentok:
+    case temperamentdependent:
+      break;
+  }
+  return "";
+}
+
+temperamentstatus commabasisof(const subgroup &s, const subgroupval *vals,
+                               int count, comma *commas, int &commacount) {
+  const int k = s.count;
+  latticerow rows[maxelements];
+  for (int r = 0; r < count; ++r)
+    for (int i = 0; i < k; ++i) rows[r][i] = vals[r].counts[i];
+  latticebasis basis;
+  latticestatus status = kernelbasis(rows, count, k, gramof(s), basis);
+  if (status != latticeok) return statusof(status);
+  const primeheights h = heightsof(s);
+  status = simplestbasis(basis, h);
+  if (status != latticeok) return statusof(status);
+  status = generateskernel(rows, count, k, basis);
+  if (status != latticeok) return statusof(status);
+  commacount = basis.count;
+  for (int c = 0; c < basis.count; ++c) {
+    if (!commaof(basis.vectors[c], h, commas[c])) return temperamentoverflow;
+    if (signofsize(commas[c].primes) <= 0) return temperamentunsized;
+  }
+  return temperamentok;
+}
+
+temperamentstatus generatorratioof(const subgroup &s,
+                                   const latticebasis &mapping, int sign,
+                                   comma &ratio) {
+  // Past 2, whose count goes to the periods alone, the intervals the last
+  // row sends to `sign` are a coset of its kernel there.
+  const int k = s.count;
+  primeheights odd = {};
+  odd.k = k - 1;
+  for (int i = 1; i < k; ++i)
+    for (int p = 0; p < maxprimes; ++p)
+      odd.exponents[i - 1][p] = s.elements[i].exponents[p];
+  for (int p = 1; p < maxprimes; ++p) odd.counted[p] = true;
+  latticerow row = {};
+  for (int i = 1; i < k; ++i)
+    row[i - 1] = mapping.vectors[mapping.count - 1][i];
+  latticerow offset;
+  latticestatus status = preimagesof(&row, 1, k - 1, &offset);
+  if (status != latticeok) return statusof(status);
+  for (int i = 0; i < k - 1; ++i) offset[i] *= sign;
+  latticebasis kernel;
+  status = kernelbasis(&row, 1, k - 1, gramofheights(odd), kernel);
+  if (status != latticeok) return statusof(status);
+  int64_t best[maxelements];
+  status = simplestof(kernel, offset, odd, best);
+  if (status != latticeok) return statusof(status);
+  int64_t x[maxelements] = {};
+  for (int i = 1; i < k; ++i) x[i] = best[i - 1];
+  const primeheights h = heightsof(s);
+  int64_t y[maxprimes];
+  if (!primesof(x, h, y)) return temperamentoverflow;
+  long double size = 0;
+  for (int p = 0; p < maxprimes; ++p) size += y[p] * log2ofprime(p);
+  x[0] = -static_cast<int64_t>(std::floor(size));
+  // Between 1/1 and 2/1 exactly, whatever the rounding of the size.
+  for (int tries = 0; tries < 4; ++tries) {
+    if (!primesof(x, h, y)) return temperamentoverflow;
+    const int above = signofsize(y);
+    y[0] -= 1;
+    const int belowtwo = -signofsize(y);
+    if (above == 0 || belowtwo == 0) return temperamentunsized;
+    if (above < 0)
+      ++x[0];
+    else if (belowtwo < 0)
+      --x[0];
+    else
+      break;
+  }
+  if (!commaof(x, h, ratio)) return temperamentoverflow;
+  return temperamentok;
+}
+
+tunings tuningsof(const subgroup &s, const subgroupval *vals, int rank,
+                  const latticebasis &mapping, const latticerow *preimages) {
+  // Every tuning of the temperament is a tuning map in the span of its
+  // vals. Taken from the first val's, J + e0 for the elements' sizes J and
+  // that val's errors e0, and the differences of the others' errors, which
+  // are small and known exactly from the nearest steps, no size is lost to
+  // N log2 e taken from a count, however large N: the error of the tuning
+  // x (J + e0) + e0 + sum c_j (e_j - e0) is small in small terms.
+  const int k = s.count;
+  const gram g = gramof(s);
+  const dualnorm d = dualnormof(g, k);
+  const long double n0 = static_cast<long double>(vals[0].n);
+  long double anchor[maxelements];
+  long double first[maxelements];
+  long double columns[maxelements][maxelements] = {};
+  long double target[maxelements] = {};
+  {
+    long double a[maxelements];
+    long double e[maxelements];
+    for (int i = 0; i < k; ++i) {
+      e[i] = vals[0].errors[i] / n0;
+      long double size = 0;
+      for (int p = 0; p < maxprimes; ++p)
+        size += s.elements[i].exponents[p] * log2ofprime(p);
+      a[i] = size + e[i];
+    }
+    dualcoordinates(d, a, anchor);
+    dualcoordinates(d, e, first);
+  }
+  for (int j = 1; j < rank; ++j) {
+    long double w[maxelements];
+    for (int i = 0; i < k; ++i)
+      w[i] = vals[j].errors[i] / static_cast<long double>(vals[j].n) -
+             vals[0].errors[i] / n0;
+    dualcoordinates(d, w, columns[j]);
+  }
+  for (int i = 0; i < k; ++i) columns[0][i] = anchor[i];
+  for (int i = 0; i < k; ++i) target[i] = first[i];
+  long double te[maxelements];
+  long double cte[maxelements] = {};
+  closest(columns, rank, target, k, te);
+  if (rank > 1) closest(columns + 1, rank - 1, target, k, cte + 1);
+  cte[0] = 0;
+  long double left[maxelements];
+  for (int i = 0; i < k; ++i) {
+    left[i] = te[0] * anchor[i] + first[i];
+    for (int j = 1; j < rank; ++j) left[i] += te[j] * columns[j][i];
+  }
+  tunings t = {};
+  t.stretch = 1200 * te[0];
+  t.error = 1200 * std::sqrt(dot(left, left, k) / k);
+  // A generator's size is the tuning map at the interval it stands for:
+  // (1 + x) times its count under the first val over N, plus the small
+  // terms.
+  const int generators = preimages != nullptr ? mapping.count : 1;
+  for (int r = 0; r < generators; ++r) {
+    long double steps = 1;
+    long double small[maxelements] = {};
+    if (preimages != nullptr) {
+      signedwide count = 0;
+      for (int i = 0; i < k; ++i)
+        count += static_cast<signedwide>(vals[0].counts[i]) * preimages[r][i];
+      steps = static_cast<long double>(count);
+      for (int j = 1; j < rank; ++j) {
+        for (int i = 0; i < k; ++i)
+          small[j] += (vals[j].errors[i] / static_cast<long double>(vals[j].n) -
+                       vals[0].errors[i] / n0) *
+                      static_cast<long double>(preimages[r][i]);
+      }
+    }
+    long double tuned = (1 + te[0]) * steps / n0;
+    long double constrained = steps / n0;
+    for (int j = 1; j < rank; ++j) {
+      tuned += te[j] * small[j];
+      constrained += cte[j] * small[j];
+    }
+    t.te[r] = 1200 * tuned;
+    t.pote[r] = 1200 * tuned / (1 + te[0]);
+    t.cte[r] = 1200 * constrained;
+  }
+  t.complexity = std::sqrt(weighteddeterminant(mapping, g, k)) /
+                 std::pow(static_cast<long double>(k), mapping.count / 2.0L);
+  t.badness = t.error * t.complexity;
+  return t;
+}
