@@ -11,16 +11,11 @@
 
 // The row engine is made twice on x86-64, once for processors with AVX2,
 // whose moves of 32 bytes copy a run of rows in half the instructions, and
-// the one for the processor it runs on is taken as it starts. The choice is
-// made while the program is loaded, before ThreadSanitizer's runtime is up,
-// so a build for it has the one engine.
-#if defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define EDORATIOS_NOCLONES
-#endif
-#endif
+// the one for the processor it runs on is taken as it starts. That is
+// GCC's way; the choice is made while the program is loaded, before
+// ThreadSanitizer's runtime is up, so a build for it has the one engine.
 #if defined(__x86_64__) && !defined(__EMSCRIPTEN__) && \
-    !defined(__SANITIZE_THREAD__) && !defined(EDORATIOS_NOCLONES)
+    !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 #define EDORATIOS_WIDE [[gnu::target_clones("avx2", "default")]]
 #else
 #define EDORATIOS_WIDE
