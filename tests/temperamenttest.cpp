@@ -5,6 +5,7 @@
 // bases that miss part of the lattice; and the faults of a subgroup named.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <numeric>
@@ -381,6 +382,132 @@ TEST(Temperament, KnownCommasAndTunings) {
   }
 }
 
+// The exact determinant of a small integer matrix, by cofactors along the
+// first row: slow and plain.
+wide cofactordeterminant(const std::vector<std::vector<wide>> &m) {
+  const size_t n = m.size();
+  if (n == 0) return 1;
+  wide det = 0;
+  for (size_t c = 0; c < n; ++c) {
+    if (m[0][c] == 0) continue;
+    std::vector<std::vector<wide>> minor;
+    for (size_t r = 1; r < n; ++r) {
+      std::vector<wide> row;
+      for (size_t j = 0; j < n; ++j)
+        if (j != c) row.push_back(m[r][j]);
+      minor.push_back(row);
+    }
+    const wide term = m[0][c] * cofactordeterminant(minor);
+    det += c % 2 == 0 ? term : -term;
+  }
+  return det;
+}
+
+// Whether integer vectors are part of a basis of Z^k: their maximal minors
+// have no common factor. A kernel is a direct summand of Z^k, so this is
+// whether they are part of a basis of the kernel too.
+bool partofabasis(const std::vector<std::vector<int64_t>> &vectors, size_t k) {
+  const size_t s = vectors.size();
+  wide divisor = 0;
+  for (unsigned mask = 0; mask < (1u << k); ++mask) {
+    if (static_cast<size_t>(__builtin_popcount(mask)) != s) continue;
+    std::vector<std::vector<wide>> m;
+    for (const std::vector<int64_t> &v : vectors) {
+      std::vector<wide> row;
+      for (size_t i = 0; i < k; ++i)
+        if (mask & (1u << i)) row.push_back(v[i]);
+      m.push_back(row);
+    }
+    wide d = cofactordeterminant(m);
+    if (d < 0) d = -d;
+    while (d != 0) {
+      const wide rest = divisor % d;
+      divisor = d;
+      d = rest;
+    }
+  }
+  return divisor == 1;
+}
+
+// The simplest comma basis of a val of the primes from its definition:
+// every interval the val sends to 0 within a height, above 1, by rising
+// Tenney height and then numerator, each taken where the list stays part
+// of a basis; the height doubled until k - 1 are taken, which makes each
+// the simplest of all, as every simpler one is in the list.
+std::vector<std::vector<int64_t>> simplestcommas(
+    const std::vector<int64_t> &val) {
+  const size_t k = val.size();
+  for (quad bound = 16;; bound *= 2) {
+    struct found {
+      quad height;
+      quad numerator;
+      std::vector<int64_t> x;
+    };
+    std::vector<found> all;
+    std::vector<int64_t> x(k);
+    // The odd exponents within the bound, 2's from the val.
+    const auto walk = [&](auto &&self, size_t i, quad height) -> void {
+      if (i == k) {
+        wide steps = 0;
+        for (size_t j = 1; j < k; ++j) steps += wide(val[j]) * x[j];
+        if (steps % val[0] != 0) return;
+        x[0] = static_cast<int64_t>(-steps / val[0]);
+        const quad total = height + (x[0] < 0 ? -x[0] : x[0]);
+        if (total > bound) return;
+        quad size = 0;
+        quad up = 0;
+        for (size_t j = 0; j < k; ++j) {
+          const quad l = log2q(smallprimes[j]);
+          size += quad(x[j]) * l;
+          if (x[j] > 0) up += quad(x[j]) * l;
+        }
+        if (size <= 0) return;  // 1/1, or the other way up of another
+        all.push_back({total, up, x});
+        return;
+      }
+      const quad l = log2q(smallprimes[i]);
+      for (int64_t e = 0; height + e * l <= bound; ++e)
+        for (int64_t sign : {1, -1}) {
+          if (e == 0 && sign < 0) continue;
+          x[i] = sign * e;
+          self(self, i + 1, height + e * l);
+        }
+      x[i] = 0;
+    };
+    walk(walk, 1, 0);
+    std::sort(all.begin(), all.end(), [](const found &a, const found &b) {
+      return a.height != b.height ? a.height < b.height
+                                  : a.numerator < b.numerator;
+    });
+    std::vector<std::vector<int64_t>> basis;
+    for (const found &f : all) {
+      basis.push_back(f.x);
+      if (!partofabasis(basis, k)) basis.pop_back();
+      if (basis.size() == k - 1) return basis;
+    }
+  }
+}
+
+TEST(Temperament, CommasAreTheSimplestBasisOfAllTheKernel) {
+  const std::vector<int> ns = {5,  7,  10, 12, 15, 17, 19, 22, 24, 26,
+                               27, 29, 31, 34, 41, 46, 53, 58, 72, 80};
+  for (int count = 3; count <= 6; ++count) {
+    std::string subgroup = "2";
+    for (int p = 1; p < count; ++p)
+      subgroup += "." + std::to_string(smallprimes[p]);
+    for (int n : ns) {
+      const outcome result =
+          command({"--temperament", "-f", "json", "--subgroups=" + subgroup,
+                   std::to_string(n)});
+      ASSERT_EQ(result.status, 0) << result.err;
+      const std::vector<jsonrow> rows = rowsof(result.out);
+      ASSERT_EQ(rows.size(), 1u);
+      EXPECT_EQ(rows[0].monzos, simplestcommas(rows[0].mapping))
+          << n << " " << subgroup;
+    }
+  }
+}
+
 TEST(Temperament, DefaultSubgroupsGoUpToTheHighestLimit) {
   const outcome byDefault = command({"--temperament", "-f", "csv", "12"});
   const outcome listed =
@@ -438,6 +565,33 @@ TEST(Lattice, KernelOfRandomMapsIsWholeAndReduced) {
       for (int i = 0; i < k; ++i)
         dot += wide(basis.vectors[a][i]) * basis.vectors[0][i];
       EXPECT_TRUE(2 * (dot < 0 ? -dot : dot) <= first + first / 50) << trial;
+    }
+    // And reduced all through: each orthogonal part at least 0.98 less the
+    // squared coefficient of the one before it, the exchange condition
+    // with room for rounding.
+    std::vector<std::vector<quad>> star;
+    std::vector<quad> lengths;
+    quad lastmu = 0;
+    for (int a = 0; a < basis.count; ++a) {
+      std::vector<quad> v(k);
+      for (int i = 0; i < k; ++i) v[i] = basis.vectors[a][i];
+      for (int b = 0; b < a; ++b) {
+        quad dot = 0;
+        for (int i = 0; i < k; ++i) dot += quad(basis.vectors[a][i]) * star[b][i];
+        const quad mu = dot / lengths[b];
+        for (int i = 0; i < k; ++i) v[i] -= mu * star[b][i];
+        if (b == a - 1) lastmu = mu;
+      }
+      quad length = 0;
+      for (int i = 0; i < k; ++i) length += v[i] * v[i];
+      if (a > 0) {
+        EXPECT_GE(static_cast<double>(length),
+                  static_cast<double>((quad(0.98) - lastmu * lastmu) *
+                                      lengths[a - 1]))
+            << trial << " vector " << a;
+      }
+      star.push_back(v);
+      lengths.push_back(length);
     }
     EXPECT_EQ(generateskernel(map, k, basis), latticeok) << trial;
   }
