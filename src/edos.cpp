@@ -150,23 +150,28 @@ int64_t blocksizeof(const edosettings &search) {
 // while N log2 p for the primes 3 to 23 keeps more than 2^-44.1 from every
 // half for N up to 10^12 (tests/harmoniclogs.py works it out from the
 // continued fractions, and CI checks it), so every carry falls where the
-// exact count steps. The other commas are tested only at the N that temper
-// the first out, which are few, so that several commas cost what one does.
+// exact count steps. The comma's steps are summed modulo 2^64, which costs
+// what a plain sum does for exponents of any size: an N that the sum puts
+// at 0 is tested exactly (tempersexactly). The other commas are tested
+// only at the N that temper the first out, which are few, so that several
+// commas cost what one does.
 struct temperwalk {
   int count;
   uint64_t fraction[maxprimes];
   uint64_t step[maxprimes];
   // The comma's steps at the current N; what each N adds to them but for
   // the carries; and what the carry of each prime adds.
-  int64_t sum;
-  int64_t base;
-  int64_t carried[maxprimes];
+  uint64_t sum;
+  uint64_t base;
+  uint64_t carried[maxprimes];
 };
+
+uint64_t wrapped(int64_t value) { return static_cast<uint64_t>(value); }
 
 void startwalk(temperwalk &walk, const int64_t *comma, int64_t n) {
   walk.count = 0;
-  walk.sum = comma[0] * n;
-  walk.base = comma[0];
+  walk.sum = wrapped(comma[0]) * wrapped(n);
+  walk.base = wrapped(comma[0]);
   for (int p = 1; p < maxprimes; ++p) {
     if (comma[p] == 0) continue;
     const harmoniclog &l = logof(primes[p]);
@@ -177,10 +182,20 @@ void startwalk(temperwalk &walk, const int64_t *comma, int64_t n) {
         (static_cast<unsignedwide>(1) << 127);
     walk.fraction[i] = static_cast<uint64_t>(fraction >> 64);
     walk.step[i] = l.high;
-    walk.sum += comma[p] * steps;
-    walk.base += comma[p] * l.whole;
-    walk.carried[i] = comma[p];
+    walk.sum += wrapped(comma[p]) * wrapped(steps);
+    walk.base += wrapped(comma[p]) * wrapped(l.whole);
+    walk.carried[i] = wrapped(comma[p]);
   }
+}
+
+// Whether the nearest counts at N send the comma to 0, in 128 bits, which
+// hold the sum of any 64-bit exponents times counts below 2^43.
+bool tempersexactly(const int64_t *comma, int64_t n) {
+  signedwide sum = signedwide{comma[0]} * n;
+  for (int p = 1; p < maxprimes; ++p)
+    if (comma[p] != 0)
+      sum += signedwide{comma[p]} * nearestharmonic(n, primes[p]).steps;
+  return sum == 0;
 }
 
 // From N = `n` + 1 on to the first N up to `last` that tempers the first
@@ -191,14 +206,14 @@ template <int count>
 int64_t scanfirst(temperwalk &walk, int64_t n, int64_t last) {
   std::array<uint64_t, count> fraction;
   std::array<uint64_t, count> step;
-  std::array<int64_t, count> carried;
+  std::array<uint64_t, count> carried;
   for (int i = 0; i < count; ++i) {
     fraction[i] = walk.fraction[i];
     step[i] = walk.step[i];
     carried[i] = walk.carried[i];
   }
-  const int64_t base = walk.base;
-  int64_t sum = walk.sum;
+  const uint64_t base = walk.base;
+  uint64_t sum = walk.sum;
   const int64_t from = n;
   while (n < last) {
     ++n;
@@ -206,7 +221,7 @@ int64_t scanfirst(temperwalk &walk, int64_t n, int64_t last) {
     for (int i = 0; i < count; ++i) {
       const bool carry =
           __builtin_add_overflow(fraction[i], step[i], &fraction[i]);
-      sum += carried[i] & -static_cast<int64_t>(carry);
+      sum += carried[i] & (0 - static_cast<uint64_t>(carry));
     }
     if (sum == 0) break;
   }
@@ -222,15 +237,11 @@ int64_t scanfirstof(temperwalk &walk, int64_t n, int64_t last) {
   return scanfirst<count>(walk, n, last);
 }
 
-// Whether the nearest counts at N send every comma but the first to 0.
+// Whether the nearest counts at N send every comma to 0, where the walk
+// of the first has its sum at 0 modulo 2^64.
 bool tempersothers(const edosettings &search, int64_t n) {
-  for (int c = 1; c < search.commacount; ++c) {
-    int64_t sum = search.commas[c][0] * n;
-    for (int p = 1; p < maxprimes; ++p)
-      if (search.commas[c][p] != 0)
-        sum += search.commas[c][p] * nearestharmonic(n, primes[p]).steps;
-    if (sum != 0) return false;
-  }
+  for (int c = 0; c < search.commacount; ++c)
+    if (!tempersexactly(search.commas[c], n)) return false;
   return true;
 }
 
@@ -561,13 +572,22 @@ int64_t lasttempering(const edosettings &search) {
     const int64_t *e = search.commas[c];
     long double size = 0;
     long double slack = 0;
+    long double magnitude = 0;
     for (int p = 0; p < maxprimes; ++p) {
-      size += e[p] * std::log2(static_cast<long double>(primes[p]));
-      if (p > 0) slack += std::llabs(e[p]);
+      const long double term =
+          static_cast<long double>(e[p]) *
+          std::log2(static_cast<long double>(primes[p]));
+      size += term;
+      magnitude += std::fabs(term);
+      if (p > 0) slack += std::fabs(static_cast<long double>(e[p]));
     }
     // |N log2 c| <= slack / 2 where c is tempered out; one more step of
-    // room covers the rounding of the sizes.
-    const long double bound = slack / (2 * std::fabs(size)) + 1;
+    // room covers the rounding of the sizes, and the size is taken as small
+    // as its rounding may have made it too large, which for the exponents
+    // of a comma near 1/1 may be all of it.
+    const long double least = std::fabs(size) - magnitude * 1e-17L;
+    if (least <= 0) continue;
+    const long double bound = slack / (2 * least) + 1;
     if (bound < static_cast<long double>(last))
       last = static_cast<int64_t>(bound);
   }
@@ -575,13 +595,8 @@ int64_t lasttempering(const edosettings &search) {
 }
 
 bool tempersall(const edosettings &search, int64_t n) {
-  for (int c = 0; c < search.commacount; ++c) {
-    int64_t sum = search.commas[c][0] * n;
-    for (int p = 1; p < maxprimes; ++p)
-      if (search.commas[c][p] != 0)
-        sum += search.commas[c][p] * nearestharmonic(n, primes[p]).steps;
-    if (sum != 0) return false;
-  }
+  for (int c = 0; c < search.commacount; ++c)
+    if (!tempersexactly(search.commas[c], n)) return false;
   return true;
 }
 

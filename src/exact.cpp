@@ -67,47 +67,73 @@ int64_t wartedsteps(int64_t n, int index, int wart) {
 
 namespace {
 
-// N log2 of a ratio: a whole number of steps and a fraction of one in
-// units of 2^-sizebits, from 0 up to, not at, one step.
-const int sizebits = 118;
-
-struct ratiosize {
-  int64_t steps;
-  signedwide fraction;
+// N log2 of an interval: a whole number of steps and a fraction of one,
+// from 0 up to, not at, one step. The nearest step of a prime and N log2 p
+// less it, in 2^-128 of a step, are exact to less than N units. The residuals
+// are shifted down so that the sum of nine of them, each times its exponent,
+// stays within 128 bits: by 10 bits for exponents of at most 63, the terms of a
+// ratio below 2^63, whose odd exponents add up to at most 78, so the sum is off
+// by less than 78 (N + 2^10) units of 2^-128: 2^-81.6 of a step up to 10^12.
+// That settles the nearest step wherever N log2 of the ratio is further than
+// that from a half. Terms that large are past what the continued fractions
+// of tests/harmoniclogs.py cover, so nearer ones are not ruled out by
+// proof; such a ratio is rounded on this sum, and so is any interval that
+// its own bound of error cannot settle, which the caller is told of.
+struct intervalsize {
+  signedwide steps;
+  signedwide fraction;  // from 0 up to one step, in units of 2^-(128 - shift)
+  int shift;
+  unsignedwide error;  // units of the fraction it may be off by
 };
 
-// The nearest step of a prime and N log2 p less it, in 2^-128 of a step,
-// are exact to less than N units. The residuals are shifted to 2^-118 so
-// that the sum of up to nine of them, each times an exponent of at most 31,
-// stays within 128 bits; the shift loses less than 2^10 units more. Terms
-// up to 2^31 have odd exponents that add up to at most 38, so the sum is
-// off by less than 38 (N + 2^10) units of 2^-128: 2^-91.7 of a step for N
-// below 2^31, 2^-82.9 up to 10^12. That settles the nearest step wherever
-// N log2 of the ratio is further than that from a half. Terms up to 2^31
-// are past what the continued fractions of tests/harmoniclogs.py cover, so
-// nearer ones are not ruled out by proof; they would be rounded on this
-// sum.
-ratiosize exactsize(int64_t n, const givenratio &r) {
-  int64_t steps = n * r.exponents[0];
-  signedwide fraction = 0;
+intervalsize exactsize(int64_t n, const int64_t *exponents) {
+  int bits = 0;
   for (int p = 1; p < maxprimes; ++p) {
-    if (r.exponents[p] == 0) continue;
-    const harmonicstep nearest = nearestharmonic(n, primes[p]);
-    steps += r.exponents[p] * nearest.steps;
-    fraction += r.exponents[p] * (exactresidual(n, primes[p]) >> 10);
+    const uint64_t e = exponents[p] < 0
+                           ? 0 - static_cast<uint64_t>(exponents[p])
+                           : static_cast<uint64_t>(exponents[p]);
+    if (e != 0) bits = std::max(bits, 64 - __builtin_clzll(e));
   }
-  const signedwide whole = fraction >> sizebits;
-  return {steps + static_cast<int64_t>(whole), fraction - (whole << sizebits)};
+  intervalsize x = {signedwide{exponents[0]} * n, 0, std::max(10, bits + 4), 0};
+  for (int p = 1; p < maxprimes; ++p) {
+    if (exponents[p] == 0) continue;
+    const harmonicstep nearest = nearestharmonic(n, primes[p]);
+    x.steps += signedwide{exponents[p]} * nearest.steps;
+    x.fraction += exponents[p] * (exactresidual(n, primes[p]) >> x.shift);
+    const uint64_t e = exponents[p] < 0
+                           ? 0 - static_cast<uint64_t>(exponents[p])
+                           : static_cast<uint64_t>(exponents[p]);
+    x.error += static_cast<unsignedwide>(e) *
+               ((static_cast<uint64_t>(n) >> x.shift) + 2);
+  }
+  const int bitsof = 128 - x.shift;
+  const signedwide whole = x.fraction >> bitsof;
+  x.steps += whole;
+  x.fraction -= whole << bitsof;
+  return x;
 }
 
 }  // namespace
 
 ratiostep neareststepof(int64_t n, const givenratio &r) {
-  const ratiosize x = exactsize(n, r);
-  const bool up = x.fraction >= signedwide{1} << (sizebits - 1);
+  int64_t exponents[maxprimes];
+  for (int p = 0; p < maxprimes; ++p) exponents[p] = r.exponents[p];
+  intervalstep step;
+  neareststepof(n, exponents, step);
+  return {static_cast<int64_t>(step.nearest), step.offset};
+}
+
+bool neareststepof(int64_t n, const int64_t *exponents, intervalstep &step) {
+  const intervalsize x = exactsize(n, exponents);
+  const int bitsof = 128 - x.shift;
+  const signedwide half = signedwide{1} << (bitsof - 1);
+  const bool up = x.fraction >= half;
   const long double fraction =
-      std::ldexp(static_cast<long double>(x.fraction), -sizebits);
-  return {x.steps + (up ? 1 : 0), fraction - (up ? 1 : 0)};
+      std::ldexp(static_cast<long double>(x.fraction), -bitsof);
+  step = {x.steps + (up ? 1 : 0), fraction - (up ? 1 : 0)};
+  const signedwide distance = x.fraction - half;
+  return static_cast<unsignedwide>(distance < 0 ? -distance : distance) >
+         x.error;
 }
 
 // The exponents, below 2^50, times the 128-bit logarithms of the primes,
@@ -134,6 +160,25 @@ int signofsize(const int64_t *y) {
   if (sum > 4) return 1;
   if (sum < -4) return -1;
   return 0;
+}
+
+// Past 2^50, as the size of one step of a division of one step: the
+// whole part and fraction of log2 of the interval with their bound of
+// error, from which the sign is plain unless it lies within that of 0.
+int signofinterval(const int64_t *exponents) {
+  bool small = true;
+  for (int p = 0; p < maxprimes; ++p)
+    small = small && exponents[p] < (int64_t{1} << 49) &&
+            exponents[p] > -(int64_t{1} << 49);
+  if (small) return signofsize(exponents);
+  const intervalsize x = exactsize(1, exponents);
+  const signedwide one = signedwide{1} << (128 - x.shift);
+  const unsignedwide error = x.error;
+  if (x.steps >= 1) return 1;
+  if (x.steps == 0)
+    return static_cast<unsignedwide>(x.fraction) > error ? 1 : 0;
+  if (x.steps <= -2) return -1;
+  return static_cast<unsignedwide>(one - x.fraction) > error ? -1 : 0;
 }
 
 // 128 bits decide what 64 cannot: there a residual is off by less than N

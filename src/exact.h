@@ -80,9 +80,22 @@ struct ratiostep {
 };
 ratiostep neareststepof(int64_t n, const givenratio &r);
 
+// The same of an interval given by any exponents of the primes that 64
+// bits hold, whose count of steps may pass 64 bits; false where N log2 of
+// it lies too near a half step for the 128-bit logarithms to tell which
+// side, which they tell of every ratio of terms below 2^63.
+struct intervalstep {
+  signedwide nearest;
+  long double offset;
+};
+bool neareststepof(int64_t n, const int64_t *exponents, intervalstep &step);
+
 // The sign of the size of an interval from the exponents of its primes, each
 // below 2^50 in magnitude, or 0 where it lies too near 1/1 to tell.
 int signofsize(const int64_t *exponents);
+
+// The same for any exponents that 64 bits hold.
+int signofinterval(const int64_t *exponents);
 
 // The extremes of 64-bit residuals taken so far, with the residual of 1,
 // which is 0, among them: each lies at most `margin` units below its value.

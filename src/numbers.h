@@ -12,6 +12,23 @@ inline char *putnumber(char *at, int64_t value) {
   return std::to_chars(at, at + 20, value).ptr;
 }
 
+// A whole number of up to 128 bits.
+__extension__ typedef __int128 widenumber;
+__extension__ typedef unsigned __int128 widemagnitude;
+inline char *putwide(char *at, widenumber value) {
+  if (value >= INT64_MIN && value <= INT64_MAX)
+    return putnumber(at, static_cast<int64_t>(value));
+  if (value < 0) *at++ = '-';
+  widemagnitude magnitude = value < 0 ? 0 - static_cast<widemagnitude>(value)
+                                      : static_cast<widemagnitude>(value);
+  char digits[40];
+  int count = 0;
+  for (; magnitude != 0; magnitude /= 10)
+    digits[count++] = static_cast<char>('0' + magnitude % 10);
+  while (count > 0) *at++ = digits[--count];
+  return at;
+}
+
 // The four digits of every number below 10000, leading zeros and all.
 struct digittable {
   char digits[4 * 10000];

@@ -129,6 +129,9 @@ bool applyval(const valtext &v, options &o) {
                    echoof(v.text).text, v.count, v.count == 1 ? "" : "s",
                    highest + 1, primes[highest]);
   }
+  if (!tablekinds[o.request.kind].needsn && v.n > INT32_MAX)
+    return misused(o, "the val '%s' needs an N from 1 to 2147483647 for the %s",
+                   echoof(v.text).text, tablekinds[o.request.kind].name);
   if (o.hasn && v.n != o.n)
     return misused(o, "N is %lld, but the val '%s' is for %lld",
                    static_cast<long long>(o.n), echoof(v.text).text,
@@ -163,27 +166,45 @@ bool parsesteps(const char *text, options &o) {
 bool parseratios(const char *text, options &o) {
   const char *begin = nullptr;
   const char *end = nullptr;
-  for (const char *at = text; nextratio(at, begin, end);) {
-    givenratio r;
+  for (const char *at = text; nextitem(at, begin, end);) {
+    interval x;
     int64_t prime = 0;
-    const int length = static_cast<int>(end - begin);
-    const ratiostatus status = readratio(begin, end, r, prime);
+    const char *bad = nullptr;
+    const char *badend = nullptr;
+    const size_t length = static_cast<size_t>(end - begin);
+    const ratiostatus status = readinterval(begin, end, x, prime, bad, badend);
+    const bool exponents = isexponents(begin, end);
     switch (status) {
       case ratiook:
         continue;
       case notaratio:
         return misused(o,
-                       "invalid --ratio '%s': a ratio is A/B, A:B or A, "
-                       "whole numbers, as in 5/4,3:2,7",
+                       exponents
+                           ? "invalid --ratio '%s': exponents of 2, 3, 5 and "
+                             "on are written [-4 4 -1> or |-4 4 -1>"
+                           : "invalid --ratio '%s': a ratio is A/B, A:B or A, "
+                             "whole numbers, as in 5/4,3:2,7",
                        echoof(begin, length).text);
       case notabove1:
         return misused(o, "the ratio '%s' is not above 1/1",
                        echoof(begin, length).text);
-      case zeroterm:
       case termpast:
+        if (exponents)
+          return misused(o, "the ratio '%s' has the exponent %s, past 64 bits",
+                         echoof(begin, length).text,
+                         echoof(bad, static_cast<size_t>(badend - bad)).text);
+        return fault(o, sayterms(o.message, status, "ratio", begin, length,
+                                 prime));
       case primepast:
-        return fault(o, sayterms(o.message, status, "ratio", begin,
-                                 static_cast<size_t>(length), prime));
+        if (exponents)
+          return misused(o,
+                         "the ratio '%s' has an exponent for a prime above 23",
+                         echoof(begin, length).text);
+        return fault(o, sayterms(o.message, status, "ratio", begin, length,
+                                 prime));
+      case zeroterm:
+        return fault(o, sayterms(o.message, status, "ratio", begin, length,
+                                 prime));
     }
   }
   o.request.ratios = text;
@@ -195,12 +216,14 @@ bool valmapsratios(options &o) {
   const int highest = primecountof(o.request.table.scope) - 1;
   const char *begin = nullptr;
   const char *end = nullptr;
-  for (const char *at = o.request.ratios; nextratio(at, begin, end);) {
-    givenratio r;
+  for (const char *at = o.request.ratios; nextitem(at, begin, end);) {
+    interval x;
     int64_t prime = 0;
-    readratio(begin, end, r, prime);
+    const char *bad = nullptr;
+    const char *badend = nullptr;
+    readinterval(begin, end, x, prime, bad, badend);
     for (int p = highest + 1; p < maxprimes; ++p)
-      if (r.exponents[p] != 0)
+      if (x.exponents[p] != 0)
         return misused(o,
                        "the val maps the primes up to %d, so it puts no "
                        "ratio %s; raise --limits",
@@ -281,17 +304,9 @@ bool parsetempers(const char *text, options &o) {
   edosettings &search = o.request.edos;
   search.commacount = 0;
   search.tempers = text;
-  for (const char *at = text;;) {
-    const char *end = at;
-    for (bool inside = false; *end != '\0' && (inside || *end != ','); ++end)
-      if (*end == '[')
-        inside = true;
-      else if (*end == '>' || std::strncmp(end, "⟩", 3) == 0)
-        inside = false;
-    const char *begin = at;
-    const char *last = end;
-    while (begin != last && *begin == ' ') ++begin;
-    while (last != begin && last[-1] == ' ') --last;
+  const char *begin = nullptr;
+  const char *last = nullptr;
+  for (const char *at = text; nextitem(at, begin, last);) {
     int64_t comma[maxprimes];
     if (!readcomma(begin, last, comma, o.message)) return fault(o, false);
     // A comma that the ones before it give adds nothing, and is left out;
@@ -306,9 +321,8 @@ bool parsetempers(const char *text, options &o) {
                        "whether each adds to those before it");
       if (rank != search.commacount) ++search.commacount;
     }
-    if (*end == '\0') return true;
-    at = end + 1;
   }
+  return true;
 }
 
 // FIRST..LAST of --edos, 1 <= FIRST <= LAST <= maxedo.
@@ -373,36 +387,61 @@ bool harmonicrows(options &o, bool oddlimit, bool hasval) {
 }
 
 // Without --subgroups, the prime-limit subgroups from 2.3 up to the highest
-// limit; under a val, each element may have only the primes it maps.
-bool subgrouprows(options &o, bool listed, bool hasval) {
+// limit. Under a val, each element may have only the primes it maps: a val
+// of counts for --subgroups needs counts for the primes they use, which are
+// then the limits, and a val in warts maps the primes up to the highest
+// limit.
+bool subgrouprows(options &o, bool listed, const valtext *val) {
   temperamentsettings &rows = o.request.temperament;
-  const int primecount = primecountof(o.request.table.scope);
-  rows.byval = hasval;
+  searchscope &scope = o.request.table.scope;
+  rows.byval = val != nullptr;
   if (!listed) {
     rows.count = 0;
-    for (int count = 2; count <= primecount; ++count)
+    for (int count = 2; count <= primecountof(scope); ++count)
       rows.subgroups[rows.count++] = primesubgroup(count);
   }
-  for (int r = 0; hasval && r < rows.count; ++r) {
-    const subgroup &s = rows.subgroups[r];
-    for (int i = 0; i < s.count; ++i)
-      for (int p = primecount; p < maxprimes; ++p)
-        if (s.elements[i].exponents[p] != 0) {
-          char text[cellbytes];
-          subgrouptext(text, s);
-          return misused(o,
-                         "the val maps the primes up to %d, so it maps no "
-                         "element of the subgroup %s; raise --limits",
-                         primes[primecount - 1], text);
-        }
+  if (val == nullptr) return true;
+  int needed = 1;
+  int widest = 0;
+  for (int r = 0; r < rows.count; ++r)
+    if (primesused(rows.subgroups[r]) > needed) {
+      needed = primesused(rows.subgroups[r]);
+      widest = r;
+    }
+  if (listed && !val->haswarts) {
+    if (val->count < needed)
+      return misused(o,
+                     "the val '%s' has %d step count%s; the subgroups need %d "
+                     "(2 to %d)",
+                     echoof(val->text).text, val->count,
+                     val->count == 1 ? "" : "s", needed, primes[needed - 1]);
+    scope.limitcount = 0;
+    for (int p = 1; p < val->count && p < maxprimes; ++p)
+      scope.limits[scope.limitcount++] = primes[p];
+    return true;
   }
-  return true;
+  const int primecount = primecountof(scope);
+  if (needed <= primecount) return true;
+  const subgroup &s = rows.subgroups[widest];
+  char text[cellbytes];
+  subgrouptext(text, s);
+  int element = 0;
+  while (s.elements[element].exponents[needed - 1] == 0) ++element;
+  subgroup alone = {1, {s.elements[element]}};
+  char elementtext[64];
+  subgrouptext(elementtext, alone);
+  return misused(o,
+                 "the val '%s' maps the primes up to %d, not %d of the "
+                 "element %s of the subgroup %s; raise --limits",
+                 echoof(val->text).text, primes[primecount - 1],
+                 primes[needed - 1], elementtext, text);
 }
 
 // Each option means something to the tables of its mask. One that means
 // something to one other table alone needs that table; any other is a
 // fault of the table asked for.
-bool fitstable(options &o, const bool *given, bool hasval) {
+bool fitstable(options &o, const bool *given, const valtext *val) {
+  const bool hasval = val != nullptr;
   int asked = -1;
   for (int kind = 0; kind < tablekindcount; ++kind) {
     const char *option = tablekinds[kind].option;
@@ -443,7 +482,7 @@ bool fitstable(options &o, const bool *given, bool hasval) {
     case harmonicstable:
       return harmonicrows(o, given[oddlimitoption], hasval);
     case temperamenttable:
-      return subgrouprows(o, given[subgroupsoption], hasval);
+      return subgrouprows(o, given[subgroupsoption], val);
     case tablekindcount:
       break;
   }
@@ -571,7 +610,7 @@ options parseoptions(int argc, char **argv) {
         ok = parselimits(optarg, o);
         break;
       case valoption:
-        ok = fault(o, readval(optarg, INT32_MAX, val, o.message));
+        ok = fault(o, readval(optarg, maxedo, val, o.message));
         break;
       case directoption:
         scope.direct = true;
@@ -676,7 +715,7 @@ options parseoptions(int argc, char **argv) {
             "--val");
     return o;
   }
-  if (!fitstable(o, given, val.text != nullptr)) return o;
+  if (!fitstable(o, given, val.text != nullptr ? &val : nullptr)) return o;
   if (val.text && !applyval(val, o)) return o;
   return o;
 }

@@ -2,24 +2,31 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <numeric>
 
 #include "columns.h"
+#include "numbers.h"
 
 namespace {
 
 // A term: decimal digits, none past maxratioterm. Past it the number stops
-// growing, where one more digit cannot overflow.
+// growing, so that nothing overflows.
 ratiostatus readterm(const char *text, const char *end, int64_t &term) {
   if (text == end) return notaratio;
   term = 0;
+  bool past = false;
   for (; text != end; ++text) {
     if (*text < '0' || *text > '9') return notaratio;
-    if (term <= maxratioterm) term = term * 10 + (*text - '0');
+    const int digit = *text - '0';
+    if (past || term > (maxratioterm - digit) / 10)
+      past = true;
+    else
+      term = term * 10 + digit;
   }
-  return term > maxratioterm ? termpast : ratiook;
+  return past ? termpast : ratiook;
 }
 
 // Takes the primes up to 23 out of `term`, adding `sign` times their
@@ -30,42 +37,47 @@ int64_t factor(int64_t term, int sign, givenratio &r) {
   return term;
 }
 
+// The smallest prime of a term of no prime up to 23, or minus the term
+// where it has none below 2^20: a term of 63 bits is not factored here.
 int64_t smallestfactor(int64_t term) {
-  for (int64_t d = 2; d * d <= term; ++d)
+  for (int64_t d = 29; d * d <= term && d < (int64_t{1} << 20); d += 2)
     if (term % d == 0) return d;
-  return term;
+  return static_cast<uint64_t>(term) < (uint64_t{1} << 40) ? term : -term;
 }
 
 // What a row shows of a ratio, from the exact size.
 struct ratiorow {
-  int64_t valstep;
-  int64_t nearest;
+  signedwide valstep;
+  signedwide nearest;
   long double size;      // in steps
   long double valerror;  // steps: the val's step less the size
   long double nearesterror;
   int32_t primelimit;
-  int64_t oddlimit;
+  int64_t oddlimit;  // 0 where the terms are past 2^63
 };
 
-ratiorow ratiorowof(const tablesettings &table, const givenratio &r) {
-  const ratiostep nearest = neareststepof(edoof(table), r);
-  ratiorow row = {};
+bool ratiorowof(const tablesettings &table, const interval &x, ratiorow &row) {
+  intervalstep nearest;
+  const bool told = neareststepof(edoof(table), x.exponents, nearest);
+  row = {};
   for (int p = 0; p < maxprimes; ++p) {
-    row.valstep += r.exponents[p] * table.val.steps[p];
-    if (r.exponents[p] != 0) row.primelimit = primes[p];
+    row.valstep += signedwide{x.exponents[p]} * table.val.steps[p];
+    if (x.exponents[p] != 0) row.primelimit = primes[p];
   }
   // Each is the exact value rounded once, as from the fraction itself.
   row.nearest = nearest.nearest;
   row.size = static_cast<long double>(nearest.nearest) + nearest.offset;
-  row.valerror =
-      static_cast<long double>(row.valstep - nearest.nearest) - nearest.offset;
+  row.valerror = static_cast<long double>(row.valstep - nearest.nearest) -
+                 nearest.offset;
   row.nearesterror = -nearest.offset;
-  int64_t a = r.numerator;
-  int64_t b = r.denominator;
-  while (a % 2 == 0) a /= 2;
-  while (b % 2 == 0) b /= 2;
-  row.oddlimit = std::max(a, b);
-  return row;
+  if (x.hasterms) {
+    int64_t a = x.numerator;
+    int64_t b = x.denominator;
+    while (a % 2 == 0) a /= 2;
+    while (b % 2 == 0) b /= 2;
+    row.oddlimit = std::max(a, b);
+  }
+  return told;
 }
 
 const column ratiocolumns[] = {
@@ -81,22 +93,36 @@ const column ratiocolumns[] = {
     {"Odd limit", "oddlimit", true, 0}};
 const int ratiocolumncount = sizeof ratiocolumns / sizeof ratiocolumns[0];
 
-void fillcells(const tablesettings &table, const givenratio &r,
-               char (*cells)[cellbytes]) {
-  const ratiorow row = ratiorowof(table, r);
+void widecell(char *cell, signedwide value) { *putwide(cell, value) = '\0'; }
+
+void fillcells(const tablesettings &table, const interval &x,
+               const ratiorow &row, char (*cells)[cellbytes]) {
   const long double cents = 1200.0L / edoof(table);
   const int d = table.decimals;
   const bool plus = table.form->errors.plus;
-  addinteger(addtext(addinteger(cells[0], r.numerator), "/"), r.denominator);
+  const bool json = table.form->kind == jsonformat;
+  if (x.hasterms) {
+    addinteger(addtext(addinteger(cells[0], x.numerator), "/"), x.denominator);
+  } else {
+    char *at = addtext(cells[0], "[");
+    int last = maxprimes - 1;
+    while (last > 0 && x.exponents[last] == 0) --last;
+    for (int p = 0; p <= last; ++p)
+      at = addinteger(addtext(at, p == 0 ? "" : " "), x.exponents[p]);
+    addtext(at, "⟩");
+  }
   decimalcell(cells[1], cents * row.size, d, false);
-  integercell(cells[2], row.valstep);
+  widecell(cells[2], row.valstep);
   decimalcell(cells[3], cents * row.valerror, d, plus);
   decimalcell(cells[4], 100 * row.valerror, 1, plus);
-  integercell(cells[5], row.nearest);
+  widecell(cells[5], row.nearest);
   decimalcell(cells[6], cents * row.nearesterror, d, plus);
   decimalcell(cells[7], 100 * row.nearesterror, 1, plus);
   integercell(cells[8], row.primelimit);
-  integercell(cells[9], row.oddlimit);
+  if (row.oddlimit > 0)
+    integercell(cells[9], row.oddlimit);
+  else
+    addtext(cells[9], json ? "null" : "");
 }
 
 }  // namespace
@@ -120,42 +146,150 @@ ratiostatus readratio(const char *text, const char *end, givenratio &r,
   const int64_t restup = factor(r.numerator, 1, r);
   const int64_t restdown = factor(r.denominator, -1, r);
   if (restup == 1 && restdown == 1) return ratiook;
-  prime = std::min(restup == 1 ? maxratioterm : smallestfactor(restup),
-                   restdown == 1 ? maxratioterm : smallestfactor(restdown));
+  // A prime named is told before a part that may not be one.
+  prime = 0;
+  for (const int64_t rest : {restup, restdown}) {
+    if (rest == 1) continue;
+    const int64_t f = smallestfactor(rest);
+    if (prime == 0 || (f > 0 && (prime < 0 || f < prime))) prime = f;
+  }
   return primepast;
 }
 
-bool nextratio(const char *&at, const char *&begin, const char *&end) {
+ratiostatus readexponents(const char *text, const char *end,
+                          int64_t *exponents, const char *&bad,
+                          const char *&badend) {
+  for (int p = 0; p < maxprimes; ++p) exponents[p] = 0;
+  static const char ket[] = "⟩";
+  const size_t ketlength = sizeof ket - 1;
+  if (!isexponents(text, end)) return notaratio;
+  const char *close = end;
+  if (end - text >= 2 && end[-1] == '>')
+    close = end - 1;
+  else if (static_cast<size_t>(end - text) > ketlength &&
+           std::memcmp(end - ketlength, ket, ketlength) == 0)
+    close = end - ketlength;
+  if (close == end) return notaratio;
+  int count = 0;
+  bool past = false;
+  for (const char *at = text + 1;;) {
+    while (at != close && (*at == ' ' || *at == ',')) ++at;
+    if (at == close) break;
+    const char *start = at;
+    while (at != close && *at != ' ' && *at != ',') ++at;
+    const char *digits = start + (*start == '-' || *start == '+' ? 1 : 0);
+    if (digits == at) return notaratio;
+    uint64_t value = 0;
+    bool over = false;
+    for (const char *d = digits; d != at; ++d) {
+      if (*d < '0' || *d > '9') return notaratio;
+      const uint64_t digit = static_cast<uint64_t>(*d - '0');
+      if (value > (static_cast<uint64_t>(INT64_MAX) - digit) / 10) over = true;
+      value = over ? value : value * 10 + digit;
+    }
+    if (over && !past) {
+      past = true;
+      bad = start;
+      badend = at;
+    }
+    if (count >= maxprimes && value != 0 && !past) return primepast;
+    if (count < maxprimes)
+      exponents[count] = *start == '-' ? -static_cast<int64_t>(value)
+                                       : static_cast<int64_t>(value);
+    ++count;
+  }
+  if (count == 0) return notaratio;
+  if (past) return termpast;
+  for (int p = 0; p < maxprimes; ++p)
+    if (exponents[p] != 0) return ratiook;
+  return notabove1;
+}
+
+ratiostatus readinterval(const char *text, const char *end, interval &x,
+                         int64_t &prime, const char *&bad,
+                         const char *&badend) {
+  x = interval{};
+  if (!isexponents(text, end)) {
+    givenratio r;
+    const ratiostatus status = readratio(text, end, r, prime);
+    if (status != ratiook) return status;
+    for (int p = 0; p < maxprimes; ++p) x.exponents[p] = r.exponents[p];
+    x.hasterms = true;
+    x.numerator = r.numerator;
+    x.denominator = r.denominator;
+    return ratiook;
+  }
+  const ratiostatus status = readexponents(text, end, x.exponents, bad, badend);
+  if (status != ratiook) return status;
+  if (signofinterval(x.exponents) <= 0) return notabove1;
+  // The terms, where both stay below 2^63.
+  uint64_t terms[2] = {1, 1};
+  x.hasterms = true;
+  for (int p = 0; p < maxprimes && x.hasterms; ++p) {
+    const int64_t e = x.exponents[p];
+    uint64_t &term = terms[e > 0 ? 0 : 1];
+    const uint64_t prime64 = static_cast<uint64_t>(primes[p]);
+    for (int64_t i = 0; i < (e < 0 ? -e : e) && x.hasterms; ++i)
+      if (term > static_cast<uint64_t>(INT64_MAX) / prime64)
+        x.hasterms = false;
+      else
+        term *= prime64;
+  }
+  x.numerator = static_cast<int64_t>(terms[0]);
+  x.denominator = static_cast<int64_t>(terms[1]);
+  return ratiook;
+}
+
+bool nextitem(const char *&at, const char *&begin, const char *&end) {
   if (at == nullptr) return false;
-  const char *comma = std::strchr(at, ',');
+  const char *stop = at;
+  for (bool inside = false; *stop != '\0' && (inside || *stop != ','); ++stop)
+    if (*stop == '[' || *stop == '|')
+      inside = true;
+    else if (*stop == '>' || std::strncmp(stop, "⟩", 3) == 0)
+      inside = false;
   begin = at;
-  end = comma ? comma : at + std::strlen(at);
+  end = stop;
   while (begin != end && *begin == ' ') ++begin;
   while (end != begin && end[-1] == ' ') --end;
-  at = comma ? comma + 1 : nullptr;
+  at = *stop == ',' ? stop + 1 : nullptr;
   return true;
 }
 
-bool writeratios(const tablesettings &table, const char *list, sink to) {
+bool writeratios(const tablesettings &table, const char *list, sink to,
+                 char *problem, int problemsize) {
   const format &f = *table.form;
-  columnwriter *writer =
-      static_cast<columnwriter *>(std::malloc(sizeof(columnwriter)));
-  if (writer == nullptr) return false;
   column columns[ratiocolumncount];
   std::memcpy(columns, ratiocolumns, sizeof ratiocolumns);
   char cells[maxcolumns][cellbytes];
-  givenratio r;
+  interval x;
+  ratiorow row;
   int64_t prime = 0;
+  const char *bad = nullptr;
+  const char *badend = nullptr;
   const char *begin = nullptr;
   const char *end = nullptr;
-  // The ratios are few and quickly read, so text measures them first.
-  for (const char *at = list;
-       f.kind == textformat && nextratio(at, begin, end);) {
-    readratio(begin, end, r, prime);
-    fillcells(table, r, cells);
+  const int64_t n = edoof(table);
+  // The ratios are few and quickly read, so every row is worked out first:
+  // one whose nearest step cannot be told leaves no table, and text
+  // measures them.
+  for (const char *at = list; nextitem(at, begin, end);) {
+    readinterval(begin, end, x, prime, bad, badend);
+    if (!ratiorowof(table, x, row)) {
+      std::snprintf(problem, problemsize,
+                    "the ratio '%.*s' lies too near a half step of %lld to "
+                    "tell its nearest step",
+                    static_cast<int>(std::min<ptrdiff_t>(end - begin, 64)),
+                    begin, static_cast<long long>(n));
+      return false;
+    }
+    if (f.kind != textformat) continue;
+    fillcells(table, x, row, cells);
     widencolumns(columns, ratiocolumncount, cells);
   }
-  const int64_t n = edoof(table);
+  columnwriter *writer =
+      static_cast<columnwriter *>(std::malloc(sizeof(columnwriter)));
+  if (writer == nullptr) return false;
   char caption[cellbytes];
   char *captionend = addtext(addinteger(addtext(caption, "Ratios in "), n),
                              n == 1 ? " equal step" : " equal steps");
@@ -170,9 +304,10 @@ bool writeratios(const tablesettings &table, const char *list, sink to) {
   startcolumns(*writer, f, to, caption, columns, ratiocolumncount, fields,
                "ratios");
   bool ok = true;
-  for (const char *at = list; ok && nextratio(at, begin, end);) {
-    readratio(begin, end, r, prime);
-    fillcells(table, r, cells);
+  for (const char *at = list; ok && nextitem(at, begin, end);) {
+    readinterval(begin, end, x, prime, bad, badend);
+    ratiorowof(table, x, row);
+    fillcells(table, x, row, cells);
     ok = putcolumns(*writer, cells);
   }
   ok = ok && finishcolumns(*writer);

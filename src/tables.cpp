@@ -38,8 +38,9 @@ bool writeedostable(const tablerequest &o, sink to, char *, int) {
   return writeedos(o.table, o.edos, to);
 }
 
-bool writeratiotable(const tablerequest &o, sink to, char *, int) {
-  return writeratios(o.table, o.ratios, to);
+bool writeratiotable(const tablerequest &o, sink to, char *problem,
+                     int problemsize) {
+  return writeratios(o.table, o.ratios, to, problem, problemsize);
 }
 
 bool writetemperamenttable(const tablerequest &o, sink to, char *problem,

@@ -188,8 +188,13 @@ bool sayterms(char *message, ratiostatus status, const char *what,
   if (status == zeroterm)
     return say(message, "the %s '%s' has a zero term", what, shown.text);
   if (status == termpast)
-    return say(message, "the %s '%s' has a term past 2^31 (2147483648)", what,
-               shown.text);
+    return say(message,
+               "the %s '%s' has a term past 2^63 - 1 (9223372036854775807)",
+               what, shown.text);
+  if (prime < 0)
+    return say(message,
+               "the %s '%s' has the factor %lld, whose primes are above 23",
+               what, shown.text, static_cast<long long>(-prime));
   return say(message, "the %s '%s' has the prime %lld, above 23", what,
              shown.text, static_cast<long long>(prime));
 }
@@ -199,86 +204,67 @@ bool readcomma(const char *begin, const char *end, int64_t *exponents,
   const size_t length = static_cast<size_t>(end - begin);
   const echo shown = echoof(begin, length);
   for (int p = 0; p < maxprimes; ++p) exponents[p] = 0;
-  static const char ket[] = "⟩";
-  const size_t ketlength = sizeof ket - 1;
-  if (begin != end && *begin == '[') {
-    const char *close = end;
-    if (end - begin >= 2 && end[-1] == '>')
-      close = end - 1;
-    else if (length > ketlength &&
-             std::memcmp(end - ketlength, ket, ketlength) == 0)
-      close = end - ketlength;
-    int count = 0;
-    for (const char *at = begin + 1; close != end;) {
-      while (at != close && (*at == ' ' || *at == ',')) ++at;
-      if (at == close) break;
-      const char *start = at;
-      while (at != close && *at != ' ' && *at != ',') ++at;
-      int64_t value = 0;
-      const numberstatus status =
-          parseinteger(start, at, -maxcommaexponent, maxcommaexponent, value);
-      if (status == outofrange)
-        return say(message, "the comma '%s' has the exponent %s, past %lld",
+  if (isexponents(begin, end)) {
+    const char *bad = nullptr;
+    const char *badend = nullptr;
+    switch (readexponents(begin, end, exponents, bad, badend)) {
+      case ratiook:
+        return true;
+      case termpast:
+        return say(message, "the comma '%s' has the exponent %s, past 64 bits",
                    shown.text,
-                   echoof(start, static_cast<size_t>(at - start)).text,
-                   static_cast<long long>(maxcommaexponent));
-      if (status != numberok) {
-        count = -1;
-        break;
-      }
-      if (count == maxprimes && value != 0)
+                   echoof(bad, static_cast<size_t>(badend - bad)).text);
+      case primepast:
         return say(message,
                    "the comma '%s' has an exponent for a prime above 23",
                    shown.text);
-      if (count < maxprimes) exponents[count] = value;
-      ++count;
-    }
-    if (close == end || count <= 0)
-      return say(message,
-                 "invalid comma '%s': a ratio such as 81/80, or the exponents "
-                 "of 2, 3, 5 and on, as in [-4 4 -1>",
-                 shown.text);
-  } else {
-    // A ratio below 1/1 is read the other way up.
-    givenratio r;
-    int64_t prime = 0;
-    const char *bar = begin;
-    while (bar != end && *bar != '/' && *bar != ':') ++bar;
-    ratiostatus status = readratio(begin, end, r, prime);
-    if (status == notabove1 && bar != end) {
-      // Both terms are read and below 2^31, so their digits but the leading
-      // zeros fit here, the other way up, and the parser allocates nothing.
-      char flipped[32];
-      const auto digits = [](char *at, const char *from, const char *to) {
-        while (from != to - 1 && *from == '0') ++from;
-        std::memcpy(at, from, static_cast<size_t>(to - from));
-        return at + (to - from);
-      };
-      char *at = digits(flipped, bar + 1, end);
-      *at++ = '/';
-      at = digits(at, begin, bar);
-      status = readratio(flipped, at, r, prime);
-    }
-    switch (status) {
-      case ratiook:
-        break;
       case notabove1:
         return say(message,
                    "the comma '%s' is 1/1, which every N sends to step 0",
                    shown.text);
-      case termpast:
-      case primepast:
-        return sayterms(message, status, "comma", begin, length, prime);
       default:
         return say(message,
-                   "invalid comma '%s': a ratio such as 81/80, or the "
-                   "exponents of 2, 3, 5 and on, as in [-4 4 -1>",
+                   "invalid comma '%s': a ratio such as 81/80, or the exponents "
+                   "of 2, 3, 5 and on, as in [-4 4 -1> or |-4 4 -1>",
                    shown.text);
     }
-    for (int p = 0; p < maxprimes; ++p) exponents[p] = r.exponents[p];
   }
-  for (int p = 0; p < maxprimes; ++p)
-    if (exponents[p] != 0) return true;
-  return say(message, "the comma '%s' is 1/1, which every N sends to step 0",
-             shown.text);
+  // A ratio below 1/1 is read the other way up.
+  givenratio r;
+  int64_t prime = 0;
+  const char *bar = begin;
+  while (bar != end && *bar != '/' && *bar != ':') ++bar;
+  ratiostatus status = readratio(begin, end, r, prime);
+  if (status == notabove1 && bar != end) {
+    // Both terms are read and below 2^63, so their digits but the leading
+    // zeros fit here, the other way up, and the parser allocates nothing.
+    char flipped[48];
+    const auto digits = [](char *at, const char *from, const char *to) {
+      while (from != to - 1 && *from == '0') ++from;
+      std::memcpy(at, from, static_cast<size_t>(to - from));
+      return at + (to - from);
+    };
+    char *at = digits(flipped, bar + 1, end);
+    *at++ = '/';
+    at = digits(at, begin, bar);
+    status = readratio(flipped, at, r, prime);
+  }
+  switch (status) {
+    case ratiook:
+      break;
+    case notabove1:
+      return say(message,
+                 "the comma '%s' is 1/1, which every N sends to step 0",
+                 shown.text);
+    case termpast:
+    case primepast:
+      return sayterms(message, status, "comma", begin, length, prime);
+    default:
+      return say(message,
+                 "invalid comma '%s': a ratio such as 81/80, or the "
+                 "exponents of 2, 3, 5 and on, as in [-4 4 -1> or |-4 4 -1>",
+                 shown.text);
+  }
+  for (int p = 0; p < maxprimes; ++p) exponents[p] = r.exponents[p];
+  return true;
 }

@@ -61,12 +61,10 @@ bool readval(const char *text, int64_t largest, valtext &v, char *message);
 bool sayterms(char *message, ratiostatus status, const char *what,
               const char *begin, size_t length, int64_t prime);
 
-// The largest exponent of a comma.
-const int64_t maxcommaexponent = 100000;
-
 // Reads a comma from `begin` to `end` into the exponents of the primes, 2
-// first: a ratio A/B either way up, or the exponents of the primes from 2 in
-// brackets, [-4 4 -1> or [-4 4 -1⟩, separated by spaces or commas.
+// first: a ratio A/B either way up, or the exponents of the primes from 2,
+// any that 64 bits hold, in brackets, [-4 4 -1> or [-4 4 -1⟩, or as a ket,
+// |-4 4 -1>, separated by spaces or commas.
 bool readcomma(const char *begin, const char *end, int64_t *exponents,
                char *message);
 

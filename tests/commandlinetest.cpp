@@ -104,13 +104,16 @@ TEST(CommandLine, MisuseIsStatusTwoWithAMessage) {
       {{"--val=17j"}, "the val '17j' has an unknown wart 'j'"},
       {{"--val=17pc"}, "the val '17pc' has an unknown wart 'p'"},
       {{"--val=17C"}, "the val '17C' has an unknown wart 'C'"},
-      {{"--val=0c"}, "the val '0c' needs an N from 1 to 2147483647"},
+      {{"--val=0c"}, "the val '0c' needs an N from 1 to 1000000000000"},
+      {{"--val=2147483648p"},
+       "the val '2147483648p' needs an N from 1 to 2147483647 for the step "
+       "table"},
       {{"--val=99999999999"}, "the val '99999999999' needs an N from 1"},
       {{"--val=17,27,40"},
        "the val '17,27,40' has 3 step counts; the limits "
        "need 6 (2 to 13)"},
       {{"-l", "3", "--val=17,27,40"}, "has 3 step counts; the limits need 2"},
-      {{"--val=0,27,40,48,59,63"}, "needs an N from 1 to 2147483647"},
+      {{"--val=0,27,40,48,59,63"}, "needs an N from 1 to 1000000000000"},
       {{"--val=17,,27,40,48,59,63"}, "is neither N with warts nor a list"},
       {{"--val=17,27,40,48,59,x"}, "is neither N with warts nor a list"},
       {{"--val=12,2147483648,28"},
@@ -200,9 +203,12 @@ TEST(CommandLine, MisuseIsStatusTwoWithAMessage) {
       {{"--steps=1..3", "-u", "12"}, "--unison adds step 0"},
       {{"--temperament", "--subgroups=2.3.5,2.3,2.3.5", "12"},
        "--subgroups lists the subgroup '2.3.5' twice"},
-      {{"--temperament", "--subgroups=2.4294967297", "12"},
-       "the element '4294967297' of the subgroup '2.4294967297' is out of "
+      {{"--temperament", "--subgroups=2.8589934592", "12"},
+       "the element '8589934592' of the subgroup '2.8589934592' is out of "
        "range"},
+      {{"--temperament", "--subgroups=2.4294967297", "12"},
+       "the element '4294967297' of the subgroup '2.4294967297' has the prime "
+       "641, above 23"},
       {{"--val=⟨12 19"}, "is not bracketed as a val is: < or ⟨"},
       {{"--harmonics", "--odd-limit=1", "12"},
        "invalid --odd-limit '1' for --harmonics: the harmonics are from 3"},

@@ -243,11 +243,27 @@ TEST(Ratios, EveryFaultOfARatioIsNamed) {
       {{"--ratio=6/6", "12"}, "the ratio '6/6' is not above 1/1"},
       {{"--ratio=0/3", "12"}, "the ratio '0/3' has a zero term"},
       {{"--ratio=3/0", "12"}, "the ratio '3/0' has a zero term"},
-      {{"--ratio=2147483649/2", "12"},
-       "the ratio '2147483649/2' has a term past 2^31 (2147483648)"},
+      {{"--ratio=9223372036854775808/2", "12"},
+       "the ratio '9223372036854775808/2' has a term past 2^63 - 1 "
+       "(9223372036854775807)"},
       {{"--ratio=99999999999999999999999/2", "12"},
-       "the ratio '99999999999999999999999/2' has a term past 2^31 "
-       "(2147483648)"},
+       "the ratio '99999999999999999999999/2' has a term past 2^63 - 1 "
+       "(9223372036854775807)"},
+      {{"--ratio=9223372036854775783/2", "12"},
+       "the ratio '9223372036854775783/2' has the factor 9223372036854775783, "
+       "whose primes are above 23"},
+      {{"--ratio=2147483649/2", "12"},
+       "the ratio '2147483649/2' has the prime 715827883, above 23"},
+      {{"--ratio=[-4 4 -1", "12"},
+       "invalid --ratio '[-4 4 -1': exponents of 2, 3, 5 and on are written "
+       "[-4 4 -1> or |-4 4 -1>"},
+      {{"--ratio=[4 -4 1>", "12"}, "the ratio '[4 -4 1>' is not above 1/1"},
+      {{"--ratio=[0 0>", "12"}, "the ratio '[0 0>' is not above 1/1"},
+      {{"--ratio=|1 2 3 4 5 6 7 8 9 1>", "12"},
+       "the ratio '|1 2 3 4 5 6 7 8 9 1>' has an exponent for a prime above 23"},
+      {{"--ratio=[1 9223372036854775808>", "12"},
+       "the ratio '[1 9223372036854775808>' has the exponent "
+       "9223372036854775808, past 64 bits"},
       {{"--ratio=29/16", "12"}, "the ratio '29/16' has the prime 29, above 23"},
       {{"--ratio=3/2, 31/29", "12"},
        "the ratio '31/29' has the prime 29, above 23"},

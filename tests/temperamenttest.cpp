@@ -508,6 +508,18 @@ TEST(Temperament, CommasAreTheSimplestBasisOfAllTheKernel) {
   }
 }
 
+// A val of counts needs those of the primes the subgroups use, and no more.
+TEST(Temperament, AValOfTheSubgroupsPrimesAlone) {
+  const std::string body =
+      command({"--temperament", "--subgroups=2.3,2.9", "-f", "csv", "12"}).out;
+  for (const char *val : {"--val=12,19", "--val=12,19,28,34,42,44"}) {
+    const outcome result = command(
+        {"--temperament", "--subgroups=2.3,2.9", "-f", "csv", val});
+    EXPECT_EQ(result.status, 0) << val << ": " << result.err;
+    EXPECT_EQ(result.out, body) << val;
+  }
+}
+
 TEST(Temperament, DefaultSubgroupsGoUpToTheHighestLimit) {
   const outcome byDefault = command({"--temperament", "-f", "csv", "12"});
   const outcome listed =
@@ -625,8 +637,12 @@ TEST(Temperament, FaultsOfASubgroupAreNamed) {
       {{"--temperament", "--subgroups=2.3,2.3.7,", "12"},
        "invalid subgroup '': its element '' is not"},
       {{"--temperament", "--val=12", "-l", "5", "--subgroups=2.7", "12"},
-       "the val maps the primes up to 5, so it maps no element of the "
-       "subgroup 2.7"},
+       "the val '12' maps the primes up to 5, not 7 of the element 7 of the "
+       "subgroup 2.7; raise --limits"},
+      {{"--temperament", "--val=12,19", "--subgroups=2.3.7/5"},
+       "the val '12,19' has 2 step counts; the subgroups need 4 (2 to 7)"},
+      {{"--temperament", "--val=12,19", "--subgroups=2.3,2.9.5"},
+       "the val '12,19' has 2 step counts; the subgroups need 3 (2 to 5)"},
       {{"--temperament", "-c", "12"},
        "--cents means nothing to the temperament table"},
       {{"--temperament", "--edos=1..9"},
@@ -662,8 +678,10 @@ TEST(Tempers, FaultsOfACommaAreNamed) {
       {"[-4 4 x>", "invalid comma '[-4 4 x>'"},
       {"[]", "invalid comma '[]'"},
       {"[0 0 0 0 0 0 0 0 0 1>", "an exponent for a prime above 23"},
-      {"[100001 -5>", "the comma '[100001 -5>' has the exponent 100001"},
-      {"4294967296/4294967295", "has a term past 2^31"},
+      {"[1 -9223372036854775809>",
+       "the comma '[1 -9223372036854775809>' has the exponent "
+       "-9223372036854775809, past 64 bits"},
+      {"9223372036854775808/4294967295", "has a term past 2^63 - 1"},
       {"81/80,,126/125", "invalid comma ''"},
   };
   for (const known &k : cases) {
@@ -686,13 +704,55 @@ TEST(Tempers, EveryWayOfWritingACommaIsTheSame) {
   EXPECT_NE(expected.find("\n105,"), std::string::npos);
   for (const char *commas :
        {"80/81,125/126", "0080/00081,125:0126", "81:80,[1 2 -3 1>",
-        "[-4 4 -1>,[1 2 -3 1⟩", " [-4, 4, -1> , 126/125 "}) {
+        "[-4 4 -1>,[1 2 -3 1⟩", " [-4, 4, -1> , 126/125 ",
+        "|-4 4 -1>,|1 2 -3 1⟩", "|-4,4,-1⟩,[2 4 -6 2>"}) {
     const std::string out =
         command(
             {"--edos=1..200", std::string("--tempers=") + commas, "-f", "csv"})
             .out;
     EXPECT_EQ(out.substr(out.find('\n')), expected.substr(expected.find('\n')))
         << commas;
+  }
+}
+
+// Each comma of the table of what N tempers, read back: --tempers finds N
+// among the N that temper it out, and --ratio puts it on step 0 of N's
+// closest counts, whatever the size of its terms and exponents.
+TEST(Tempers, EveryCommaTheTableWritesIsReadBack) {
+  for (const char *n : {"12", "323", "612", "1848", "2147483647",
+                        "1000000000000"}) {
+    const std::string table =
+        command({"--temperament", "-l", "23", "-f", "tsv", n}).out;
+    std::vector<std::string> commas;
+    for (size_t line = table.find('\n'); line + 1 < table.size();
+         line = table.find('\n', line + 1)) {
+      const size_t from = table.find('\t', line) + 1;
+      const std::string cell = table.substr(from, table.find('\t', from) - from);
+      for (size_t at = 0; at < cell.size();) {
+        // The commas of a cell are separated by a space; a comma written as
+        // exponents has spaces of its own, up to its ⟩.
+        size_t end = cell[at] == '[' ? cell.find("⟩", at) + 3 : cell.find(' ', at);
+        if (end == std::string::npos) end = cell.size();
+        commas.push_back(cell.substr(at, end - at));
+        at = end + 1;
+      }
+    }
+    ASSERT_GT(commas.size(), 30u) << n;
+    for (const std::string &c : commas) {
+      const std::string edos = std::string("--edos=") + n + ".." + n;
+      const outcome tempers =
+          command({edos, "--tempers=" + c, "-f", "csv"});
+      EXPECT_EQ(tempers.status, 0) << c << ": " << tempers.err;
+      EXPECT_NE(tempers.out.find(std::string("\n") + n + ","),
+                std::string::npos)
+          << n << " " << c;
+      const outcome ratio = command({"--ratio=" + c, std::string("--val=") + n +
+                                         "p", "-l", "23", "-f", "csv"});
+      EXPECT_EQ(ratio.status, 0) << c << ": " << ratio.err;
+      const std::string row = ratio.out.substr(ratio.out.find('\n') + 1);
+      EXPECT_EQ(row.substr(row.find(',', row.find(',') + 1) + 1, 2), "0,")
+          << n << " " << c << ": " << row;
+    }
   }
 }
 
