@@ -14,8 +14,8 @@
 // the one for the processor it runs on is taken as it starts. That is
 // GCC's way; the choice is made while the program is loaded, before
 // ThreadSanitizer's runtime is up, so a build for it has the one engine.
-#if defined(__x86_64__) && !defined(__EMSCRIPTEN__) && \
-    !defined(__clang__) && !defined(__SANITIZE_THREAD__)
+#if defined(__x86_64__) && !defined(__EMSCRIPTEN__) && !defined(__clang__) && \
+    !defined(__SANITIZE_THREAD__)
 #define EDORATIOS_WIDE [[gnu::target_clones("avx2", "default")]]
 #else
 #define EDORATIOS_WIDE

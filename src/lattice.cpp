@@ -8,7 +8,6 @@ namespace {
 
 typedef int64_t vector[maxelements];
 
-
 // a -= q b, false where a number would leave 64 bits.
 bool subtractmultiple(vector a, const vector b, int64_t q, int k) {
   for (int i = 0; i < k; ++i) {
@@ -132,7 +131,6 @@ bool determinant(signedwide m[][maxelements], int n, signedwide &det) {
   return true;
 }
 
-
 signedwide widegcd(signedwide a, signedwide b) {
   if (a < 0) a = -a;
   if (b < 0) b = -b;
@@ -169,17 +167,17 @@ bool dotof(const int64_t *x, const int64_t *y, int k, int64_t &dot) {
 struct columnwork {
   int width;
   int count;
-  vector columns[maxelements];   // the unimodular matrix, a column each
-  vector inverse[maxelements];   // its inverse, a row each
-  vector images[maxelements];    // rows x columns: images[r][column]
+  vector columns[maxelements];  // the unimodular matrix, a column each
+  vector inverse[maxelements];  // its inverse, a row each
+  vector images[maxelements];   // rows x columns: images[r][column]
   bool skip[maxelements];
 };
 
 bool eliminate(columnwork &w, int row, int &pivot) {
   int64_t *counts = w.images[row];
   for (int i = 0; i < w.width; ++i)
-    if (!w.skip[i] && (counts[i] <= -(int64_t{1} << 62) ||
-                       counts[i] >= int64_t{1} << 62))
+    if (!w.skip[i] &&
+        (counts[i] <= -(int64_t{1} << 62) || counts[i] >= int64_t{1} << 62))
       return false;
   for (;;) {
     pivot = -1;
@@ -200,8 +198,7 @@ bool eliminate(columnwork &w, int row, int &pivot) {
       for (int r = 0; r < w.count; ++r) {
         int64_t product = 0;
         if (__builtin_mul_overflow(q, w.images[r][pivot], &product) ||
-            __builtin_sub_overflow(w.images[r][i], product,
-                                   &w.images[r][i]))
+            __builtin_sub_overflow(w.images[r][i], product, &w.images[r][i]))
           return false;
       }
       if (!subtractmultiple(w.columns[i], w.columns[pivot], q, w.width) ||
@@ -218,8 +215,7 @@ void startwork(columnwork &w, const latticerow *rows, int count, int width) {
   w.count = count;
   for (int i = 0; i < width; ++i) {
     w.skip[i] = false;
-    for (int j = 0; j < width; ++j)
-      w.columns[i][j] = w.inverse[i][j] = i == j;
+    for (int j = 0; j < width; ++j) w.columns[i][j] = w.inverse[i][j] = i == j;
   }
   for (int r = 0; r < count; ++r)
     for (int i = 0; i < width; ++i) w.images[r][i] = rows[r][i];
@@ -266,8 +262,7 @@ bool nextsubset(int &mask, int count, int k) {
 }
 
 // The determinant of the columns of `mask` of `count` rows.
-bool minorof(const vector *rows, int count, int k, int mask,
-             signedwide &det) {
+bool minorof(const vector *rows, int count, int k, int mask, signedwide &det) {
   signedwide m[maxelements][maxelements];
   for (int r = 0; r < count; ++r)
     for (int i = 0, c = 0; i < k; ++i)
@@ -376,11 +371,13 @@ void startenumeration(enumeration &e, const latticebasis &basis,
   long double star[maxelements][maxprimes];
   long double t[maxprimes];
   weighted(offset, h, t);
-  for (int p = 0; p < maxprimes; ++p) e.sums[e.m][p] = static_cast<double>(t[p]);
+  for (int p = 0; p < maxprimes; ++p)
+    e.sums[e.m][p] = static_cast<double>(t[p]);
   for (int i = 0; i < e.m; ++i) {
     long double r[maxprimes];
     weighted(basis.vectors[i], h, r);
-    for (int p = 0; p < maxprimes; ++p) e.rows[i][p] = static_cast<double>(r[p]);
+    for (int p = 0; p < maxprimes; ++p)
+      e.rows[i][p] = static_cast<double>(r[p]);
     for (int p = 0; p < maxprimes; ++p) star[i][p] = r[p];
     for (int j = 0; j < i; ++j) {
       long double dot = 0;
@@ -418,8 +415,7 @@ bool enumerate(enumeration &e, int level, double partial) {
   bool updone = false;
   bool downdone = top && down < 0;
   while (!updone || !downdone) {
-    const bool takeup =
-        downdone || (!updone && up - centre <= centre - down);
+    const bool takeup = downdone || (!updone && up - centre <= centre - down);
     const int64_t x = takeup ? up : down;
     const double off = static_cast<double>(x) - centre;
     const double here = partial + e.length[level] * off * off;
@@ -589,7 +585,6 @@ int rankof(const latticerow *rows, int count, int k) {
   return rank;
 }
 
-
 latticestatus kernelbasis(const latticerow *rows, int count, int k,
                           const gram &g, latticebasis &basis) {
   // One row at a time: the kernel so far, mapped by the next row, and the
@@ -710,8 +705,7 @@ latticestatus hermiteform(latticerow *rows, int count, int k) {
       for (int r = 0; r < at; ++r) {
         int64_t q = rows[r][c] / rows[at][c];
         if (rows[r][c] % rows[at][c] < 0) --q;
-        if (!subtractmultiple(rows[r], rows[at], q, k))
-          return latticeoverflow;
+        if (!subtractmultiple(rows[r], rows[at], q, k)) return latticeoverflow;
       }
       ++at;
       break;
@@ -722,8 +716,8 @@ latticestatus hermiteform(latticerow *rows, int count, int k) {
 
 latticestatus saturatedmapping(const latticebasis &commas, int k,
                                latticebasis &mapping) {
-  const latticestatus status = kernelbasis(commas.vectors, commas.count, k,
-                                           identitygram(), mapping);
+  const latticestatus status =
+      kernelbasis(commas.vectors, commas.count, k, identitygram(), mapping);
   if (status != latticeok) return status;
   return hermiteform(mapping.vectors, mapping.count, k);
 }
@@ -744,7 +738,8 @@ latticestatus preimagesof(const latticerow *rows, int count, int k,
     int64_t y[maxelements];
     for (int t = 0; t < count; ++t) {
       signedwide sum = t == j ? 1 : 0;
-      for (int s = 0; s < t; ++s) sum -= signedwide{w.images[t][pivots[s]]} * y[s];
+      for (int s = 0; s < t; ++s)
+        sum -= signedwide{w.images[t][pivots[s]]} * y[s];
       sum *= w.images[t][pivots[t]];
       if (sum > INT64_MAX || sum < INT64_MIN) return latticeoverflow;
       y[t] = static_cast<int64_t>(sum);

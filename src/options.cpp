@@ -193,18 +193,18 @@ bool parseratios(const char *text, options &o) {
           return misused(o, "the ratio '%s' has the exponent %s, past 64 bits",
                          echoof(begin, length).text,
                          echoof(bad, static_cast<size_t>(badend - bad)).text);
-        return fault(o, sayterms(o.message, status, "ratio", begin, length,
-                                 prime));
+        return fault(
+            o, sayterms(o.message, status, "ratio", begin, length, prime));
       case primepast:
         if (exponents)
           return misused(o,
                          "the ratio '%s' has an exponent for a prime above 23",
                          echoof(begin, length).text);
-        return fault(o, sayterms(o.message, status, "ratio", begin, length,
-                                 prime));
+        return fault(
+            o, sayterms(o.message, status, "ratio", begin, length, prime));
       case zeroterm:
-        return fault(o, sayterms(o.message, status, "ratio", begin, length,
-                                 prime));
+        return fault(
+            o, sayterms(o.message, status, "ratio", begin, length, prime));
     }
   }
   o.request.ratios = text;

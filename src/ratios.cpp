@@ -67,8 +67,8 @@ bool ratiorowof(const tablesettings &table, const interval &x, ratiorow &row) {
   // Each is the exact value rounded once, as from the fraction itself.
   row.nearest = nearest.nearest;
   row.size = static_cast<long double>(nearest.nearest) + nearest.offset;
-  row.valerror = static_cast<long double>(row.valstep - nearest.nearest) -
-                 nearest.offset;
+  row.valerror =
+      static_cast<long double>(row.valstep - nearest.nearest) - nearest.offset;
   row.nearesterror = -nearest.offset;
   if (x.hasterms) {
     int64_t a = x.numerator;
@@ -156,9 +156,8 @@ ratiostatus readratio(const char *text, const char *end, givenratio &r,
   return primepast;
 }
 
-ratiostatus readexponents(const char *text, const char *end,
-                          int64_t *exponents, const char *&bad,
-                          const char *&badend) {
+ratiostatus readexponents(const char *text, const char *end, int64_t *exponents,
+                          const char *&bad, const char *&badend) {
   for (int p = 0; p < maxprimes; ++p) exponents[p] = 0;
   static const char ket[] = "⟩";
   const size_t ketlength = sizeof ket - 1;

@@ -33,9 +33,8 @@ ratiostatus readratio(const char *text, const char *end, givenratio &r,
 // |-4 4 -1>, closed by > or ⟩ and separated by spaces or commas. termpast
 // is an exponent past 64 bits, which `bad` and `badend` then hold;
 // primepast an exponent for a prime above 23; notabove1 all of them 0.
-ratiostatus readexponents(const char *text, const char *end,
-                          int64_t *exponents, const char *&bad,
-                          const char *&badend);
+ratiostatus readexponents(const char *text, const char *end, int64_t *exponents,
+                          const char *&bad, const char *&badend);
 
 // An interval asked for: its exponents of the primes, and its terms where
 // both are below 2^63.
@@ -50,8 +49,7 @@ struct interval {
 // an interval; notabove1 for exponents of an interval not above 1/1, and
 // also where it lies too near 1/1 to tell.
 ratiostatus readinterval(const char *text, const char *end, interval &x,
-                         int64_t &prime, const char *&bad,
-                         const char *&badend);
+                         int64_t &prime, const char *&bad, const char *&badend);
 
 // Whether the text is written as exponents rather than as a ratio.
 inline bool isexponents(const char *text, const char *end) {

@@ -305,8 +305,8 @@ subgroupval valof(const subgroup &s, int64_t n, const mapping *val) {
       for (int p = 0; p < maxprimes; ++p)
         v.counts[i] += e.exponents[p] * val->steps[p];
     }
-    v.errors[i] =
-        static_cast<long double>(v.counts[i] - nearest.nearest) - nearest.offset;
+    v.errors[i] = static_cast<long double>(v.counts[i] - nearest.nearest) -
+                  nearest.offset;
   }
   return v;
 }
@@ -357,7 +357,9 @@ char *addcomma(char *at, const comma &c, int k, bool json, bool exponents) {
   if (json && !exponents) at = addtext(at, "\"");
   at = addtext(at, "[");
   for (int i = 0; i < k; ++i)
-    at = addnumber(addtext(at, i == 0 ? "" : json && exponents ? "," : " "),
+    at = addnumber(addtext(at, i == 0              ? ""
+                               : json && exponents ? ","
+                                                   : " "),
                    c.elements[i]);
   return addtext(at, json && exponents ? "]" : json ? "⟩\"" : "⟩");
 }

@@ -115,7 +115,8 @@ void fillcells(const tablesettings &table, const subgroup &s,
   } else if (row.contorsion > 1) {
     addcontorsion(mapping, s, row);
   }
-  const long double relative = row.tuning.error * static_cast<long double>(n) / 12;
+  const long double relative =
+      row.tuning.error * static_cast<long double>(n) / 12;
   if (json) {
     realcell(rest[1], row.tuning.stretch);
     realcell(rest[2], row.tuning.error);
@@ -128,8 +129,8 @@ void fillcells(const tablesettings &table, const subgroup &s,
     return table.decimalsgiven ? table.decimals
                                : decimalsfor(value, 4, defaultdecimals);
   };
-  const int percent = table.decimalsgiven ? table.decimals
-                                          : decimalsfor(relative, 3, 0);
+  const int percent =
+      table.decimalsgiven ? table.decimals : decimalsfor(relative, 3, 0);
   decimalcell(rest[1], row.tuning.stretch, cents(row.tuning.stretch),
               f.errors.plus);
   decimalcell(rest[2], row.tuning.error, cents(row.tuning.error), false);
@@ -140,8 +141,7 @@ void fillcells(const tablesettings &table, const subgroup &s,
 char *addvaltext(char *at, const tablesettings &table) {
   const int count = primecountof(table.scope);
   char name[64];
-  const bool named =
-      valname(edoof(table), table.val, count, name, sizeof name);
+  const bool named = valname(edoof(table), table.val, count, name, sizeof name);
   const bool closest = named && name[std::strspn(name, "0123456789")] == 0;
   at = addtext(at, " under the val ");
   if (named && !closest) at = addtext(addtext(at, name), " ");

@@ -223,10 +223,11 @@ bool readcomma(const char *begin, const char *end, int64_t *exponents,
                    "the comma '%s' is 1/1, which every N sends to step 0",
                    shown.text);
       default:
-        return say(message,
-                   "invalid comma '%s': a ratio such as 81/80, or the exponents "
-                   "of 2, 3, 5 and on, as in [-4 4 -1> or |-4 4 -1>",
-                   shown.text);
+        return say(
+            message,
+            "invalid comma '%s': a ratio such as 81/80, or the exponents "
+            "of 2, 3, 5 and on, as in [-4 4 -1> or |-4 4 -1>",
+            shown.text);
     }
   }
   // A ratio below 1/1 is read the other way up.

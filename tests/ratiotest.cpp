@@ -260,7 +260,8 @@ TEST(Ratios, EveryFaultOfARatioIsNamed) {
       {{"--ratio=[4 -4 1>", "12"}, "the ratio '[4 -4 1>' is not above 1/1"},
       {{"--ratio=[0 0>", "12"}, "the ratio '[0 0>' is not above 1/1"},
       {{"--ratio=|1 2 3 4 5 6 7 8 9 1>", "12"},
-       "the ratio '|1 2 3 4 5 6 7 8 9 1>' has an exponent for a prime above 23"},
+       "the ratio '|1 2 3 4 5 6 7 8 9 1>' has an exponent for a prime above "
+       "23"},
       {{"--ratio=[1 9223372036854775808>", "12"},
        "the ratio '[1 9223372036854775808>' has the exponent "
        "9223372036854775808, past 64 bits"},

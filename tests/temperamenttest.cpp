@@ -513,8 +513,8 @@ TEST(Temperament, AValOfTheSubgroupsPrimesAlone) {
   const std::string body =
       command({"--temperament", "--subgroups=2.3,2.9", "-f", "csv", "12"}).out;
   for (const char *val : {"--val=12,19", "--val=12,19,28,34,42,44"}) {
-    const outcome result = command(
-        {"--temperament", "--subgroups=2.3,2.9", "-f", "csv", val});
+    const outcome result =
+        command({"--temperament", "--subgroups=2.3,2.9", "-f", "csv", val});
     EXPECT_EQ(result.status, 0) << val << ": " << result.err;
     EXPECT_EQ(result.out, body) << val;
   }
@@ -589,7 +589,8 @@ TEST(Lattice, KernelOfRandomMapsIsWholeAndReduced) {
       for (int i = 0; i < k; ++i) v[i] = basis.vectors[a][i];
       for (int b = 0; b < a; ++b) {
         quad dot = 0;
-        for (int i = 0; i < k; ++i) dot += quad(basis.vectors[a][i]) * star[b][i];
+        for (int i = 0; i < k; ++i)
+          dot += quad(basis.vectors[a][i]) * star[b][i];
         const quad mu = dot / lengths[b];
         for (int i = 0; i < k; ++i) v[i] -= mu * star[b][i];
         if (b == a - 1) lastmu = mu;
@@ -719,19 +720,21 @@ TEST(Tempers, EveryWayOfWritingACommaIsTheSame) {
 // among the N that temper it out, and --ratio puts it on step 0 of N's
 // closest counts, whatever the size of its terms and exponents.
 TEST(Tempers, EveryCommaTheTableWritesIsReadBack) {
-  for (const char *n : {"12", "323", "612", "1848", "2147483647",
-                        "1000000000000"}) {
+  for (const char *n :
+       {"12", "323", "612", "1848", "2147483647", "1000000000000"}) {
     const std::string table =
         command({"--temperament", "-l", "23", "-f", "tsv", n}).out;
     std::vector<std::string> commas;
     for (size_t line = table.find('\n'); line + 1 < table.size();
          line = table.find('\n', line + 1)) {
       const size_t from = table.find('\t', line) + 1;
-      const std::string cell = table.substr(from, table.find('\t', from) - from);
+      const std::string cell =
+          table.substr(from, table.find('\t', from) - from);
       for (size_t at = 0; at < cell.size();) {
         // The commas of a cell are separated by a space; a comma written as
         // exponents has spaces of its own, up to its ⟩.
-        size_t end = cell[at] == '[' ? cell.find("⟩", at) + 3 : cell.find(' ', at);
+        size_t end =
+            cell[at] == '[' ? cell.find("⟩", at) + 3 : cell.find(' ', at);
         if (end == std::string::npos) end = cell.size();
         commas.push_back(cell.substr(at, end - at));
         at = end + 1;
@@ -740,14 +743,14 @@ TEST(Tempers, EveryCommaTheTableWritesIsReadBack) {
     ASSERT_GT(commas.size(), 30u) << n;
     for (const std::string &c : commas) {
       const std::string edos = std::string("--edos=") + n + ".." + n;
-      const outcome tempers =
-          command({edos, "--tempers=" + c, "-f", "csv"});
+      const outcome tempers = command({edos, "--tempers=" + c, "-f", "csv"});
       EXPECT_EQ(tempers.status, 0) << c << ": " << tempers.err;
       EXPECT_NE(tempers.out.find(std::string("\n") + n + ","),
                 std::string::npos)
           << n << " " << c;
-      const outcome ratio = command({"--ratio=" + c, std::string("--val=") + n +
-                                         "p", "-l", "23", "-f", "csv"});
+      const outcome ratio =
+          command({"--ratio=" + c, std::string("--val=") + n + "p", "-l", "23",
+                   "-f", "csv"});
       EXPECT_EQ(ratio.status, 0) << c << ": " << ratio.err;
       const std::string row = ratio.out.substr(ratio.out.find('\n') + 1);
       EXPECT_EQ(row.substr(row.find(',', row.find(',') + 1) + 1, 2), "0,")
