@@ -15,19 +15,23 @@ bool sendcolumns(columnwriter &w) {
   return !w.failed;
 }
 
-// Adds the text, sending the buffer out first when it would not fit: a
-// piece or a cell is always far smaller than the buffer.
+// Adds the text, sending the buffer out first when it would not fit; a
+// cell longer than the buffer goes out from where it is.
 void add(columnwriter &w, const char *text, size_t length) {
   if (w.out.at + length > w.buffer + sizeof w.buffer) sendcolumns(w);
+  if (length > sizeof w.buffer) {
+    if (!w.failed && !w.out.to.write(w.out.to.context, text, length))
+      w.failed = true;
+    return;
+  }
   std::memcpy(w.out.at, text, length);
   w.out.at += length;
 }
 
 void add(columnwriter &w, const char *text) { add(w, text, std::strlen(text)); }
 
-// A cell is cut at cellbytes, NUL or not.
 void addcell(columnwriter &w, const char *cell) {
-  add(w, cell, strnlen(cell, cellbytes));
+  add(w, cell, std::strlen(cell));
 }
 
 void addspaces(columnwriter &w, int count) {
@@ -38,10 +42,14 @@ void addspaces(columnwriter &w, int count) {
 // A line of text: each cell padded to its column, numbers before their
 // digits and words after, two spaces apart, and none after the last.
 void addtextline(columnwriter &w, const char *const *cells) {
-  for (int i = 0; i < w.count; ++i) {
-    const size_t length = strnlen(cells[i], cellbytes);
+  // Nothing follows the last cell that is not empty.
+  int count = w.count;
+  while (count > 1 && *cells[count - 1] == '\0' && !w.columns[count - 1].number)
+    --count;
+  for (int i = 0; i < count; ++i) {
+    const size_t length = std::strlen(cells[i]);
     const int pad = w.columns[i].width - textwidth(cells[i], length);
-    const bool last = i + 1 == w.count;
+    const bool last = i + 1 == count;
     if (i > 0) add(w, "  ");
     if (w.columns[i].number) addspaces(w, pad);
     add(w, cells[i], length);
@@ -130,6 +138,12 @@ void widencolumns(column *columns, int count, const char (*cells)[cellbytes]) {
 }
 
 bool putcolumns(columnwriter &w, const char (*cells)[cellbytes]) {
+  const char *row[maxcolumns];
+  for (int i = 0; i < w.count; ++i) row[i] = cells[i];
+  return putcells(w, row);
+}
+
+bool putcells(columnwriter &w, const char *const *cells) {
   const format &f = *w.form;
   if (isjson(w)) {
     add(w, w.firstrow ? "\n{" : ",\n{");
@@ -145,9 +159,7 @@ bool putcolumns(columnwriter &w, const char (*cells)[cellbytes]) {
     }
     add(w, "}");
   } else if (f.kind == textformat) {
-    const char *line[maxcolumns];
-    for (int i = 0; i < w.count; ++i) line[i] = cells[i];
-    addtextline(w, line);
+    addtextline(w, cells);
   } else {
     add(w, w.firstrow ? f.row.first : f.row.later);
     for (int i = 0; i < w.count; ++i) {

@@ -67,6 +67,10 @@ void widencolumns(column *columns, int count, const char (*cells)[cellbytes]);
 // Writes a row of `count` cells; false if writing failed.
 bool putcolumns(columnwriter &w, const char (*cells)[cellbytes]);
 
+// The same of cells of any length, where a row may have one past
+// cellbytes.
+bool putcells(columnwriter &w, const char *const *cells);
+
 // Where a table has no rows, a note that says why, for a person to read:
 // a line of its own in text, a row in Markdown and MediaWiki, nothing where
 // a program reads the table; false if writing failed.

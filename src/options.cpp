@@ -49,7 +49,8 @@ bool parsen(const char *text, options &o) {
 // The step table takes any N an int holds, as it always has; the other
 // tables of one N, from 1 to the largest N of a search over N.
 bool ninrange(options &o) {
-  if (!o.hasn || o.ntext == nullptr || o.request.kind == edostable) return true;
+  if (!o.hasn || o.ntext == nullptr || !tablekinds[o.request.kind].ofn)
+    return true;
   if (!tablekinds[o.request.kind].needsn) {
     if (o.n < INT32_MIN || o.n > INT32_MAX)
       return misused(o, "'%s' is out of range (-2147483648 to 2147483647)",
@@ -88,11 +89,11 @@ bool parselimits(const char *text, options &o) {
 
 // A whole number from 1 to `high` for the option `name`.
 bool parsebounded(const char *text, options &o, const char *name, int32_t high,
-                  int32_t &value) {
+                  int32_t &value, int32_t low = 1) {
   int64_t parsed = 0;
-  if (parseinteger(text, 1, high, parsed) != numberok)
-    return misused(o, "invalid --%s '%s': a whole number from 1 to %d", name,
-                   echoof(text).text, high);
+  if (parseinteger(text, low, high, parsed) != numberok)
+    return misused(o, "invalid --%s '%s': a whole number from %d to %d", name,
+                   echoof(text).text, low, high);
   value = static_cast<int32_t>(parsed);
   return true;
 }
@@ -144,6 +145,37 @@ bool applyval(const valtext &v, options &o) {
   o.n = v.n;
   o.hasn = true;
   o.hasval = true;
+  return true;
+}
+
+// The second val of a join, once the limits are known: M's counts of the
+// primes where it has warts or is given in full, which must map every
+// element of the subgroups; else each element's nearest count.
+bool applyjoin(const valtext &v, options &o) {
+  joinsettings &join = o.request.join;
+  const temperamentsettings &rows = o.request.temperament;
+  const int highest = primecountof(o.request.table.scope) - 1;
+  join.m = v.n;
+  join.secondtext = v.text;
+  bool warted = false;
+  for (int p = 0; p < maxprimes; ++p) warted = warted || v.warts[p] > 0;
+  const size_t length = std::strlen(v.text);
+  join.mapped = !v.haswarts || warted || v.text[length - 1] == 'p';
+  if (!join.mapped) return true;
+  int mapped = v.haswarts ? highest + 1 : std::min(v.count, maxprimes);
+  for (int p = 0; p < maxprimes; ++p)
+    join.second.steps[p] = p >= mapped  ? 0
+                           : v.haswarts ? wartedsteps(v.n, p, v.warts[p])
+                                        : v.steps[p];
+  for (int r = 0; r < rows.count; ++r)
+    if (primesused(rows.subgroups[r]) > mapped) {
+      char text[cellbytes];
+      subgrouptext(text, rows.subgroups[r]);
+      return misused(o,
+                     "--join=%s maps the primes up to %d, not those of the "
+                     "subgroup %s",
+                     echoof(v.text).text, primes[mapped - 1], text);
+    }
   return true;
 }
 
@@ -386,18 +418,18 @@ bool harmonicrows(options &o, bool oddlimit, bool hasval) {
   return true;
 }
 
-// Without --subgroups, the prime-limit subgroups from 2.3 up to the highest
-// limit. Under a val, each element may have only the primes it maps: a val
-// of counts for --subgroups needs counts for the primes they use, which are
-// then the limits, and a val in warts maps the primes up to the highest
-// limit.
-bool subgrouprows(options &o, bool listed, const valtext *val) {
+// Without --subgroups, the prime-limit subgroups from 2.3 (or the `first`
+// prime) up to the highest limit. Under a val, each element may have only the
+// primes it maps: a val of counts for --subgroups needs counts for the primes
+// they use, which are then the limits, and a val in warts maps the primes up to
+// the highest limit.
+bool subgrouprows(options &o, bool listed, const valtext *val, int first) {
   temperamentsettings &rows = o.request.temperament;
   searchscope &scope = o.request.table.scope;
   rows.byval = val != nullptr;
   if (!listed) {
     rows.count = 0;
-    for (int count = 2; count <= primecountof(scope); ++count)
+    for (int count = first; count <= primecountof(scope); ++count)
       rows.subgroups[rows.count++] = primesubgroup(count);
   }
   if (val == nullptr) return true;
@@ -446,6 +478,8 @@ bool fitstable(options &o, const bool *given, const valtext *val) {
   for (int kind = 0; kind < tablekindcount; ++kind) {
     const char *option = tablekinds[kind].option;
     if (option == nullptr || !given[optionnamed(option)]) continue;
+    // The best temperaments of a range are of the range of --edos.
+    if (kind == edostable && given[joinsoption]) continue;
     if (asked >= 0)
       return misused(o, "--%s and --%s are two tables; ask for one at a time",
                      tablekinds[asked].option, option);
@@ -456,12 +490,26 @@ bool fitstable(options &o, const bool *given, const valtext *val) {
   if (!given[formatoption])
     o.request.table.form = &formats[formatindex(kind.defaultformat)];
   for (int id = 0; id < optioncount; ++id) {
-    const unsigned tables = optiontable[id].tables;
+    unsigned tables = optiontable[id].tables;
     if (!given[id] || (tables & (1u << o.request.kind)) != 0) continue;
-    for (int other = 1; other < tablekindcount; ++other)
-      if (tables == 1u << other)
-        return misused(o, "--%s needs --%s", optiontable[id].name,
-                       tablekinds[other].option);
+    // An option of tables none of which is the step table needs one of
+    // their options; --joins is of the range of --edos, which it needs too.
+    if ((tables & forsteps) == 0) {
+      if (tables & foredos) tables &= ~static_cast<unsigned>(forjoins);
+      char needed[256] = "";
+      const int count = __builtin_popcount(tables);
+      for (int other = 1, listed = 0; other < tablekindcount; ++other) {
+        if (!(tables & (1u << other))) continue;
+        const char *between = listed == 0           ? ""
+                              : listed + 1 == count ? " or "
+                                                    : ", ";
+        std::snprintf(needed + std::strlen(needed),
+                      sizeof needed - std::strlen(needed), "%s--%s", between,
+                      tablekinds[other].option);
+        ++listed;
+      }
+      return misused(o, "--%s needs %s", optiontable[id].name, needed);
+    }
     return misused(o, "--%s means nothing to the %s", optiontable[id].name,
                    kind.name);
   }
@@ -479,10 +527,32 @@ bool fitstable(options &o, const bool *given, const valtext *val) {
                        "--edos takes no N: FIRST..LAST are the N of its rows");
       if (o.request.edos.jobs == 0) o.request.edos.jobs = availablecores();
       return true;
+    case joinstable:
+      if (!given[edosoption])
+        return misused(o, "--joins needs --edos=FIRST..LAST, the N it joins");
+      if (o.hasn)
+        return misused(o, "--joins takes no N: it joins the N of --edos");
+      if (given[subgroupsoption] && o.request.temperament.count != 1)
+        return misused(o, "--joins takes one subgroup, not %d",
+                       o.request.temperament.count);
+      if (o.request.edos.jobs == 0) o.request.edos.jobs = availablecores();
+      if (!given[subgroupsoption]) {
+        o.request.temperament.count = 1;
+        o.request.temperament.subgroups[0] =
+            primesubgroup(primecountof(o.request.table.scope));
+      }
+      return true;
+    case mostable:
+      if (o.hasn && o.n > INT32_MAX)
+        return misused(o, "'%s' is out of range for the %s (1 to 2147483647)",
+                       echoof(o.ntext).text, kind.name);
+      return true;
+    case jointable:
+      return subgrouprows(o, given[subgroupsoption], val, 3);
     case harmonicstable:
       return harmonicrows(o, given[oddlimitoption], hasval);
     case temperamenttable:
-      return subgrouprows(o, given[subgroupsoption], val);
+      return subgrouprows(o, given[subgroupsoption], val, 2);
     case tablekindcount:
       break;
   }
@@ -529,7 +599,7 @@ bool stepsofn(options &o) {
 }
 
 bool completesettings(options &o, std::istream &in) {
-  if (o.request.kind == edostable) return true;
+  if (!tablekinds[o.request.kind].ofn) return true;
   if (!o.hasn) {
     int32_t n = 0;
     if (!readn(in, n)) return false;
@@ -557,6 +627,8 @@ options parseoptions(int argc, char **argv) {
   o.request.table.form = &formats[0];
   o.request.table.decimals = defaultdecimals;
   o.request.table.scope = defaultscope();
+  o.request.join.maxnotes = defaultmaxnotes;
+  o.request.join.best = defaultbest;
   // getopt names the program after argv[0] in its messages: let that be
   // the tool's name, whatever path it was started by.
   if (argc > 0) argv[0] = programname;
@@ -565,9 +637,9 @@ options parseoptions(int argc, char **argv) {
   char *letters = shortoptions;
   for (int i = 0; i < optioncount; ++i) {
     const optioninfo &info = optiontable[i];
-    const int argument = !info.argument ? no_argument
-                         : info.choices ? optional_argument
-                                        : required_argument;
+    const int argument = !info.argument                  ? no_argument
+                         : info.choices || info.optional ? optional_argument
+                                                         : required_argument;
     longoptions[i] = {info.name, argument, nullptr, idof(i)};
     if (info.letter == 0) continue;
     *letters++ = info.letter;
@@ -575,6 +647,7 @@ options parseoptions(int argc, char **argv) {
   }
   *letters = '\0';
   valtext val = {};
+  valtext second = {};
   searchscope &scope = o.request.table.scope;
   o.request.edos = edosettings{};
   o.request.edos.first = o.request.edos.last = 1;
@@ -640,6 +713,18 @@ options parseoptions(int argc, char **argv) {
         break;
       case harmonicsoption:
       case temperamentoption:
+      case mosoption:
+        break;
+      case joinoption:
+        ok = fault(o, readval(optarg, maxedo, second, o.message));
+        break;
+      case maxnotesoption:
+        ok = parsebounded(optarg, o, "max-notes", maxmaxnotes,
+                          o.request.join.maxnotes, 2);
+        break;
+      case joinsoption:
+        if (optarg != nullptr)
+          ok = parsebounded(optarg, o, "joins", maxbest, o.request.join.best);
         break;
       case subgroupsoption:
         ok = parsesubgroups(optarg, o);
@@ -717,5 +802,6 @@ options parseoptions(int argc, char **argv) {
   }
   if (!fitstable(o, given, val.text != nullptr ? &val : nullptr)) return o;
   if (val.text && !applyval(val, o)) return o;
+  if (second.text && !applyjoin(second, o)) return o;
   return o;
 }

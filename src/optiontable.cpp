@@ -16,21 +16,21 @@ const optioninfo optiontable[optioncount] = {
      "text (the other tables' default): plain columns\n"
      "  to read in a terminal", formatfield, nullptr,
      "Format",
-     foralltables},
+     foralltables, false},
     {"cents", 'c', nullptr,
      "add each step's size in cents and each ratio's\n"
      "  error: the step's size minus the ratio's", flagfield, nullptr,
      "Sizes and errors in cents",
-     forsteps},
+     forsteps, false},
     {"relative", 'r', nullptr,
      "add each ratio's error in percent of a step", flagfield, nullptr,
      "Errors in percent of a step",
-     forsteps},
+     forsteps, false},
     {"limits", 'l', "LIST",
      "the prime limits, a rising list drawn from 3, 5,\n"
      "  7, 11, 13, 17, 19 and 23 (default 5,7,11,13)", primesfield, nullptr,
      "Prime limits",
-     foralltables},
+     foralltables, false},
     {"val", 0, "VAL",
      "map the primes by VAL: in wart notation (17c,\n"
      "  12bb; 12p for the closest counts), or its step\n"
@@ -43,104 +43,140 @@ const optioninfo optiontable[optioncount] = {
      "  14424176p maps it to 33491900; it maps 17 to\n"
      "  23, and the other tables map each prime, to\n"
      "  the closest count", textfield, nullptr, "Val",
-     forsteps | forharmonics | forratios | fortemperaments},
+     forsteps | forharmonics | forratios | fortemperaments | formos |
+         forjoin, false},
     {"direct", 'd', nullptr,
      "put each ratio on the step nearest its size,\n"
      "  not where the val's counts add up to", flagfield, nullptr,
      "Each ratio on its nearest step",
-     forsteps},
+     forsteps, false},
     {"count", 'n', "K",
      "up to K ratios a cell, 1 to 16 (default 1),\n"
      "  the simplest first", numberfield, nullptr, "Ratios a cell",
-     forsteps},
+     forsteps, false},
     {"odd-limit", 0, "L",
      "only ratios whose numerator and denominator\n"
      "  have odd parts of at most L, 1 to 99999", numberfield, nullptr,
      "Odd limit",
-     forsteps | forharmonics},
+     forsteps | forharmonics | formos, false},
     {"max-term", 0, "K",
      "the largest numerator or denominator, from 1 to\n"
      "  99999 (the default)", numberfield, nullptr, "Largest term",
-     forsteps},
+     forsteps | formos, false},
     {"unison", 'u', nullptr,
      "add a row for step 0: the simplest ratios above\n"
      "  1/1 on the unison", flagfield, nullptr, "A row for the unison",
-     forsteps},
+     forsteps, false},
     {"skip-empty", 0, nullptr,
      "only the steps where some table holds a ratio", flagfield, nullptr,
      "Only steps with a ratio",
-     forsteps},
+     forsteps, false},
     {"steps", 0, "FIRST..LAST",
      "only the steps FIRST to LAST, 0 <= FIRST <= LAST\n"
      "  <= N; step 0 is the unison row", textfield, nullptr,
      "Only these steps",
-     forsteps},
+     forsteps, false},
     {"precision", 0, "D",
      "D decimals of cents, 1 to 9 (default 3), for\n"
-     "  the steps' sizes and the errors", numberfield, nullptr,
-     "Decimals of cents",
-     forsteps | forharmonics | forratios | fortemperaments},
+     "  the steps' sizes and the errors; the tables of\n"
+     "  temperaments otherwise give four significant\n"
+     "  digits of cents, and three of a relative error",
+     numberfield, nullptr, "Decimals of cents",
+     forsteps | forharmonics | forratios | fortemperaments | formos | forjoin |
+         forjoins, false},
     {"harmonics", 0, nullptr,
      "the harmonics table of N instead: the error of\n"
      "  each odd prime up to the highest limit, or of\n"
      "  each odd harmonic up to --odd-limit, 3 to 999,\n"
      "  on its nearest step (or the val's), and N's\n"
      "  consistency limits", flagfield, nullptr, "The harmonics table instead",
-     forharmonics},
+     forharmonics, false},
     {"ratio", 0, "R[,R...]",
      "a table of the ratios R instead (5/4, 3:2, 7 or\n"
-     "  9/4, terms to 2^31, primes to 23): each one's\n"
-     "  size, its step under the val and its nearest\n"
-     "  step, their errors, and its limits", textfield, nullptr,
+     "  9/4, terms below 2^63, primes to 23, or the\n"
+     "  exponents of the primes, [-4 4 -1> or\n"
+     "  |-4 4 -1>): each one's size, its step under the\n"
+     "  val and its nearest step, their errors, and its\n"
+     "  limits", textfield, nullptr,
      "Look up ratios instead",
-     forratios},
+     forratios, false},
     {"edos", 0, "FIRST..LAST",
      "a table of the equal divisions FIRST to LAST\n"
      "  instead, 1 to 10^12: each N's consistency\n"
      "  limits and the relative error of each prime", textfield, nullptr,
      "Search the divisions instead",
-     foredos},
+     foredos | forjoins, false},
     {"consistent", 0, "Q",
      "with --edos, only N consistent in the Q-odd-limit,\n"
      "  1 to 999", numberfield, nullptr, "Only N consistent to",
-     foredos},
+     foredos | forjoins, false},
     {"distinct", 0, "Q",
      "with --edos, only N distinctly consistent in the\n"
      "  Q-odd-limit, 1 to 999", numberfield, nullptr,
      "Only N distinctly consistent to",
-     foredos},
+     foredos | forjoins, false},
     {"records", 0, "KIND",
      "with --edos, only N whose consistency limit (or\n"
      "  with KIND distinct, distinct limit) is at least\n"
      "  that of every smaller N of the range", textfield, "consistency,distinct",
      "Only records",
-     foredos},
+     foredos | forjoins, false},
     {"jobs", 'j', "K",
      "with --edos, search on K threads (default: every\n"
      "  core the process may use)", noformfield, nullptr, "Threads",
-     foredos},
+     foredos | forjoins, false},
     {"temperament", 0, nullptr,
      "the table of what N tempers instead: in each\n"
      "  subgroup, the mapping, a basis of the commas it\n"
      "  sends to step 0, and the TE tuning and error",
      flagfield, nullptr, "What N tempers instead",
-     fortemperaments},
+     fortemperaments, false},
     {"subgroups", 0, "LIST",
-     "with --temperament, these subgroups, such as\n"
-     "  2.3.7,2.9.7/5 (default: 2.3, 2.3.5 and on up to\n"
-     "  the highest limit)", textfield, nullptr, "Subgroups",
-     fortemperaments},
+     "with --temperament or --join, these subgroups,\n"
+     "  such as 2.3.7,2.9.7/5 (default: 2.3, or for\n"
+     "  --join 2.3.5, and on up to the highest limit);\n"
+     "  with --joins, one (default: that of the highest\n"
+     "  limit)", textfield, nullptr, "Subgroups",
+     fortemperaments | forjoin | forjoins, false},
     {"tempers", 0, "C[,C...]",
      "with --edos, only N whose nearest counts of the\n"
-     "  primes send each comma C to step 0: 81/80 or\n"
-     "  [-4 4 -1>", textfield, nullptr, "Only N tempering out",
-     foredos},
+     "  primes send each comma C to step 0: 81/80,\n"
+     "  [-4 4 -1> or |-4 4 -1>", textfield, nullptr,
+     "Only N tempering out",
+     foredos | forjoins, false},
+    {"mos", 0, nullptr,
+     "the table of the scales of N instead: for each\n"
+     "  number of periods and each generator, its size,\n"
+     "  its ratio in the step table, and the moment-of-\n"
+     "  symmetry scales it makes, aL bs (L, s)",
+     flagfield, nullptr, "The scales of N instead",
+     formos, false},
+    {"join", 0, "M",
+     "the temperament N & M instead, M with warts\n"
+     "  (27e) or a val in full: in each subgroup its\n"
+     "  commas and mapping, its generator, their TE,\n"
+     "  POTE and CTE sizes, its error, complexity and\n"
+     "  badness, scales and ET sequence", textfield, nullptr,
+     "Join N with",
+     forjoin, false},
+    {"max-notes", 0, "K",
+     "with --mos, --join or --joins, the scales of up\n"
+     "  to K notes an octave, 2 to 10000 (default 12)",
+     numberfield, nullptr, "Notes of the scales",
+     formos | forjoin | forjoins, false},
+    {"joins", 0, "K",
+     "with --edos, the K best rank-2 temperaments by\n"
+     "  badness, 1 to 1000 (default 20), that two N of\n"
+     "  the range that pass its filters join, each\n"
+     "  named by the pair of the smallest sum",
+     numberfield, nullptr, "The best temperaments of the range",
+     forjoins, true},
     {"help", 'h', nullptr, "show this help and exit", noformfield, nullptr,
      "Help",
-     foralltables},
+     foralltables, false},
     {"version", 'V', nullptr, "show the version and exit", noformfield, nullptr,
      "Version",
-     foralltables},
+     foralltables, false},
 };
 // clang-format on
 int optionnamed(const char *name) {

@@ -12,6 +12,9 @@ enum tablemask : unsigned {
   foredos = 1u << edostable,
   forratios = 1u << ratiotable,
   fortemperaments = 1u << temperamenttable,
+  formos = 1u << mostable,
+  forjoin = 1u << jointable,
+  forjoins = 1u << joinstable,
   foralltables = (1u << tablekindcount) - 1
 };
 
@@ -31,8 +34,9 @@ enum formfield {
 // letter or 0, the name of what it takes or null, its lines of help, a
 // later line that hangs under the first starting with two spaces, its
 // field in the form, where what it takes may be left out, the words it may
-// be, separated by commas, the plain words that label it on the page, and
-// the tables it means something to.
+// be, separated by commas, the plain words that label it on the page, the
+// tables it means something to, and whether what it takes may be left out
+// where it has no words to be.
 struct optioninfo {
   const char *name;
   char letter;
@@ -42,6 +46,7 @@ struct optioninfo {
   const char *choices;
   const char *label;
   unsigned tables;
+  bool optional;
 };
 
 enum optionid {
@@ -68,6 +73,10 @@ enum optionid {
   temperamentoption,
   subgroupsoption,
   tempersoption,
+  mosoption,
+  joinoption,
+  maxnotesoption,
+  joinsoption,
   helpoption,
   versionoption,
   optioncount

@@ -65,34 +65,6 @@ bool commaof(const int64_t *x, const primeheights &h, comma &c) {
   return true;
 }
 
-// The inner product of tuning maps in the norm that the weighted primes
-// induce on the subgroup, u G^-1 v for the Gram matrix G of the elements:
-// the coordinates in which it is the plain dot product, through the
-// Cholesky factor of G.
-struct dualnorm {
-  int k;
-  long double factor[maxelements][maxelements];
-};
-
-dualnorm dualnormof(const gram &g, int k) {
-  dualnorm d = {k, {}};
-  for (int i = 0; i < k; ++i)
-    for (int j = 0; j <= i; ++j) {
-      long double sum = g.entries[i][j];
-      for (int l = 0; l < j; ++l) sum -= d.factor[i][l] * d.factor[j][l];
-      d.factor[i][j] = i == j ? std::sqrt(sum) : sum / d.factor[j][j];
-    }
-  return d;
-}
-
-void dualcoordinates(const dualnorm &d, const long double *u, long double *z) {
-  for (int i = 0; i < d.k; ++i) {
-    long double x = u[i];
-    for (int l = 0; l < i; ++l) x -= d.factor[i][l] * z[l];
-    z[i] = x / d.factor[i][i];
-  }
-}
-
 long double dot(const long double *a, const long double *b, int k) {
   long double sum = 0;
   for (int i = 0; i < k; ++i) sum += a[i] * b[i];
@@ -152,64 +124,42 @@ long double realdeterminant(long double m[][maxelements], int n) {
   return det;
 }
 
-// The minor of the rows on the columns of `mask`, exactly, as a real.
-long double integerminor(const latticebasis &rows, int mask, int k) {
-  signedwide m[maxelements][maxelements];
-  const int n = rows.count;
-  for (int r = 0; r < n; ++r)
-    for (int i = 0, c = 0; i < k; ++i)
-      if (mask & (1 << i)) m[r][c++] = rows.vectors[r][i];
-  long double real[maxelements][maxelements];
-  for (int r = 0; r < n; ++r)
-    for (int c = 0; c < n; ++c) real[r][c] = static_cast<long double>(m[r][c]);
-  return realdeterminant(real, n);
+// x such that L x = u for the Cholesky factor L of the Gram matrix: the
+// coordinates in which u G^-1 v is the plain dot product.
+void dualcoordinates(const subgroupnorm &norm, const long double *u,
+                     long double *z) {
+  for (int i = 0; i < norm.k; ++i) {
+    long double x = u[i];
+    for (int l = 0; l < i; ++l) x -= norm.factor[i][l] * z[l];
+    z[i] = x / norm.factor[i][i];
+  }
 }
 
-// det(M G^-1 M^T) by the Cauchy-Binet formula, a sum over the pairs of
-// subsets of the columns of the minors of M, which are whole numbers and
-// exact, times those of G^-1: no rounding of nearly parallel rows enters.
-long double weighteddeterminant(const latticebasis &mapping, const gram &g,
-                                int k) {
-  const dualnorm d = dualnormof(g, k);
-  long double inverse[maxelements][maxelements];
+// The TE tuning of the span of the vals: the coefficients `te` of the
+// first val's tuning map, J + e0, and of the differences of the others'
+// errors from its, and with the octave just, those of the differences alone
+// (`cte`, whose first is 0); and the error left, in the dual coordinates.
+struct spanfit {
+  long double te[maxelements];
+  long double cte[maxelements];
+  long double left[maxelements];
+};
+
+spanfit fitof(const subgroupnorm &norm, const dualval *vals, int rank) {
+  const int k = norm.k;
+  long double columns[maxelements][maxelements] = {};
+  for (int i = 0; i < k; ++i) columns[0][i] = vals[0].anchor[i];
+  for (int j = 1; j < rank; ++j)
+    for (int i = 0; i < k; ++i)
+      columns[j][i] = vals[j].errors[i] - vals[0].errors[i];
+  spanfit f = {};
+  closest(columns, rank, vals[0].errors, k, f.te);
+  if (rank > 1) closest(columns + 1, rank - 1, vals[0].errors, k, f.cte + 1);
   for (int i = 0; i < k; ++i) {
-    long double unit[maxelements] = {};
-    unit[i] = 1;
-    long double z[maxelements];
-    dualcoordinates(d, unit, z);
-    for (int j = 0; j <= i; ++j) {
-      long double other[maxelements] = {};
-      other[j] = 1;
-      long double y[maxelements];
-      dualcoordinates(d, other, y);
-      inverse[i][j] = inverse[j][i] = dot(z, y, k);
-    }
+    f.left[i] = f.te[0] * columns[0][i] + vals[0].errors[i];
+    for (int j = 1; j < rank; ++j) f.left[i] += f.te[j] * columns[j][i];
   }
-  const int r = mapping.count;
-  int masks[512];
-  long double minors[512];
-  int count = 0;
-  for (int mask = 0; mask < (1 << k); ++mask)
-    if (__builtin_popcount(static_cast<unsigned>(mask)) == r) {
-      masks[count] = mask;
-      minors[count++] = integerminor(mapping, mask, k);
-    }
-  long double sum = 0;
-  for (int a = 0; a < count; ++a) {
-    if (minors[a] == 0) continue;
-    for (int b = 0; b < count; ++b) {
-      if (minors[b] == 0) continue;
-      long double m[maxelements][maxelements];
-      for (int i = 0, ri = 0; i < k; ++i) {
-        if (!(masks[a] & (1 << i))) continue;
-        for (int j = 0, cj = 0; j < k; ++j)
-          if (masks[b] & (1 << j)) m[ri][cj++] = inverse[i][j];
-        ++ri;
-      }
-      sum += minors[a] * minors[b] * realdeterminant(m, r);
-    }
-  }
-  return sum;
+  return f;
 }
 
 }  // namespace
@@ -463,7 +413,107 @@ temperamentstatus generatorratioof(const subgroup &s,
   return temperamentok;
 }
 
-tunings tuningsof(const subgroup &s, const subgroupval *vals, int rank,
+subgroupnorm normof(const subgroup &s) {
+  subgroupnorm norm = {};
+  const int k = s.count;
+  norm.k = k;
+  norm.g = gramof(s);
+  for (int i = 0; i < k; ++i)
+    for (int p = 0; p < maxprimes; ++p)
+      norm.sizes[i] += s.elements[i].exponents[p] * log2ofprime(p);
+  for (int i = 0; i < k; ++i)
+    for (int j = 0; j <= i; ++j) {
+      long double sum = norm.g.entries[i][j];
+      for (int l = 0; l < j; ++l) sum -= norm.factor[i][l] * norm.factor[j][l];
+      norm.factor[i][j] = i == j ? std::sqrt(sum) : sum / norm.factor[j][j];
+    }
+  long double units[maxelements][maxelements];
+  for (int i = 0; i < k; ++i) {
+    long double unit[maxelements] = {};
+    unit[i] = 1;
+    dualcoordinates(norm, unit, units[i]);
+  }
+  for (int i = 0; i < k; ++i)
+    for (int j = 0; j < k; ++j) norm.inverse[i][j] = dot(units[i], units[j], k);
+  return norm;
+}
+
+dualval dualof(const subgroupnorm &norm, const subgroupval &v) {
+  long double a[maxelements];
+  long double e[maxelements];
+  for (int i = 0; i < norm.k; ++i) {
+    e[i] = v.errors[i] / static_cast<long double>(v.n);
+    a[i] = norm.sizes[i] + e[i];
+  }
+  dualval d;
+  dualcoordinates(norm, a, d.anchor);
+  dualcoordinates(norm, e, d.errors);
+  return d;
+}
+
+int minorsof(const latticebasis &rows, int k, signedwide *minors) {
+  int count = 0;
+  for (int mask = 0; mask < (1 << k); ++mask) {
+    if (__builtin_popcount(static_cast<unsigned>(mask)) != rows.count) continue;
+    int columns[2] = {0, 0};
+    for (int i = 0, c = 0; i < k && c < 2; ++i)
+      if (mask & (1 << i)) columns[c++] = i;
+    const int64_t *a = rows.vectors[0];
+    const int64_t *b = rows.vectors[1];
+    // A join has two rows and N alone one, whose minors are its counts.
+    minors[count++] = rows.count == 1
+                          ? signedwide{a[columns[0]]}
+                          : signedwide{a[columns[0]]} * b[columns[1]] -
+                                signedwide{a[columns[1]]} * b[columns[0]];
+  }
+  return count;
+}
+
+long double errorof(const subgroupnorm &norm, const dualval *vals, int rank) {
+  const spanfit f = fitof(norm, vals, rank);
+  return 1200 * std::sqrt(dot(f.left, f.left, norm.k) / norm.k);
+}
+
+// det(M G^-1 M^T) by the Cauchy-Binet formula, a sum over the pairs of
+// subsets of the columns of the minors of M, which are whole numbers and
+// exact, times those of G^-1: no rounding of nearly parallel rows enters.
+compoundnorm compoundof(const subgroupnorm &norm, int rank) {
+  const int k = norm.k;
+  compoundnorm c = {};
+  c.rank = rank;
+  int masks[36];
+  for (int mask = 0; mask < (1 << k); ++mask)
+    if (__builtin_popcount(static_cast<unsigned>(mask)) == rank)
+      masks[c.count++] = mask;
+  for (int a = 0; a < c.count; ++a)
+    for (int b = 0; b < c.count; ++b) {
+      long double m[maxelements][maxelements];
+      for (int i = 0, ri = 0; i < k; ++i) {
+        if (!(masks[a] & (1 << i))) continue;
+        for (int j = 0, cj = 0; j < k; ++j)
+          if (masks[b] & (1 << j)) m[ri][cj++] = norm.inverse[i][j];
+        ++ri;
+      }
+      c.entries[a][b] = realdeterminant(m, rank);
+    }
+  return c;
+}
+
+long double complexityof(const subgroupnorm &norm, const compoundnorm &c,
+                         const signedwide *minors) {
+  long double sum = 0;
+  for (int a = 0; a < c.count; ++a) {
+    if (minors[a] == 0) continue;
+    long double row = 0;
+    for (int b = 0; b < c.count; ++b)
+      row += c.entries[a][b] * static_cast<long double>(minors[b]);
+    sum += static_cast<long double>(minors[a]) * row;
+  }
+  return std::sqrt(sum) /
+         std::pow(static_cast<long double>(norm.k), c.rank / 2.0L);
+}
+
+tunings tuningsof(const subgroupnorm &norm, const subgroupval *vals, int rank,
                   const latticebasis &mapping, const latticerow *preimages) {
   // Every tuning of the temperament is a tuning map in the span of its
   // vals. Taken from the first val's, J + e0 for the elements' sizes J and
@@ -471,52 +521,17 @@ tunings tuningsof(const subgroup &s, const subgroupval *vals, int rank,
   // are small and known exactly from the nearest steps, no size is lost to
   // N log2 e taken from a count, however large N: the error of the tuning
   // x (J + e0) + e0 + sum c_j (e_j - e0) is small in small terms.
-  const int k = s.count;
-  const gram g = gramof(s);
-  const dualnorm d = dualnormof(g, k);
-  const long double n0 = static_cast<long double>(vals[0].n);
-  long double anchor[maxelements];
-  long double first[maxelements];
-  long double columns[maxelements][maxelements] = {};
-  long double target[maxelements] = {};
-  {
-    long double a[maxelements];
-    long double e[maxelements];
-    for (int i = 0; i < k; ++i) {
-      e[i] = vals[0].errors[i] / n0;
-      long double size = 0;
-      for (int p = 0; p < maxprimes; ++p)
-        size += s.elements[i].exponents[p] * log2ofprime(p);
-      a[i] = size + e[i];
-    }
-    dualcoordinates(d, a, anchor);
-    dualcoordinates(d, e, first);
-  }
-  for (int j = 1; j < rank; ++j) {
-    long double w[maxelements];
-    for (int i = 0; i < k; ++i)
-      w[i] = vals[j].errors[i] / static_cast<long double>(vals[j].n) -
-             vals[0].errors[i] / n0;
-    dualcoordinates(d, w, columns[j]);
-  }
-  for (int i = 0; i < k; ++i) columns[0][i] = anchor[i];
-  for (int i = 0; i < k; ++i) target[i] = first[i];
-  long double te[maxelements];
-  long double cte[maxelements] = {};
-  closest(columns, rank, target, k, te);
-  if (rank > 1) closest(columns + 1, rank - 1, target, k, cte + 1);
-  cte[0] = 0;
-  long double left[maxelements];
-  for (int i = 0; i < k; ++i) {
-    left[i] = te[0] * anchor[i] + first[i];
-    for (int j = 1; j < rank; ++j) left[i] += te[j] * columns[j][i];
-  }
+  const int k = norm.k;
+  dualval duals[maxelements];
+  for (int j = 0; j < rank; ++j) duals[j] = dualof(norm, vals[j]);
+  const spanfit f = fitof(norm, duals, rank);
   tunings t = {};
-  t.stretch = 1200 * te[0];
-  t.error = 1200 * std::sqrt(dot(left, left, k) / k);
+  t.stretch = 1200 * f.te[0];
+  t.error = 1200 * std::sqrt(dot(f.left, f.left, k) / k);
   // A generator's size is the tuning map at the interval it stands for:
   // (1 + x) times its count under the first val over N, plus the small
   // terms.
+  const long double n0 = static_cast<long double>(vals[0].n);
   const int generators = preimages != nullptr ? mapping.count : 1;
   for (int r = 0; r < generators; ++r) {
     long double steps = 1;
@@ -526,25 +541,25 @@ tunings tuningsof(const subgroup &s, const subgroupval *vals, int rank,
       for (int i = 0; i < k; ++i)
         count += static_cast<signedwide>(vals[0].counts[i]) * preimages[r][i];
       steps = static_cast<long double>(count);
-      for (int j = 1; j < rank; ++j) {
+      for (int j = 1; j < rank; ++j)
         for (int i = 0; i < k; ++i)
           small[j] += (vals[j].errors[i] / static_cast<long double>(vals[j].n) -
                        vals[0].errors[i] / n0) *
                       static_cast<long double>(preimages[r][i]);
-      }
     }
-    long double tuned = (1 + te[0]) * steps / n0;
+    long double tuned = (1 + f.te[0]) * steps / n0;
     long double constrained = steps / n0;
     for (int j = 1; j < rank; ++j) {
-      tuned += te[j] * small[j];
-      constrained += cte[j] * small[j];
+      tuned += f.te[j] * small[j];
+      constrained += f.cte[j] * small[j];
     }
     t.te[r] = 1200 * tuned;
-    t.pote[r] = 1200 * tuned / (1 + te[0]);
+    t.pote[r] = 1200 * tuned / (1 + f.te[0]);
     t.cte[r] = 1200 * constrained;
   }
-  t.complexity = std::sqrt(weighteddeterminant(mapping, g, k)) /
-                 std::pow(static_cast<long double>(k), mapping.count / 2.0L);
+  signedwide minors[36];
+  minorsof(mapping, k, minors);
+  t.complexity = complexityof(norm, compoundof(norm, mapping.count), minors);
   t.badness = t.error * t.complexity;
   return t;
 }

@@ -48,6 +48,22 @@ bool writetemperamenttable(const tablerequest &o, sink to, char *problem,
   return writetemperament(o.table, o.temperament, to, problem, problemsize);
 }
 
+bool writemostable(const tablerequest &o, sink to, char *problem,
+                   int problemsize) {
+  return writemos(o.table, o.join, to, problem, problemsize);
+}
+
+bool writejointable(const tablerequest &o, sink to, char *problem,
+                    int problemsize) {
+  return writejoin(o.table, o.temperament, o.join, to, problem, problemsize);
+}
+
+bool writejoinstable(const tablerequest &o, sink to, char *problem,
+                     int problemsize) {
+  return writejoins(o.table, o.temperament, o.edos, o.join, to, problem,
+                    problemsize);
+}
+
 }  // namespace
 
 bool writetableof(const tablerequest &o, sink to, char *problem,
@@ -65,12 +81,18 @@ bool writetableof(const tablerequest &o, sink to, char *problem,
 const tablekindinfo tablekinds[tablekindcount] = {
     // The step table's bytes are MediaWiki's as they have always been; the
     // others are read in a terminal.
-    {"step table", "Steps", nullptr, "code", false, false, writesteps},
-    {"harmonics table", "Harmonics", "harmonics", "text", true, false,
+    {"step table", "Steps", nullptr, "code", true, false, false, writesteps},
+    {"harmonics table", "Harmonics", "harmonics", "text", true, true, false,
      writeharmonicstable},
-    {"table of --edos", "Which N", "edos", "text", false, true, writeedostable},
-    {"table of --ratio", "Ratios", "ratio", "text", true, false,
+    {"table of --edos", "Which N", "edos", "text", false, false, true,
+     writeedostable},
+    {"table of --ratio", "Ratios", "ratio", "text", true, true, false,
      writeratiotable},
-    {"temperament table", "What N tempers", "temperament", "text", true, false,
-     writetemperamenttable},
+    {"temperament table", "What N tempers", "temperament", "text", true, true,
+     false, writetemperamenttable},
+    {"table of scales", "Scales", "mos", "text", true, true, false,
+     writemostable},
+    {"join table", "Join", "join", "text", true, true, false, writejointable},
+    {"table of --joins", "Best temperaments", "joins", "text", false, false,
+     true, writejoinstable},
 };

@@ -6,16 +6,21 @@
 #include "edos.h"
 #include "format.h"
 #include "harmonics.h"
+#include "rank2.h"
 #include "temperament.h"
 
 // The table to write: the ratios of the steps, the harmonics of N, a table
-// of equal divisions, one of the ratios asked for, or what N tempers.
+// of equal divisions, one of the ratios asked for, what N tempers, the
+// scales of N, the temperament N & M, or the best temperaments of a range.
 enum tablekind {
   steptable,
   harmonicstable,
   edostable,
   ratiotable,
   temperamenttable,
+  mostable,
+  jointable,
+  joinstable,
   tablekindcount
 };
 
@@ -28,13 +33,15 @@ struct tablerequest {
   edosettings edos;
   temperamentsettings temperament;
   const char *ratios;  // the list of --ratio, each read without fault
+  joinsettings join;
 };
 
 // A kind of table: what messages call it, the plain words of its tab on the
 // page, the long name of the option that asks for it (null for the step
 // table, which is written when none does), the name of its format without
-// -f, whether it needs an N of 1 or more, whether a long run of it shows
-// its progress, and its writer.
+// -f, whether it is a table of one N, which standard input gives where the
+// command line does not, rather than of a range, whether it needs an N of
+// 1 or more, whether a long run of it shows its progress, and its writer.
 // The writer returns false where writing failed, leaving `problem` empty,
 // or where the table could not be made, which `problem` then says.
 struct tablekindinfo {
@@ -42,6 +49,7 @@ struct tablekindinfo {
   const char *label;
   const char *option;
   const char *defaultformat;
+  bool ofn;
   bool needsn;
   bool progress;
   bool (*write)(const tablerequest &r, sink to, char *problem, int problemsize);

@@ -32,7 +32,7 @@ bool temperamentrowof(const tablesettings &table, const subgroup &s, bool byval,
   row.contorsion = contorsionof(row.val, s.count);
   latticebasis mapping = {1, {}};
   for (int i = 0; i < s.count; ++i) mapping.vectors[0][i] = row.val.counts[i];
-  row.tuning = tuningsof(s, &row.val, 1, mapping, nullptr);
+  row.tuning = tuningsof(normof(s), &row.val, 1, mapping, nullptr);
   const temperamentstatus status =
       commabasisof(s, &row.val, 1, row.commas, row.commacount);
   if (status != temperamentok) {

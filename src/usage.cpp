@@ -13,13 +13,19 @@ void writeusage(std::ostream &out) {
          "  or:  edoratios --edos=FIRST..LAST [OPTION]...\n"
          "  or:  edoratios --ratio=R[,R...] [OPTION]... [N]\n"
          "  or:  edoratios --temperament [OPTION]... [N]\n"
+         "  or:  edoratios --mos [OPTION]... [N]\n"
+         "  or:  edoratios --join=M [OPTION]... [N]\n"
+         "  or:  edoratios --edos=FIRST..LAST --joins[=K] [OPTION]...\n"
          "Write the simplest just ratio that each step of the division of "
          "the\n"
          "octave into N equal steps stands for, in each prime limit; or how "
          "well\n"
          "N approximates the harmonics; or the consistency of every N of a "
          "range;\n"
-         "or where N puts the ratios asked for; or what N tempers.\n"
+         "or where N puts the ratios asked for; or what N tempers; or the "
+         "scales\n"
+         "of N; or the rank-2 temperament N & M; or the best of those of a "
+         "range.\n"
          "With no N and no --val, read N from standard input.\n"
          "\n";
   for (const optioninfo &info : optiontable) {
@@ -27,11 +33,11 @@ void writeusage(std::ostream &out) {
     std::snprintf(first, sizeof first, "  %c%c%c --%s%s%s",
                   info.letter ? '-' : ' ', info.letter ? info.letter : ' ',
                   info.letter ? ',' : ' ', info.name,
-                  !info.argument ? ""
-                  : info.choices ? "[="
-                                 : "=",
+                  !info.argument                  ? ""
+                  : info.choices || info.optional ? "[="
+                                                  : "=",
                   info.argument ? info.argument : "");
-    if (info.choices) std::strcat(first, "]");
+    if (info.choices || info.optional) std::strcat(first, "]");
     out << first;
     // The help begins in the 24th column, each later line too, and a line
     // that begins with two spaces hangs under the first.
