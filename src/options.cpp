@@ -161,6 +161,12 @@ bool applyjoin(const valtext &v, options &o) {
   for (int p = 0; p < maxprimes; ++p) warted = warted || v.warts[p] > 0;
   const size_t length = std::strlen(v.text);
   join.mapped = !v.haswarts || warted || v.text[length - 1] == 'p';
+  for (int p = highest + 1; v.haswarts && p < maxprimes; ++p)
+    if (v.warts[p] > 0)
+      return misused(o,
+                     "the val '%s' has a wart for %d, above the highest "
+                     "limit, %d",
+                     echoof(v.text).text, primes[p], primes[highest]);
   if (!join.mapped) return true;
   int mapped = v.haswarts ? highest + 1 : std::min(v.count, maxprimes);
   for (int p = 0; p < maxprimes; ++p)

@@ -254,9 +254,11 @@ int etsequence(const subgroup &s, const subgroupnorm &norm, const joinrow &row,
       tempers = sum == 0;
     }
     if (!tempers) continue;
+    // A contorted val has the error of the val it is a multiple of, which
+    // rounding may put a hair either side: lower means lower than that.
     const dualval v = dualof(norm, valof(s, n, nullptr));
     const long double error = errorof(norm, &v, 1);
-    if (error < best) {
+    if (error < best * (1 - 1e-12L)) {
       best = error;
       ets[count++] = n;
     }

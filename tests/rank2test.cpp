@@ -1,0 +1,768 @@
+// The rank-2 tables against plain references from their definitions: every
+// scale of every generator of N up to 200 against the chain of the
+// generator itself; the temperament of two vals against its mapping,
+// commas, tunings, error, complexity, badness, generator and ET sequence
+// worked out in quadruple precision straight from the formulas; the best
+// of a range against the join of each of its pairs; and the faults of the
+// options named.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <numeric>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "harmonicsreference.h"
+#include "process.h"
+
+extern "C" __float128 log2q(__float128);
+extern "C" __float128 sqrtq(__float128);
+extern "C" __float128 floorq(__float128);
+
+namespace {
+
+typedef __float128 quad;
+__extension__ typedef __int128 wide;
+
+const int smallprimes[] = {2, 3, 5, 7, 11, 13, 17, 19, 23};
+
+// A plain JSON value, enough for the tool's tables: numbers, strings,
+// arrays, objects and null.
+struct json {
+  enum { null, number, text, array, object } kind = null;
+  long double value = 0;
+  std::string string;
+  std::vector<json> items;
+  std::map<std::string, json> fields;
+
+  const json &operator[](const std::string &key) const {
+    static const json none;
+    const auto found = fields.find(key);
+    return found == fields.end() ? none : found->second;
+  }
+  int64_t integer() const { return static_cast<int64_t>(std::llroundl(value)); }
+  std::vector<int64_t> integers() const {
+    std::vector<int64_t> values;
+    for (const json &item : items) values.push_back(item.integer());
+    return values;
+  }
+};
+
+json parsejson(const std::string &s, size_t &at) {
+  while (at < s.size() && (s[at] == ' ' || s[at] == '\n')) ++at;
+  json v;
+  if (s[at] == '{') {
+    v.kind = json::object;
+    ++at;
+    while (s[at] != '}') {
+      if (s[at] == ',') ++at;
+      while (s[at] == '\n' || s[at] == ' ') ++at;
+      const json key = parsejson(s, at);
+      ++at;  // :
+      v.fields[key.string] = parsejson(s, at);
+      while (s[at] == '\n' || s[at] == ' ') ++at;
+    }
+    ++at;
+  } else if (s[at] == '[') {
+    v.kind = json::array;
+    ++at;
+    while (s[at] != ']') {
+      if (s[at] == ',') ++at;
+      v.items.push_back(parsejson(s, at));
+      while (s[at] == '\n' || s[at] == ' ') ++at;
+    }
+    ++at;
+  } else if (s[at] == '"') {
+    v.kind = json::text;
+    const size_t close = s.find('"', at + 1);
+    v.string = s.substr(at + 1, close - at - 1);
+    at = close + 1;
+  } else if (s.compare(at, 4, "null") == 0) {
+    at += 4;
+  } else {
+    v.kind = json::number;
+    char *end = nullptr;
+    v.value = std::strtold(s.c_str() + at, &end);
+    at = static_cast<size_t>(end - s.c_str());
+  }
+  return v;
+}
+
+json jsonof(const std::vector<std::string> &args) {
+  const outcome result = command(args);
+  EXPECT_EQ(result.status, 0) << result.err;
+  size_t at = 0;
+  return result.status == 0 ? parsejson(result.out, at) : json();
+}
+
+// ---------------------------------------------------------------------------
+// The scales of N.
+
+struct scale {
+  int64_t large;
+  int64_t small;
+  int64_t l;
+  int64_t s;
+  bool operator==(const scale &o) const {
+    return large == o.large && small == o.small && l == o.l && s == o.s;
+  }
+};
+
+// The chain of n generators in the period, laid out: a moment-of-symmetry
+// scale where it has two sizes of step and the generator spans the same
+// number of them from each note of the chain to the next. The counts are
+// over the octave.
+std::vector<scale> chainscales(int64_t period, int64_t g, int64_t periods) {
+  std::vector<scale> found;
+  for (int64_t n = 2; n < period; ++n) {
+    std::vector<int64_t> notes(static_cast<size_t>(n));
+    for (int64_t i = 0; i < n; ++i) notes[i] = i * g % period;
+    std::vector<int64_t> sorted = notes;
+    std::sort(sorted.begin(), sorted.end());
+    std::map<int64_t, int64_t> sizes;
+    for (int64_t i = 0; i < n; ++i)
+      ++sizes[(i + 1 < n ? sorted[i + 1] : period) - sorted[i]];
+    if (sizes.size() != 2) continue;
+    std::set<int64_t> spans;
+    for (int64_t i = 0; i + 1 < n; ++i) {
+      const int64_t from =
+          std::lower_bound(sorted.begin(), sorted.end(), notes[i]) -
+          sorted.begin();
+      const int64_t to =
+          std::lower_bound(sorted.begin(), sorted.end(), notes[i + 1]) -
+          sorted.begin();
+      spans.insert(((to - from) % n + n) % n);
+    }
+    if (spans.size() != 1) continue;
+    const auto small = sizes.begin();
+    const auto large = std::next(small);
+    found.push_back({large->second * periods, small->second * periods,
+                     large->first, small->first});
+  }
+  return found;
+}
+
+TEST(Scales, EveryScaleOfEveryGeneratorIsTheChainsOwn) {
+  for (int64_t n = 2; n <= 200; ++n) {
+    const json table =
+        jsonof({"--mos", "--max-notes=10000", "-f", "json", std::to_string(n)});
+    std::vector<std::pair<int64_t, int64_t>> expected;
+    for (int64_t periods = 1; periods < n; ++periods)
+      if (n % periods == 0)
+        for (int64_t g = 1; 2 * g <= n / periods; ++g)
+          if (std::gcd(g, n / periods) == 1) expected.push_back({periods, g});
+    const std::vector<json> &rows = table["scales"].items;
+    ASSERT_EQ(rows.size(), expected.size()) << n;
+    for (size_t r = 0; r < rows.size(); ++r) {
+      const int64_t periods = rows[r]["periods"].integer();
+      const int64_t g = rows[r]["steps"].integer();
+      ASSERT_EQ(std::make_pair(periods, g), expected[r]) << n;
+      std::vector<scale> listed;
+      for (const json &s : rows[r]["scales"].items)
+        listed.push_back({s["large"].integer(), s["small"].integer(),
+                          s["L"].integer(), s["s"].integer()});
+      EXPECT_TRUE(listed == chainscales(n / periods, g, periods))
+          << n << " with " << periods << " periods, by " << g;
+    }
+  }
+}
+
+TEST(Scales, TheExamplesAsThePagesWriteThem) {
+  const std::string twelve =
+      command({"--mos", "-f", "csv", "--max-notes=12", "12"}).out;
+  EXPECT_NE(twelve.find("\n1,5,500.000,4/3,1L 1s (7 5) 2L 1s (5 2) 2L 3s (3 2) "
+                        "5L 2s (2 1)\n"),
+            std::string::npos)
+      << twelve;
+  EXPECT_NE(twelve.find("\n2,1,100.000,12/11,2L 2s (5 1) 2L 4s (4 1) 2L 6s "
+                        "(3 1) 2L 8s (2 1)\n"),
+            std::string::npos)
+      << twelve;
+  const std::string text =
+      command({"--mos", "-f", "text", "--max-notes=19", "31"}).out;
+  EXPECT_NE(text.find("5L 2s (5, 3), 7L 5s (3, 2), 12L 7s (2, 1)\n"),
+            std::string::npos);
+  // The chain of 8 fifths of 12 has steps of two sizes, 4L 4s, and is no
+  // moment of symmetry: the walk passes it by.
+  const std::string fifths = twelve.substr(twelve.find("\n1,5,"));
+  EXPECT_EQ(fifths.substr(0, fifths.find('\n', 1)).find("4L 4s"),
+            std::string::npos);
+}
+
+// ---------------------------------------------------------------------------
+// The temperament of two vals.
+
+struct element {
+  int64_t a;
+  int64_t b;
+  int exponents[9];
+};
+
+std::vector<element> elementsof(const std::string &subgroup) {
+  std::vector<element> elements;
+  for (size_t from = 0;;) {
+    const size_t dot = subgroup.find('.', from);
+    const std::string text = subgroup.substr(from, dot - from);
+    element e = {std::stoll(text), 1, {}};
+    const size_t bar = text.find('/');
+    if (bar != std::string::npos) e.b = std::stoll(text.substr(bar + 1));
+    for (int p = 0; p < 9; ++p) {
+      for (int64_t x = e.a; x % smallprimes[p] == 0; x /= smallprimes[p])
+        ++e.exponents[p];
+      for (int64_t x = e.b; x % smallprimes[p] == 0; x /= smallprimes[p])
+        --e.exponents[p];
+    }
+    elements.push_back(e);
+    if (dot == std::string::npos) return elements;
+    from = dot + 1;
+  }
+}
+
+typedef std::vector<std::vector<quad>> matrix;
+
+matrix inverseof(matrix m) {
+  const size_t n = m.size();
+  matrix inverse(n, std::vector<quad>(n));
+  for (size_t i = 0; i < n; ++i) inverse[i][i] = 1;
+  for (size_t c = 0; c < n; ++c) {
+    size_t pivot = c;
+    for (size_t r = c + 1; r < n; ++r)
+      if (fabsl(static_cast<long double>(m[r][c])) >
+          fabsl(static_cast<long double>(m[pivot][c])))
+        pivot = r;
+    std::swap(m[c], m[pivot]);
+    std::swap(inverse[c], inverse[pivot]);
+    const quad d = m[c][c];
+    for (size_t j = 0; j < n; ++j) {
+      m[c][j] /= d;
+      inverse[c][j] /= d;
+    }
+    for (size_t r = 0; r < n; ++r) {
+      if (r == c) continue;
+      const quad f = m[r][c];
+      for (size_t j = 0; j < n; ++j) {
+        m[r][j] -= f * m[c][j];
+        inverse[r][j] -= f * inverse[c][j];
+      }
+    }
+  }
+  return inverse;
+}
+
+quad form(const std::vector<quad> &x, const matrix &m,
+          const std::vector<quad> &y) {
+  quad sum = 0;
+  for (size_t i = 0; i < x.size(); ++i)
+    for (size_t j = 0; j < y.size(); ++j) sum += x[i] * m[i][j] * y[j];
+  return sum;
+}
+
+quad determinant(matrix m) {
+  const size_t n = m.size();
+  quad det = 1;
+  for (size_t c = 0; c < n; ++c) {
+    size_t pivot = c;
+    for (size_t r = c + 1; r < n; ++r)
+      if (fabsl(static_cast<long double>(m[r][c])) >
+          fabsl(static_cast<long double>(m[pivot][c])))
+        pivot = r;
+    if (m[pivot][c] == 0) return 0;
+    if (pivot != c) {
+      std::swap(m[pivot], m[c]);
+      det = -det;
+    }
+    det *= m[c][c];
+    for (size_t r = c + 1; r < n; ++r) {
+      const quad f = m[r][c] / m[c][c];
+      for (size_t j = c; j < n; ++j) m[r][j] -= f * m[c][j];
+    }
+  }
+  return det;
+}
+
+// The subgroup's norm: its elements' sizes and G^-1.
+struct norm {
+  std::vector<element> elements;
+  std::vector<quad> sizes;
+  matrix inverse;
+};
+
+norm normof(const std::string &subgroup) {
+  norm n;
+  n.elements = elementsof(subgroup);
+  const size_t k = n.elements.size();
+  matrix g(k, std::vector<quad>(k));
+  for (size_t i = 0; i < k; ++i) {
+    const element &e = n.elements[i];
+    n.sizes.push_back(log2q(e.a) - log2q(e.b));
+    for (size_t j = 0; j < k; ++j)
+      for (int p = 0; p < 9; ++p) {
+        const quad l = log2q(smallprimes[p]);
+        g[i][j] += quad(e.exponents[p]) * n.elements[j].exponents[p] * l * l;
+      }
+  }
+  n.inverse = inverseof(g);
+  return n;
+}
+
+// The nearest counts of the elements at N, from quadruple precision.
+std::vector<int64_t> patentof(const norm &s, int64_t n) {
+  std::vector<int64_t> v;
+  for (const element &e : s.elements)
+    v.push_back(referenceratioof(n, e.a, e.b).nearest);
+  return v;
+}
+
+// The TE error of one val in cents: the multiple of it closest to J.
+quad errorofval(const norm &s, const std::vector<int64_t> &val) {
+  const size_t k = val.size();
+  std::vector<quad> v(val.begin(), val.end());
+  const quad c = form(v, s.inverse, s.sizes) / form(v, s.inverse, v);
+  std::vector<quad> e(k);
+  for (size_t i = 0; i < k; ++i) e[i] = c * v[i] - s.sizes[i];
+  return 1200 * sqrtq(form(e, s.inverse, e) / k);
+}
+
+// The generator reduced into the first half of the period, and which way.
+quad reducedgenerator(quad gen, quad period, int &sign) {
+  quad r = gen - floorq(gen / period) * period;
+  sign = 1;
+  if (r > period / 2) {
+    r = period - r;
+    sign = -1;
+  }
+  return r;
+}
+
+void expectnear(long double got, quad want, const std::string &what) {
+  const long double w = static_cast<long double>(want);
+  EXPECT_NEAR(got, w, 1e-9L * fabsl(w) + 1e-13L) << what;
+}
+
+// Checks each row of --join=M of N against the definitions; `first` and
+// `second` are the two vals of each subgroup, given as functions of it.
+void expectjoin(const std::string &n, const std::string &m,
+                const std::string &subgroups,
+                const std::vector<int64_t> &mval = {}) {
+  const json table = jsonof(
+      {"--join=" + m, "--subgroups=" + subgroups, "-f", "json", "-l", "23", n});
+  const std::vector<json> &rows = table["temperaments"].items;
+  ASSERT_EQ(rows.size(),
+            static_cast<size_t>(
+                std::count(subgroups.begin(), subgroups.end(), ',') + 1));
+  for (const json &row : rows) {
+    const std::string at = n + " & " + m + " in " + row["subgroup"].string;
+    const norm s = normof(row["subgroup"].string);
+    const size_t k = s.elements.size();
+    const std::vector<int64_t> a = patentof(s, std::stoll(n));
+    std::vector<int64_t> b = patentof(s, std::stoll(m));
+    if (!mval.empty())
+      for (size_t i = 0; i < k; ++i) {
+        b[i] = 0;
+        for (size_t p = 0; p < mval.size(); ++p)
+          b[i] += s.elements[i].exponents[p] * mval[p];
+      }
+    ASSERT_EQ(row["mapping"].items.size(), 2u) << at;
+    const std::vector<int64_t> h0 = row["mapping"].items[0].integers();
+    const std::vector<int64_t> h1 = row["mapping"].items[1].integers();
+    ASSERT_EQ(h0.size(), k) << at;
+    // Hermite normal form: d periods first, then the pivot of the second
+    // row positive, and the first row reduced above it.
+    EXPECT_GT(h0[0], 0) << at;
+    EXPECT_EQ(h1[0], 0) << at;
+    size_t pivot = 1;
+    while (pivot < k && h1[pivot] == 0) ++pivot;
+    ASSERT_LT(pivot, k) << at;
+    EXPECT_GT(h1[pivot], 0) << at;
+    EXPECT_TRUE(h0[pivot] >= 0 && h0[pivot] < h1[pivot]) << at;
+    EXPECT_EQ(row["periods"].integer(), h0[0]) << at;
+    // Both vals are whole combinations of the rows, and no common factor
+    // comes out of the 2-minors: the rows are saturated.
+    for (const std::vector<int64_t> *v :
+         std::vector<const std::vector<int64_t> *>{&a, &b}) {
+      ASSERT_EQ((*v)[0] % h0[0], 0) << at;
+      const int64_t x = (*v)[0] / h0[0];
+      const wide rest = wide((*v)[pivot]) - wide(x) * h0[pivot];
+      ASSERT_EQ(rest % h1[pivot], 0) << at;
+      const wide y = rest / h1[pivot];
+      for (size_t i = 0; i < k; ++i)
+        EXPECT_TRUE(wide(x) * h0[i] + y * h1[i] == (*v)[i]) << at << " " << i;
+    }
+    wide divisor = 0;
+    wide squares = 0;
+    for (size_t i = 0; i < k; ++i)
+      for (size_t j = i + 1; j < k; ++j) {
+        wide minor = wide(h0[i]) * h1[j] - wide(h0[j]) * h1[i];
+        squares += minor * minor;
+        for (wide d = minor < 0 ? -minor : minor; d != 0;) {
+          const wide r = divisor % d;
+          divisor = d;
+          d = r;
+        }
+      }
+    EXPECT_TRUE(divisor == 1) << at;
+    // k - 2 commas, each sent to 0 by both rows, whose lattice has the
+    // covolume of the whole kernel, which is that of the saturated rows.
+    const std::vector<json> &monzos = row["monzos"].items;
+    ASSERT_EQ(monzos.size(), k - 2) << at;
+    matrix gram(k - 2, std::vector<quad>(k - 2));
+    for (size_t c = 0; c < k - 2; ++c) {
+      const std::vector<int64_t> x = monzos[c].integers();
+      wide m0 = 0;
+      wide m1 = 0;
+      for (size_t i = 0; i < k; ++i) {
+        m0 += wide(x[i]) * h0[i];
+        m1 += wide(x[i]) * h1[i];
+      }
+      EXPECT_TRUE(m0 == 0 && m1 == 0) << at << " comma " << c;
+      for (size_t d = 0; d < k - 2; ++d) {
+        const std::vector<int64_t> y = monzos[d].integers();
+        for (size_t i = 0; i < k; ++i) gram[c][d] += quad(x[i]) * y[i];
+      }
+    }
+    const quad covolume = k == 2 ? 1 : determinant(gram);
+    EXPECT_LT(fabsl(static_cast<long double>(covolume / quad(squares) - 1)),
+              1e-20L)
+        << at;
+    // The tunings: TE g = J G^-1 M^T (M G^-1 M^T)^-1, POTE that over the
+    // size it gives 2, CTE the same least squares with the octave held
+    // just; the error of g M - J; the complexity; the badness. The tuning
+    // map g M does not depend on the basis of the rows, so it is worked
+    // out from rows reduced by Lagrange's steps, whose small entries keep
+    // the least squares well within quadruple precision at any N; and g
+    // from it by the Hermite rows.
+    std::vector<wide> u(h0.begin(), h0.end());
+    std::vector<wide> w(h1.begin(), h1.end());
+    const auto dotwide = [k](const std::vector<wide> &x,
+                             const std::vector<wide> &y) {
+      wide sum = 0;
+      for (size_t i = 0; i < k; ++i) sum += x[i] * y[i];
+      return sum;
+    };
+    for (;;) {
+      if (dotwide(w, w) < dotwide(u, u)) std::swap(u, w);
+      const quad ratio = quad(dotwide(u, w)) / quad(dotwide(u, u));
+      const wide q = static_cast<wide>(floorq(ratio + quad(0.5)));
+      if (q == 0) break;
+      for (size_t i = 0; i < k; ++i) w[i] -= q * u[i];
+    }
+    const std::vector<quad> r0(u.begin(), u.end());
+    const std::vector<quad> r1(w.begin(), w.end());
+    const matrix a2 = {{form(r0, s.inverse, r0), form(r0, s.inverse, r1)},
+                       {form(r1, s.inverse, r0), form(r1, s.inverse, r1)}};
+    const matrix ainv = inverseof(a2);
+    const std::vector<quad> jm = {form(s.sizes, s.inverse, r0),
+                                  form(s.sizes, s.inverse, r1)};
+    // The tuning map of coefficients c of the reduced rows, and the
+    // Hermite rows' generators of it.
+    const auto mapof = [&](quad c0, quad c1) {
+      std::vector<quad> map(k);
+      for (size_t i = 0; i < k; ++i) map[i] = c0 * r0[i] + c1 * r1[i];
+      return map;
+    };
+    const auto generatorsof = [&](const std::vector<quad> &map) {
+      const quad g0 = map[0] / h0[0];
+      return std::make_pair(g0, (map[pivot] - g0 * h0[pivot]) / h1[pivot]);
+    };
+    const std::vector<quad> temap =
+        mapof(ainv[0][0] * jm[0] + ainv[0][1] * jm[1],
+              ainv[1][0] * jm[0] + ainv[1][1] * jm[1]);
+    const auto [g0, g1] = generatorsof(temap);
+    int sign = 0;
+    const quad te = reducedgenerator(g1, g0, sign);
+    expectnear(row["period"].value, 1200 * g0, at + " TE period");
+    expectnear(row["te"].value, 1200 * te, at + " TE generator");
+    int poteside = 0;
+    expectnear(row["pote"].value,
+               1200 * reducedgenerator(g1 / temap[0], g0 / temap[0], poteside),
+               at + " POTE generator");
+    // CTE: c = A^-1 (b + l d), d the reduced rows' counts of 2, with the
+    // tuning of 2 at 1: d c = 1.
+    const std::vector<quad> d = {r0[0], r1[0]};
+    const quad ab0 = ainv[0][0] * jm[0] + ainv[0][1] * jm[1];
+    const quad ab1 = ainv[1][0] * jm[0] + ainv[1][1] * jm[1];
+    const quad ad0 = ainv[0][0] * d[0] + ainv[0][1] * d[1];
+    const quad ad1 = ainv[1][0] * d[0] + ainv[1][1] * d[1];
+    const quad l = (1 - (d[0] * ab0 + d[1] * ab1)) / (d[0] * ad0 + d[1] * ad1);
+    const std::vector<quad> ctemap = mapof(ab0 + l * ad0, ab1 + l * ad1);
+    EXPECT_LT(fabsl(static_cast<long double>(ctemap[0] - 1)), 1e-25L) << at;
+    const auto [c0, c1] = generatorsof(ctemap);
+    int cteside = 0;
+    expectnear(row["cte"].value, 1200 * reducedgenerator(c1, c0, cteside),
+               at + " CTE generator");
+    std::vector<quad> e(k);
+    for (size_t i = 0; i < k; ++i) e[i] = temap[i] - s.sizes[i];
+    const quad error = 1200 * sqrtq(form(e, s.inverse, e) / k);
+    const quad complexity = sqrtq(determinant(a2)) / k;
+    expectnear(row["error"].value, error, at + " error");
+    expectnear(row["complexity"].value, complexity, at + " complexity");
+    expectnear(row["badness"].value, error * complexity, at + " badness");
+    // The generator's ratio: the last row sends it to `sign`, it lies
+    // between 1/1 and 2/1, and no ratio of a lower height of the odd primes
+    // does, in a subgroup of the primes.
+    bool primes = true;
+    for (size_t i = 0; i < k; ++i)
+      primes =
+          primes && s.elements[i].a == smallprimes[i] && s.elements[i].b == 1;
+    if (primes && row["generator"].kind == json::text) {
+      const std::string text = row["generator"].string;
+      const int64_t up = std::stoll(text);
+      const int64_t down = std::stoll(text.substr(text.find('/') + 1));
+      EXPECT_TRUE(up > down && up < 2 * down) << at << " " << text;
+      std::vector<int64_t> x(k);
+      quad height = 0;
+      for (size_t i = 0; i < k; ++i) {
+        for (int64_t t = up; t % smallprimes[i] == 0; t /= smallprimes[i])
+          ++x[i];
+        for (int64_t t = down; t % smallprimes[i] == 0; t /= smallprimes[i])
+          --x[i];
+        if (i > 0) height += std::llabs(x[i]) * log2q(smallprimes[i]);
+      }
+      wide sent = 0;
+      for (size_t i = 0; i < k; ++i) sent += wide(x[i]) * h1[i];
+      EXPECT_TRUE(sent == sign) << at << " " << text;
+      std::vector<int64_t> y(k);
+      bool simpler = false;
+      const auto walk = [&](auto &&self, size_t i, quad h) -> void {
+        if (simpler) return;
+        if (i == k) {
+          wide to = 0;
+          for (size_t j = 1; j < k; ++j) to += wide(y[j]) * h1[j];
+          simpler = to == sign;
+          return;
+        }
+        const quad lp = log2q(smallprimes[i]);
+        for (int64_t t = 0; h + t * lp < height - quad(1e-9); ++t)
+          for (int64_t side : {1, -1}) {
+            if (t == 0 && side < 0) continue;
+            y[i] = side * t;
+            self(self, i + 1, h + t * lp);
+          }
+        y[i] = 0;
+      };
+      walk(walk, 1, 0);
+      EXPECT_FALSE(simpler) << at << ": a simpler generator than " << text;
+    }
+    // The ET sequence: the N whose nearest counts temper out every comma,
+    // each of a lower TE error than every smaller one, the first 8 up to
+    // the bound.
+    const int64_t largest = std::max(std::stoll(n), std::stoll(m));
+    const int64_t bound = std::clamp<int64_t>(2 * largest, 1000, 10000);
+    std::vector<int64_t> ets;
+    quad best = 1e30;
+    for (int64_t x = 1; x <= bound && ets.size() < 8; ++x) {
+      const std::vector<int64_t> v = patentof(s, x);
+      bool tempers = true;
+      for (const json &monzo : monzos) {
+        const std::vector<int64_t> comma = monzo.integers();
+        wide sum = 0;
+        for (size_t i = 0; i < k; ++i) sum += wide(comma[i]) * v[i];
+        tempers = tempers && sum == 0;
+      }
+      if (!tempers) continue;
+      // A multiple of a val has its error: lower is lower than that.
+      const quad err = errorofval(s, v);
+      if (err < best * (1 - quad(1e-12))) {
+        best = err;
+        ets.push_back(x);
+      }
+    }
+    EXPECT_EQ(row["ets"].integers(), ets) << at;
+  }
+}
+
+TEST(Join, AsDefinedForPairsAndSubgroups) {
+  const char *primes = "2.3.5,2.3.5.7,2.3.5.7.11,2.3.5.7.11.13";
+  const char *others = "2.3.7,2.5.7,2.9.5/3,2.3.11/7,2.3.5.7.11.13.17.19.23";
+  const std::vector<std::pair<const char *, const char *>> pairs = {
+      {"12", "19"},
+      {"22", "31"},
+      {"12", "22"},
+      {"15", "22"},
+      {"5", "7"},
+      {"31", "53"},
+      {"41", "53"},
+      {"46", "53"},
+      {"72", "94"},
+      {"270", "311"},
+      {"612", "665"},
+      {"17", "46"},
+      {"2147483646", "2147483647"},
+      {"999999999989", "1000000000000"}};
+  for (const auto &[n, m] : pairs) {
+    expectjoin(n, m, primes);
+    expectjoin(n, m, others);
+  }
+}
+
+TEST(Join, AValOfMInWartsOrInFull) {
+  expectjoin("22", "27e", "2.3.5.7,2.3.5.7.11", {27, 43, 63, 76, 94});
+  expectjoin("12", "19,30,44,53", "2.3.5.7", {19, 30, 44, 53});
+}
+
+// The figures the pages print, from the definitions by hand.
+TEST(Join, KnownMappingsAndTunings) {
+  struct known {
+    const char *n;
+    const char *m;
+    const char *subgroup;
+    const char *row;  // as CSV writes it, to the period
+  };
+  const known cases[] = {
+      {"12", "19", "2.3.5",
+       "2.3.5,81/80,[⟨1 0 -4], ⟨0 1 4]],1,~4/3,1201.397,"
+       "504.348,503.761,502.786,1.582,0.7108,1.125,"},
+      {"12", "19", "2.3.5.7",
+       "2.3.5.7,81/80 126/125,[⟨1 0 -4 -13], ⟨0 1 4 10]],"
+       "1,~4/3,1201.242,504.026,503.505,503.048,1.382,"},
+      {"22", "31", "2.3.5.7",
+       "2.3.5.7,225/224 1728/1715,[⟨1 0 3 1], ⟨0 7 -3 "
+       "8]],1,~7/6,1200.021,271.513,271.509,271.513,"},
+      {"12", "22", "2.3.5.7",
+       "2.3.5.7,50/49 64/63,[⟨2 0 11 12], ⟨0 1 -2 -2]],"
+       "2,~3/2,"},
+      {"15", "22", "2.3.5",
+       "2.3.5,250/243,[⟨1 2 3], ⟨0 3 5]],1,~10/9,1199.562,"
+       "163.891,163.950,"},
+      {"12", "24", "2.3.5", "2.3.5,none: the vals are dependent here,,,"},
+  };
+  for (const known &k : cases) {
+    const std::string out =
+        command({"--join=" + std::string(k.m),
+                 "--subgroups=" + std::string(k.subgroup), "-f", "csv", k.n})
+            .out;
+    const std::string row = out.substr(out.find('\n') + 1);
+    EXPECT_EQ(row.substr(0, std::strlen(k.row)), k.row) << k.n << " & " << k.m;
+  }
+}
+
+// The best of a range: each temperament that a pair of its N joins once,
+// named by its pair of the smallest sum, the lowest badness first, against
+// the join table of every pair.
+TEST(Joins, TheBestOfARangeAreThoseOfEveryPairJoined) {
+  struct joined {
+    std::string mapping;
+    std::string name;
+    int64_t sum;
+    long double badness;
+  };
+  std::map<std::string, joined> all;
+  const int last = 30;
+  for (int a = 1; a <= last; ++a)
+    for (int b = a + 1; b <= last; ++b) {
+      const json table =
+          jsonof({"--join=" + std::to_string(b), "--subgroups=2.3.5", "-f",
+                  "json", std::to_string(a)});
+      const json &row = table["temperaments"].items[0];
+      if (row["mapping"].kind == json::null) continue;  // dependent
+      std::string mapping;
+      for (const json &r : row["mapping"].items)
+        for (int64_t x : r.integers()) mapping += std::to_string(x) + " ";
+      const std::string name = std::to_string(a) + "&" + std::to_string(b);
+      const auto found = all.find(mapping);
+      if (found == all.end() || a + b < found->second.sum)
+        all[mapping] = {mapping, name, a + b, row["badness"].value};
+    }
+  std::vector<joined> ranked;
+  for (const auto &[mapping, j] : all) ranked.push_back(j);
+  std::sort(ranked.begin(), ranked.end(), [](const joined &x, const joined &y) {
+    return x.badness < y.badness;
+  });
+  for (int best : {1, 20, 100}) {
+    const json table = jsonof({"--edos=1.." + std::to_string(last),
+                               "--joins=" + std::to_string(best),
+                               "--subgroups=2.3.5", "-f", "json"});
+    const std::vector<json> &rows = table["temperaments"].items;
+    ASSERT_EQ(rows.size(), static_cast<size_t>(best));
+    for (int i = 0; i < best; ++i) {
+      std::string mapping;
+      for (const json &r : rows[i]["mapping"].items)
+        for (int64_t x : r.integers()) mapping += std::to_string(x) + " ";
+      EXPECT_EQ(rows[i]["temperament"].string, ranked[i].name) << i;
+      EXPECT_EQ(mapping, ranked[i].mapping) << i;
+      EXPECT_NEAR(rows[i]["badness"].value, ranked[i].badness,
+                  1e-12L * ranked[i].badness)
+          << i;
+    }
+  }
+  // The default is 20 of the subgroup of the highest limit, and the search's
+  // filters choose the N joined.
+  EXPECT_EQ(jsonof({"--edos=1..30", "--joins", "-f", "json"})["temperaments"]
+                .items.size(),
+            20u);
+  const json filtered =
+      jsonof({"--edos=1..100", "--joins=100", "--consistent=9",
+              "--subgroups=2.3.5", "-f", "json"});
+  std::set<std::string> consistent;
+  const std::string edos =
+      command({"--edos=1..100", "--consistent=9", "-f", "csv"}).out;
+  for (size_t line = edos.find('\n'); line + 1 < edos.size();
+       line = edos.find('\n', line + 1))
+    consistent.insert(edos.substr(line + 1, edos.find(',', line) - line - 1));
+  ASSERT_GT(consistent.size(), 5u);
+  for (const json &row : filtered["temperaments"].items) {
+    const std::string name = row["temperament"].string;
+    EXPECT_TRUE(consistent.count(name.substr(0, name.find('&'))) &&
+                consistent.count(name.substr(name.find('&') + 1)))
+        << name;
+  }
+}
+
+// Each rule of the new options, with the message it gives.
+TEST(Rank2, MisuseIsNamed) {
+  struct fault {
+    std::vector<std::string> args;
+    const char *says;
+  };
+  const fault faults[] = {
+      {{"--join=0", "12"}, "the val '0' needs an N from 1 to 1000000000000"},
+      {{"--join=19", "--join"}, "option '--join' requires an argument"},
+      {{"--mos", "--max-notes=1", "12"},
+       "invalid --max-notes '1': a whole number from 2 to 10000"},
+      {{"--mos", "--max-notes=10001", "12"},
+       "invalid --max-notes '10001': a whole number from 2 to 10000"},
+      {{"--max-notes=5", "12"}, "--max-notes needs --mos, --join or --joins"},
+      {{"--joins", "12"}, "--joins needs --edos=FIRST..LAST, the N it joins"},
+      {{"--edos=1..10", "--joins=0"},
+       "invalid --joins '0': a whole number from 1 to 1000"},
+      {{"--edos=1..10", "--joins=1001"},
+       "invalid --joins '1001': a whole number from 1 to 1000"},
+      {{"--edos=1..10", "--joins", "--subgroups=2.3.5,2.3.7"},
+       "--joins takes one subgroup, not 2"},
+      {{"--edos=1..10", "--joins", "12"},
+       "--joins takes no N: it joins the N of --edos"},
+      {{"--mos", "2147483648"},
+       "'2147483648' is out of range for the table of scales (1 to "
+       "2147483647)"},
+      {{"--mos", "--join=19", "12"},
+       "--mos and --join are two tables; ask for one at a time"},
+      {{"--join=19", "--temperament", "12"},
+       "--temperament and --join are two tables; ask for one at a time"},
+      {{"--join=19", "-c", "12"}, "--cents means nothing to the join table"},
+      {{"--join=19,30", "--subgroups=2.3.5", "12"},
+       "--join=19,30 maps the primes up to 3, not those of the subgroup 2.3.5"},
+      {{"--join=19i", "-l", "13", "12"},
+       "the val '19i' has a wart for 23, above the highest limit, 13"},
+      {{"--subgroups=2.3.5", "12"},
+       "--subgroups needs --temperament, --join or --joins"},
+  };
+  for (const fault &f : faults) {
+    const outcome result = command(f.args);
+    EXPECT_EQ(result.status, 2) << testing::PrintToString(f.args);
+    EXPECT_EQ(result.out, "") << testing::PrintToString(f.args);
+    EXPECT_NE(result.err.find(f.says), std::string::npos)
+        << testing::PrintToString(f.args) << ": " << result.err;
+  }
+  // Too many N to join in pairs is said at once, and no table is left.
+  const outcome many = command({"--edos=1..5000", "--joins"});
+  EXPECT_EQ(many.status, 1);
+  EXPECT_NE(many.err.find("--joins joins at most 4096 N"), std::string::npos)
+      << many.err;
+}
+
+}  // namespace
