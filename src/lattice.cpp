@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <initializer_list>
 #include <numeric>
 
 namespace {
@@ -345,6 +346,10 @@ struct enumeration {
   double target[maxelements];
   double rows[maxelements][maxprimes];
   double sums[maxelements + 1][maxprimes];
+  double holder[maxelements];
+  double star[maxelements][maxprimes];
+  double across[maxelements + 1][maxprimes];
+  double outside;
   double bound;
   bool symmetric;
   int64_t a[maxelements];
@@ -398,11 +403,94 @@ void startenumeration(enumeration &e, const latticebasis &basis,
     }
     e.length[i] = static_cast<double>(length);
     e.target[i] = static_cast<double>(along / length);
+    long double widest = 0;
+    for (int p = 0; p < maxprimes; ++p)
+      widest = std::max(widest, std::fabs(star[i][p]));
+    e.holder[i] = static_cast<double>(length / widest);
+  }
+  // The part of the offset outside the lattice's span, which every point
+  // has.
+  long double outside[maxprimes];
+  for (int p = 0; p < maxprimes; ++p) outside[p] = t[p];
+  for (int i = 0; i < e.m; ++i) {
+    long double dot = 0;
+    for (int p = 0; p < maxprimes; ++p) dot += t[p] * star[i][p];
+    const long double along = dot / static_cast<long double>(e.length[i]);
+    for (int p = 0; p < maxprimes; ++p) outside[p] -= along * star[i][p];
+  }
+  e.outside = 0;
+  for (int p = 0; p < maxprimes; ++p) {
+    e.across[e.m][p] = static_cast<double>(outside[p]);
+    e.outside += e.across[e.m][p] * e.across[e.m][p];
+    for (int i = 0; i < e.m; ++i)
+      e.star[i][p] = static_cast<double>(star[i][p]);
   }
   e.nodes = 0;
 }
 
+// The whole multiple x of `row` that puts s + x row nearest 0 in the sum of
+// absolute values, a convex function of x: the weighted median of the
+// points where each term is 0, and then the whole number below or above.
+double lineminimum(const double *s, const double *row) {
+  double points[maxprimes];
+  double weights[maxprimes];
+  int count = 0;
+  double total = 0;
+  for (int p = 0; p < maxprimes; ++p) {
+    if (row[p] == 0) continue;
+    const double at = -s[p] / row[p];
+    int i = count++;
+    for (; i > 0 && points[i - 1] > at; --i) {
+      points[i] = points[i - 1];
+      weights[i] = weights[i - 1];
+    }
+    points[i] = at;
+    weights[i] = std::fabs(row[p]);
+    total += weights[i];
+  }
+  double below = 0;
+  for (int i = 0; i < count; ++i) {
+    below += weights[i];
+    if (2 * below >= total) return points[i];
+  }
+  return 0;
+}
+
+double heightat(const enumeration &e, int64_t x) {
+  double height = 0;
+  for (int p = 0; p < maxprimes; ++p)
+    height += std::fabs(e.sums[1][p] + static_cast<double>(x) * e.rows[0][p]);
+  return height;
+}
+
 bool enumerate(enumeration &e, int level, double partial) {
+  // The last level's points are a line, along which the height is convex:
+  // they are walked out from its least, each way until the height passes
+  // the bound, which passes over every point of the Euclidean bound that
+  // is too high. Of a point and its negative, only the one with x > 0.
+  if (level == 0) {
+    bool top = e.symmetric;
+    for (int i = 1; i < e.m; ++i) top = top && e.a[i] == 0;
+    const double at = lineminimum(e.sums[1], e.rows[0]);
+    if (std::fabs(at) > 1e18) return false;
+    const int64_t low = static_cast<int64_t>(std::floor(at));
+    for (const int64_t way : {-1, 1})
+      for (int64_t x = way < 0 ? low : low + 1;; x += way) {
+        if (top && x <= 0) {
+          if (way < 0) break;
+          continue;
+        }
+        const double height = heightat(e, x);
+        if (height * height > e.bound) break;
+        if (++e.nodes > maxnodes) return false;
+        e.a[0] = x;
+        for (int p = 0; p < maxprimes; ++p)
+          e.sums[0][p] = e.sums[1][p] + static_cast<double>(x) * e.rows[0][p];
+        e.bound = e.visit(e.context, e.a, height);
+      }
+    e.a[0] = 0;
+    return true;
+  }
   double centre = e.target[level];
   bool top = e.symmetric;
   for (int i = level + 1; i < e.m; ++i) {
@@ -419,8 +507,26 @@ bool enumerate(enumeration &e, int level, double partial) {
     const int64_t x = takeup ? up : down;
     const double off = static_cast<double>(x) - centre;
     const double here = partial + e.length[level] * off * off;
-    if (here > e.bound) {
+    // Past the squared bound, or past the height that the point's part
+    // along this level's orthogonal vector alone gives it (Hoelder).
+    const double radius = std::sqrt(e.bound);
+    if (here > e.bound || std::fabs(off) * e.holder[level] > radius) {
       (takeup ? updone : downdone) = true;
+      continue;
+    }
+    // And past the height that its part u orthogonal to the levels below
+    // gives it, the same whatever they add: at least |u|^2 / max |u_p|.
+    double widest = 0;
+    for (int p = 0; p < maxprimes; ++p) {
+      e.across[level][p] = e.across[level + 1][p] + off * e.star[level][p];
+      widest = std::max(widest, std::fabs(e.across[level][p]));
+    }
+    if (e.outside + here > radius * widest) {
+      if (++e.nodes > maxnodes) return false;
+      if (takeup)
+        ++up;
+      else
+        downdone = --down < 0 && top;
       continue;
     }
     if (++e.nodes > maxnodes) return false;
@@ -432,13 +538,7 @@ bool enumerate(enumeration &e, int level, double partial) {
     const double step = static_cast<double>(x);
     for (int p = 0; p < maxprimes; ++p)
       e.sums[level][p] = e.sums[level + 1][p] + step * e.rows[level][p];
-    if (level > 0) {
-      if (!enumerate(e, level - 1, here)) return false;
-    } else if (!(top && x == 0)) {
-      double height = 0;
-      for (int p = 0; p < maxprimes; ++p) height += std::fabs(e.sums[0][p]);
-      e.bound = e.visit(e.context, e.a, height);
-    }
+    if (!enumerate(e, level - 1, here)) return false;
   }
   e.a[level] = 0;
   return true;
@@ -516,6 +616,32 @@ double trybasis(void *context, const int64_t *a, double rough) {
   for (int p = 0; p < maxprimes; ++p) s.bestprimes[p] = y[p];
   s.bestheight = height;
   return boundof(true, height);
+}
+
+// The vectors whose image off the pivots is one unit vector are a coset of
+// the lattice of the chosen ones, each of them completable: the simplest of
+// each coset, as coefficients `offset` plus those of the chosen ones, is a
+// bound for the next vector, and for the last, whose image is 1 or -1, the
+// answer.
+struct chosencoset {
+  basissearch *search;
+  const int64_t *offset;
+  const vector *chosen;
+  int count;
+};
+
+double trychosen(void *context, const int64_t *z, double rough) {
+  chosencoset &c = *static_cast<chosencoset *>(context);
+  vector a = {};
+  const int m = c.search->reduced->count;
+  for (int v = 0; v < m; ++v) {
+    signedwide sum = c.offset[v];
+    for (int i = 0; i < c.count; ++i) sum += signedwide{z[i]} * c.chosen[i][v];
+    if (sum > INT64_MAX / 2 || sum < INT64_MIN / 2)
+      return boundof(c.search->found, c.search->bestheight);
+    a[v] = static_cast<int64_t>(sum);
+  }
+  return trybasis(c.search, a, rough);
 }
 
 // The coset search: the simplest of offset plus the lattice.
@@ -795,16 +921,41 @@ latticestatus simplestbasis(latticebasis &basis, const primeheights &h) {
       vector a = {};
       a[v] = 1;
       trybasis(&s, a, 0);
-      if (!s.work.skip[v]) trybasis(&s, s.work.inverse[v], 0);
+    }
+    // The cosets of the chosen ones whose image is a unit vector, each
+    // searched around the inverse's row that completes them.
+    latticebasis span = {s.chosen, {}};
+    if (!combine(chosen, s.chosen, basis.vectors, m, h.k, span.vectors))
+      return latticeoverflow;
+    for (int v = 0; v < m; ++v) {
+      if (s.work.skip[v]) continue;
+      vector offset = {};
+      if (!combine(&s.work.inverse[v], 1, basis.vectors, m, h.k, &offset))
+        return latticeoverflow;
+      chosencoset c = {&s, s.work.inverse[v], chosen, s.chosen};
+      enumeration e;
+      startenumeration(e, span, h, offset);
+      e.bound = 1e300;
+      e.symmetric = false;
+      e.visit = trychosen;
+      e.context = &c;
+      if (s.chosen == 0)
+        trychosen(&c, e.a, 0);
+      else if (!runenumeration(e))
+        return latticeunsearched;
     }
     if (!s.found) return s.failed ? latticeoverflow : latticeunsearched;
-    enumeration e;
-    startenumeration(e, basis, h, zero);
-    e.bound = boundof(true, s.bestheight);
-    e.symmetric = true;
-    e.visit = trybasis;
-    e.context = &s;
-    if (!runenumeration(e)) return latticeunsearched;
+    // Past the last, whose vector is its coset's simplest, every vector
+    // within the bound is looked at.
+    if (s.chosen + 1 < m) {
+      enumeration e;
+      startenumeration(e, basis, h, zero);
+      e.bound = boundof(true, s.bestheight);
+      e.symmetric = true;
+      e.visit = trybasis;
+      e.context = &s;
+      if (!runenumeration(e)) return latticeunsearched;
+    }
     for (int v = 0; v < m; ++v) chosen[s.chosen][v] = s.best[v];
   }
   if (!combine(chosen, m, basis.vectors, m, h.k, simplest.vectors))
