@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "numbers.h"
@@ -249,5 +250,11 @@ void realcell(char *cell, long double value) {
     addtext(cell, "null");
     return;
   }
-  *std::to_chars(cell, cell + 32, static_cast<double>(value)).ptr = '\0';
+  // The fewest digits, from 15 to 17, that read back as the same double:
+  // printf's, which every library has for floating point.
+  const double x = static_cast<double>(value);
+  for (int digits = 15; digits <= 17; ++digits) {
+    std::snprintf(cell, 32, "%.*g", digits, x);
+    if (std::strtod(cell, nullptr) == x) return;
+  }
 }

@@ -230,9 +230,15 @@ bool startpatents(patentvals &p, const subgroup &s, int64_t bound) {
   p.counts = static_cast<latticerow *>(
       std::malloc(sizeof(latticerow) * static_cast<size_t>(bound)));
   if (p.counts == nullptr) return false;
-  for (int64_t n = 1; n <= bound; ++n) {
-    const subgroupval v = valof(s, n, nullptr);
-    for (int i = 0; i < s.count; ++i) p.counts[n - 1][i] = v.counts[i];
+  for (int i = 0; i < s.count; ++i) {
+    const givenratio &e = s.elements[i];
+    const int prime = e.denominator == 1 ? primeindex(static_cast<int32_t>(
+                                               e.numerator))
+                                         : -1;
+    for (int64_t n = 1; n <= bound; ++n)
+      p.counts[n - 1][i] = prime == 0   ? n
+                           : prime > 0 ? nearestharmonic(n, primes[prime]).steps
+                                       : neareststepof(n, e).nearest;
   }
   return true;
 }

@@ -187,7 +187,7 @@ TEST(Scales, TheExamplesAsThePagesWriteThem) {
       command({"--mos", "-f", "text", "--max-notes=19", "31"}).out;
   EXPECT_NE(text.find("5L 2s (5, 3), 7L 5s (3, 2), 12L 7s (2, 1)\n"),
             std::string::npos);
-  // The chain of 8 fifths of 12 has steps of two sizes, 4L 4s, and is no
+  // The chain of 8 fourths of 12 has steps of two sizes, 4L 4s, and is no
   // moment of symmetry: the walk passes it by.
   const std::string fifths = twelve.substr(twelve.find("\n1,5,"));
   EXPECT_EQ(fifths.substr(0, fifths.find('\n', 1)).find("4L 4s"),
