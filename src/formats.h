@@ -173,6 +173,11 @@ inline bool flushblocks(outputblock &b) {
   return sendblock(b) && (b.to.flush == nullptr || b.to.flush(b.to.context));
 }
 
+// A tuning file a synthesizer loads, which a table of N's scale is written
+// as instead of a format: none, a Scala scale, its keyboard mapping, or a
+// MIDI Tuning Standard bulk dump.
+enum tuningfile { notuning, scalafile, keyboardfile, midifile };
+
 // What the table shows and how: with `cents`, each step's size and each
 // ratio's error in cents; with `relative`, each error in percent of a step;
 // with `skipempty`, only the steps where some table holds a ratio; the
@@ -194,6 +199,11 @@ struct tablesettings {
   // later part has no head and no first row, an earlier one no foot.
   bool laterpart;
   bool earlierpart;
+  // The tuning file written instead of the format, if any, and its base:
+  // the MIDI note that the scale's 1/1 sounds on, at `basehz`.
+  tuningfile tuning;
+  int basenote;
+  long double basehz;
 };
 
 const int defaultdecimals = 3;

@@ -1,5 +1,6 @@
 #include "lattice.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <initializer_list>

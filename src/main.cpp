@@ -113,7 +113,7 @@ int main(int argc, char **argv) {
       break;
   }
   if (!completesettings(o, std::cin)) return failedinput();
-  if (!stepsofn(o)) {
+  if (!stepsofn(o) || !tuningofn(o)) {
     std::cerr << "edoratios: " << o.message << '\n'
               << "Try 'edoratios --help' for more information.\n";
     return 2;
@@ -127,6 +127,12 @@ int main(int argc, char **argv) {
                    '\n'};
   const sink to = {tostandardoutput, flushstandardoutput, &line,
                    line.progress ? showprogress : nullptr};
+  // A MIDI dump is bytes for a synthesizer, which a terminal would show as
+  // noise.
+  if (o.request.table.tuning == midifile && isatty(STDOUT_FILENO))
+    return fail(
+        "a MIDI bulk dump is binary; send it to a file, as in -f syx "
+        "> tuning.syx");
   char problem[256] = "";
   errno = 0;
   bool written = writetableof(o.request, to, problem, sizeof problem);
@@ -139,6 +145,10 @@ int main(int argc, char **argv) {
     written = static_cast<bool>(std::cout << '\n' << std::flush);
     error = errno;
   }
+  // A table written may come with a note, such as the keys a MIDI dump
+  // left as they were.
+  if (written && problem[0] != '\0')
+    std::cerr << "edoratios: " << problem << '\n';
   if (written) return 0;
   return problem[0] != '\0' ? fail(problem)
                             : fail("cannot write to standard output", error);

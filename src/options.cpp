@@ -2,11 +2,13 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <istream>
+#include <numeric>
 #include <string>
 
 #include "columns.h"
@@ -95,6 +97,44 @@ bool parsebounded(const char *text, options &o, const char *name, int32_t high,
     return misused(o, "invalid --%s '%s': a whole number from %d to %d", name,
                    echoof(text).text, low, high);
   value = static_cast<int32_t>(parsed);
+  return true;
+}
+
+// A whole number from `low` to `high` of 64 bits, for the option `name`.
+bool parsewhole(const char *text, options &o, const char *name, int64_t high,
+                int64_t &value, int64_t low = 1) {
+  if (parseinteger(text, low, high, value) != numberok)
+    return misused(o, "invalid --%s '%s': a whole number from %lld to %lld",
+                   name, echoof(text).text, static_cast<long long>(low),
+                   static_cast<long long>(high));
+  return true;
+}
+
+// --base=NOTE:HZ: a MIDI note from 0 to 127 and a frequency in hertz from 1
+// to 20000, the range that ears hear and synthesizers take.
+bool parsebase(const char *text, options &o) {
+  const char *colon = std::strchr(text, ':');
+  int64_t note = 0;
+  char *end = nullptr;
+  const long double hz =
+      colon != nullptr ? std::strtold(colon + 1, &end) : 0.0L;
+  const bool read =
+      colon != nullptr &&
+      parseinteger(text, colon, INT64_MIN + 1, INT64_MAX, note) == numberok &&
+      end != colon + 1 && *end == '\0' &&
+      std::strspn(colon + 1, "0123456789.") == std::strlen(colon + 1);
+  if (!read)
+    return misused(o,
+                   "invalid --base '%s': NOTE:HZ, a MIDI note and its "
+                   "frequency, as in 60:261.6256",
+                   echoof(text).text);
+  if (note < 0 || note > 127 || !(hz >= 1 && hz <= 20000))
+    return misused(o,
+                   "invalid --base '%s': the note is from 0 to 127 and the "
+                   "frequency from 1 to 20000 Hz",
+                   echoof(text).text);
+  o.request.table.basenote = static_cast<int>(note);
+  o.request.table.basehz = hz;
   return true;
 }
 
@@ -475,6 +515,48 @@ bool subgrouprows(options &o, bool listed, const valtext *val, int first) {
                  primes[needed - 1], elementtext, text);
 }
 
+// A tuning file is of N's steps or --just, of --mos with --generator and
+// --notes, or of --join with --notes; the options of a scale need one, and
+// those of a table's cells mean nothing to it.
+bool tuningfits(options &o, const bool *given) {
+  const tablesettings &table = o.request.table;
+  const tablekind kind = o.request.kind;
+  if (table.tuning == notuning) {
+    for (const int id :
+         {generatoroption, notesoption, periodsoption, justoption, baseoption})
+      if (given[id])
+        return misused(o, "--%s needs -f %s", optiontable[id].name,
+                       id == baseoption ? "kbm or syx" : "scl, kbm or syx");
+    return true;
+  }
+  const char *name = tuningnames[table.tuning];
+  if (kind != steptable && kind != mostable && kind != jointable)
+    return misused(o,
+                   "-f %s writes a scale: of N's steps or --just, of --mos "
+                   "with --generator and --notes, or of --join with --notes",
+                   name);
+  if (given[baseoption] && table.tuning == scalafile)
+    return misused(o, "--base needs -f kbm or syx: a scale has no base");
+  for (const int id :
+       {centsoption, relativeoption, countoption, unisonoption, skipemptyoption,
+        stepsoption, precisionoption, maxnotesoption})
+    if (given[id])
+      return misused(o, "--%s means nothing to a tuning file",
+                     optiontable[id].name);
+  if (kind == mostable && !(given[generatoroption] && given[notesoption]))
+    return misused(o, "-f %s of --mos needs --generator and --notes", name);
+  if (kind == jointable && !given[notesoption])
+    return misused(o, "-f %s of --join needs --notes", name);
+  if (kind == jointable && given[subgroupsoption] &&
+      o.request.temperament.count != 1)
+    return misused(o, "-f %s of --join takes one subgroup, not %d", name,
+                   o.request.temperament.count);
+  if (given[justoption] && table.scope.limitcount != 1)
+    return misused(o, "--just takes one limit, -l P, not %d",
+                   table.scope.limitcount);
+  return true;
+}
+
 // Each option means something to the tables of its mask. One that means
 // something to one other table alone needs that table; any other is a
 // fault of the table asked for.
@@ -519,6 +601,7 @@ bool fitstable(options &o, const bool *given, const valtext *val) {
     return misused(o, "--%s means nothing to the %s", optiontable[id].name,
                    kind.name);
   }
+  if (!tuningfits(o, given)) return false;
   if (!ninrange(o)) return false;
   if (kind.needsn && o.hasn && o.n <= 0 && !hasval)
     return misused(o, "the %s needs an N of 1 or more", kind.name);
@@ -554,7 +637,14 @@ bool fitstable(options &o, const bool *given, const valtext *val) {
                        echoof(o.ntext).text, kind.name);
       return true;
     case jointable:
-      return subgrouprows(o, given[subgroupsoption], val, 3);
+      if (!subgrouprows(o, given[subgroupsoption], val, 3)) return false;
+      // A scale of the join is of one subgroup: that of the highest limit.
+      if (o.request.table.tuning != notuning && !given[subgroupsoption]) {
+        o.request.temperament.subgroups[0] =
+            o.request.temperament.subgroups[o.request.temperament.count - 1];
+        o.request.temperament.count = 1;
+      }
+      return true;
     case harmonicstable:
       return harmonicrows(o, given[oddlimitoption], hasval);
     case temperamenttable:
@@ -604,6 +694,79 @@ bool stepsofn(options &o) {
                  static_cast<long long>(scope.tostep), nof(o.request.table));
 }
 
+bool tuningofn(options &o) {
+  const tablesettings &table = o.request.table;
+  if (table.tuning == notuning) return true;
+  const int64_t n = edoof(table);
+  if (n < 1) return misused(o, "a tuning file needs an N of 1 or more");
+  const scalesettings &scale = o.request.scale;
+  int64_t sizes[32];
+  int count = 0;
+  const auto listed = [&](char *text, size_t size) {
+    char *at = text;
+    *at = '\0';
+    for (int i = 0; i < count && at + 24 < text + size; ++i)
+      at += std::snprintf(at, 24, "%s%lld",
+                          i == 0           ? ""
+                          : i + 1 == count ? " and "
+                                           : ", ",
+                          static_cast<long long>(sizes[i]));
+  };
+  char text[400];
+  if (o.request.kind == mostable) {
+    if (n % scale.periods != 0 || scale.periods >= n)
+      return misused(o, "--periods=%lld does not divide N, %lld, below it",
+                     static_cast<long long>(scale.periods),
+                     static_cast<long long>(n));
+    const int64_t period = n / scale.periods;
+    if (scale.generator >= period || std::gcd(scale.generator, period) != 1)
+      return misused(o,
+                     "--generator=%lld is no generator of the period of %lld "
+                     "steps: it is from 1 to %lld, of no common factor with it",
+                     static_cast<long long>(scale.generator),
+                     static_cast<long long>(period),
+                     static_cast<long long>(period - 1));
+    if (!ismos(n, scale.periods, scale.generator, scale.notes, sizes, 32,
+               count)) {
+      listed(text, sizeof text);
+      return misused(o,
+                     "--notes=%lld is no moment-of-symmetry scale of %lld "
+                     "steps by %lld; its scales have %s notes",
+                     static_cast<long long>(scale.notes),
+                     static_cast<long long>(n),
+                     static_cast<long long>(scale.generator), text);
+    }
+  }
+  if (o.request.kind == jointable) {
+    count = joinscales(table, o.request.temperament, o.request.join,
+                       maxmaxnotes, sizes, 32);
+    if (count < 0)
+      return misused(o,
+                     "%lld and %lld join no rank-2 temperament in that "
+                     "subgroup, so it has no scale",
+                     static_cast<long long>(n),
+                     static_cast<long long>(o.request.join.m));
+    if (std::find(sizes, sizes + count, scale.notes) == sizes + count) {
+      listed(text, sizeof text);
+      return misused(o,
+                     "--notes=%lld is no moment-of-symmetry scale of the "
+                     "join; its scales have %s notes",
+                     static_cast<long long>(scale.notes), text);
+    }
+  }
+  if (scale.just) {
+    if (n > INT32_MAX) return true;
+    const int64_t missing = firststepwithout(table);
+    if (missing > 0)
+      return misused(o,
+                     "step %lld of %lld has no ratio in the %d-limit, so there "
+                     "is no just scale of it",
+                     static_cast<long long>(missing), static_cast<long long>(n),
+                     table.scope.limits[0]);
+  }
+  return true;
+}
+
 bool completesettings(options &o, std::istream &in) {
   if (!tablekinds[o.request.kind].ofn) return true;
   if (!o.hasn) {
@@ -635,6 +798,9 @@ options parseoptions(int argc, char **argv) {
   o.request.table.scope = defaultscope();
   o.request.join.maxnotes = defaultmaxnotes;
   o.request.join.best = defaultbest;
+  o.request.scale.periods = 1;
+  o.request.table.basenote = 60;
+  o.request.table.basehz = 261.6256L;
   // getopt names the program after argv[0] in its messages: let that be
   // the tool's name, whatever path it was started by.
   if (argc > 0) argv[0] = programname;
@@ -670,12 +836,16 @@ options parseoptions(int argc, char **argv) {
     switch (indexof(c)) {
       case formatoption: {
         const int index = formatindex(optarg);
-        if (index < 0)
+        o.request.table.tuning = notuning;
+        for (int f = scalafile; f <= midifile; ++f)
+          if (std::strcmp(optarg, tuningnames[f]) == 0)
+            o.request.table.tuning = static_cast<tuningfile>(f);
+        if (index < 0 && o.request.table.tuning == notuning)
           ok = misused(o,
                        "invalid format '%s' (code, wikitable, markdown, csv, "
-                       "tsv, json or text)",
+                       "tsv, json, text, scl, kbm or syx)",
                        echoof(optarg).text);
-        else
+        else if (index >= 0)
           o.request.table.form = &formats[index];
         break;
       }
@@ -731,6 +901,23 @@ options parseoptions(int argc, char **argv) {
       case joinsoption:
         if (optarg != nullptr)
           ok = parsebounded(optarg, o, "joins", maxbest, o.request.join.best);
+        break;
+      case generatoroption:
+        ok = parsewhole(optarg, o, "generator", maxedo,
+                        o.request.scale.generator);
+        break;
+      case notesoption:
+        ok = parsewhole(optarg, o, "notes", maxmaxnotes, o.request.scale.notes,
+                        2);
+        break;
+      case periodsoption:
+        ok = parsewhole(optarg, o, "periods", maxedo, o.request.scale.periods);
+        break;
+      case justoption:
+        o.request.scale.just = true;
+        break;
+      case baseoption:
+        ok = parsebase(optarg, o);
         break;
       case subgroupsoption:
         ok = parsesubgroups(optarg, o);

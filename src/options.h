@@ -39,4 +39,10 @@ bool completesettings(options &o, std::istream &in);
 // where not, the options are misuse and say why.
 bool stepsofn(options &o);
 
+// Whether the tuning file asked for can be made of N, once N is known: a
+// scale of --mos or --join of as many notes as one of its scales has, a
+// just scale of steps that each have a ratio; where not, the options are
+// misuse and say why.
+bool tuningofn(options &o);
+
 #endif  // EDORATIOS_OPTIONS_H_

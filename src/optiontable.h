@@ -77,6 +77,11 @@ enum optionid {
   joinoption,
   maxnotesoption,
   joinsoption,
+  generatoroption,
+  notesoption,
+  periodsoption,
+  justoption,
+  baseoption,
   helpoption,
   versionoption,
   optioncount

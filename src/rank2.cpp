@@ -232,11 +232,10 @@ bool startpatents(patentvals &p, const subgroup &s, int64_t bound) {
   if (p.counts == nullptr) return false;
   for (int i = 0; i < s.count; ++i) {
     const givenratio &e = s.elements[i];
-    const int prime = e.denominator == 1 ? primeindex(static_cast<int32_t>(
-                                               e.numerator))
-                                         : -1;
+    const int prime =
+        e.denominator == 1 ? primeindex(static_cast<int32_t>(e.numerator)) : -1;
     for (int64_t n = 1; n <= bound; ++n)
-      p.counts[n - 1][i] = prime == 0   ? n
+      p.counts[n - 1][i] = prime == 0  ? n
                            : prime > 0 ? nearestharmonic(n, primes[prime]).steps
                                        : neareststepof(n, e).nearest;
   }
@@ -412,7 +411,7 @@ void filljoin(const tablesettings &table, const subgroup &s, const joinrow &row,
   for (int r = 0; r < 2; ++r)
     mapping = addcounts(addtext(mapping, r == 0 ? ""
                                          : json ? ","
-                                                : ", "),
+                                                : f.cell.listsep),
                         row.mapping.vectors[r], k, json);
   addtext(mapping, "]");
   ++at;
@@ -814,5 +813,100 @@ bool writejoins(const tablesettings &table, const temperamentsettings &rows,
   std::free(best);
   std::free(row);
   std::free(writer);
+  return ok;
+}
+
+namespace {
+
+// The join of the one subgroup, its row worked out.
+bool onejoin(const tablesettings &table, const temperamentsettings &rows,
+             const joinsettings &join, joinrow &row) {
+  const subgroup &s = rows.subgroups[0];
+  const subgroupnorm norm = normof(s);
+  return joinrowof(s, norm,
+                   valof(s, edoof(table), rows.byval ? &table.val : nullptr),
+                   secondval(s, join), row) == temperamentok &&
+         !row.dependent;
+}
+
+// The POTE scale of a join: the chain of its generator laid out in the
+// period, cents of real sizes; the octave 2/1.
+struct joinnotes {
+  int64_t count;
+  int64_t periods;
+  long double *cents;  // count + 1, the last the period
+};
+
+void joinpitch(void *context, int64_t degree, pitch &p) {
+  const joinnotes &j = *static_cast<joinnotes *>(context);
+  if (degree == j.count && j.periods == 1) {
+    p = {true, 2, 1, false, 0, 0, 1200};
+    return;
+  }
+  p = {false, 0, 0, false, 0, 0, j.cents[degree]};
+}
+
+}  // namespace
+
+int joinscales(const tablesettings &table, const temperamentsettings &rows,
+               const joinsettings &join, int64_t bound, int64_t *sizes,
+               int room) {
+  joinrow *row = static_cast<joinrow *>(std::malloc(sizeof(joinrow)));
+  int count = -1;
+  if (row != nullptr && onejoin(table, rows, join, *row)) {
+    count = 0;
+    sternbrocot walk = sternbrocotstart();
+    mosscale s;
+    long double large = 0;
+    long double small = 0;
+    while (count < room &&
+           nextscale(walk, row->te / row->period, s, large, small) &&
+           s.notes * row->periods <= bound)
+      sizes[count++] = s.notes * row->periods;
+  }
+  std::free(row);
+  return count;
+}
+
+bool writejointuning(const tablesettings &table,
+                     const temperamentsettings &rows, const joinsettings &join,
+                     int64_t notes, sink to, char *problem, int problemsize) {
+  joinrow *row = static_cast<joinrow *>(std::malloc(sizeof(joinrow)));
+  if (row == nullptr || !onejoin(table, rows, join, *row)) {
+    std::free(row);
+    std::snprintf(problem, problemsize, "out of memory");
+    return false;
+  }
+  joinnotes j = {notes / row->periods, row->periods, nullptr};
+  j.cents = static_cast<long double *>(
+      std::malloc(sizeof(long double) * static_cast<size_t>(j.count + 1)));
+  bool ok = j.cents != nullptr;
+  if (ok) {
+    const long double period = 1200.0L / static_cast<long double>(row->periods);
+    for (int64_t i = 0; i < j.count; ++i) {
+      const long double c = static_cast<long double>(i) * row->pote;
+      j.cents[i] = c - std::floor(c / period) * period;
+    }
+    std::sort(j.cents, j.cents + j.count);
+    j.cents[j.count] = period;
+    char name[cellbytes];
+    addjoinname(name, table, join);
+    char subgroupname[256];
+    subgrouptext(subgroupname, rows.subgroups[0]);
+    char description[cellbytes + 320];
+    std::snprintf(description, sizeof description,
+                  "%s in %s: its %lld-note moment-of-symmetry scale in POTE",
+                  name, subgroupname, static_cast<long long>(notes));
+    const scale s = {j.count, description, joinpitch, &j};
+    int unplaced = 0;
+    ok = writescale(table, s, to, unplaced);
+    if (ok && unplaced > 0)
+      std::snprintf(problem, problemsize,
+                    "%d of the 128 keys fall outside MIDI's notes, and the "
+                    "dump leaves their tuning as it is",
+                    unplaced);
+  }
+  std::free(j.cents);
+  std::free(row);
   return ok;
 }

@@ -10,6 +10,7 @@
 #include "edos.h"
 #include "formats.h"
 #include "subgroup.h"
+#include "tuning.h"
 
 // The default bound of the notes of the scales listed: a row of 31 or of
 // 72 keeps to a line, and the scales of a chromatic scale's size are in it.
@@ -56,5 +57,19 @@ bool writejoin(const tablesettings &table, const temperamentsettings &rows,
 bool writejoins(const tablesettings &table, const temperamentsettings &rows,
                 const edosettings &search, const joinsettings &join, sink to,
                 char *problem, int problemsize);
+
+// The sizes, in notes an octave, of the moment-of-symmetry scales of the
+// join in the one subgroup of `rows`, up to `bound` notes, at most `room`
+// of them; their count, or -1 where the join could not be made or is of
+// dependent vals.
+int joinscales(const tablesettings &table, const temperamentsettings &rows,
+               const joinsettings &join, int64_t bound, int64_t *sizes,
+               int room);
+
+// Writes the scale of `notes` an octave of the join in the one subgroup of
+// `rows` in its POTE tuning, as the tuning file of `table`.
+bool writejointuning(const tablesettings &table,
+                     const temperamentsettings &rows, const joinsettings &join,
+                     int64_t notes, sink to, char *problem, int problemsize);
 
 #endif  // EDORATIOS_RANK2_H_

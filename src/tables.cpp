@@ -75,6 +75,14 @@ bool writetableof(const tablerequest &o, sink to, char *problem,
                   kind.name);
     return false;
   }
+  // A tuning file is of a scale: N's steps or its just ratios, a scale of
+  // N, or one of a join.
+  if (o.table.tuning != notuning) {
+    if (o.kind == jointable)
+      return writejointuning(o.table, o.temperament, o.join, o.scale.notes, to,
+                             problem, problemsize);
+    return writetuning(o.table, o.scale, to, problem, problemsize);
+  }
   return kind.write(o, to, problem, problemsize);
 }
 

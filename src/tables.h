@@ -8,6 +8,7 @@
 #include "harmonics.h"
 #include "rank2.h"
 #include "temperament.h"
+#include "tuning.h"
 
 // The table to write: the ratios of the steps, the harmonics of N, a table
 // of equal divisions, one of the ratios asked for, what N tempers, the
@@ -34,6 +35,7 @@ struct tablerequest {
   temperamentsettings temperament;
   const char *ratios;  // the list of --ratio, each read without fault
   joinsettings join;
+  scalesettings scale;
 };
 
 // A kind of table: what messages call it, the plain words of its tab on the

@@ -1,0 +1,443 @@
+#include "tuning.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <numeric>
+
+#include "numbers.h"
+#include "sternbrocot.h"
+
+const char *const tuningnames[4] = {"", "scl", "kbm", "syx"};
+
+namespace {
+
+__extension__ typedef __int128 wide;
+
+// The bytes of a file, a block at a time.
+struct filewriter {
+  outputblock out;
+  bool failed;
+  char buffer[1 << 14];
+};
+
+void startfile(filewriter &w, sink to) {
+  w.out = {to, w.buffer, w.buffer, w.buffer + sizeof w.buffer - 256};
+  w.failed = false;
+}
+
+void put(filewriter &w, const char *text, size_t length) {
+  if (w.out.at + length > w.out.end && !sendblock(w.out)) w.failed = true;
+  std::memcpy(w.out.at, text, length);
+  w.out.at += length;
+}
+
+void put(filewriter &w, const char *text) { put(w, text, std::strlen(text)); }
+
+void putbyte(filewriter &w, unsigned byte) {
+  const char c = static_cast<char>(byte);
+  put(w, &c, 1);
+}
+
+bool finishfile(filewriter &w) { return !w.failed && flushblocks(w.out); }
+
+// A pitch as Scala reads it: a ratio a/b, or cents with a decimal point.
+void putpitch(filewriter &w, const pitch &p) {
+  char text[96];
+  char *at = text;
+  *at++ = ' ';
+  if (p.isratio) {
+    at = putnumber(at, p.numerator);
+    *at++ = '/';
+    at = putnumber(at, p.denominator);
+  } else if (p.exact) {
+    wide scale = 1;
+    for (int i = 0; i < p.decimals; ++i) scale *= 10;
+    const wide units = p.units < 0 ? -p.units : p.units;
+    if (p.units < 0) *at++ = '-';
+    at = putwide(at, units / scale);
+    *at++ = '.';
+    wide rest = units % scale;
+    for (wide digit = scale / 10; digit > 0; digit /= 10) {
+      *at++ = static_cast<char>('0' + static_cast<int>(rest / digit));
+      rest %= digit;
+    }
+  } else {
+    at += std::snprintf(at, 64, "%.6Lf", p.cents);
+  }
+  *at++ = '\n';
+  put(w, text, static_cast<size_t>(at - text));
+}
+
+long double centsof(const pitch &p) {
+  if (p.isratio)
+    return 1200 * std::log2(static_cast<long double>(p.numerator) /
+                            static_cast<long double>(p.denominator));
+  if (!p.exact) return p.cents;
+  long double scale = 1;
+  for (int i = 0; i < p.decimals; ++i) scale *= 10;
+  return static_cast<long double>(p.units) / scale;
+}
+
+// The Scala scale file: comments after !, the description, the number of
+// notes, then each degree's pitch up to and including the period.
+bool writescala(const tablesettings &table, const scale &s, sink to) {
+  (void)table;
+  filewriter *w = static_cast<filewriter *>(std::malloc(sizeof(filewriter)));
+  if (w == nullptr) return false;
+  startfile(*w, to);
+  put(*w, "! A scale written by edoratios\n!\n");
+  put(*w, s.description);
+  put(*w, "\n ");
+  char count[24];
+  *putnumber(count, s.degrees) = '\0';
+  put(*w, count);
+  put(*w, "\n!\n");
+  for (int64_t d = 1; d <= s.degrees && !w->failed; ++d) {
+    pitch p = {};
+    s.pitchof(s.context, d, p);
+    putpitch(*w, p);
+  }
+  const bool ok = finishfile(*w);
+  std::free(w);
+  return ok;
+}
+
+// The Scala keyboard mapping: a linear one, of size 0, so that each key
+// from the middle note up is the next degree, and the base note at its
+// frequency; the formal octave is the scale's period.
+bool writekeyboard(const tablesettings &table, const scale &s, sink to) {
+  filewriter *w = static_cast<filewriter *>(std::malloc(sizeof(filewriter)));
+  if (w == nullptr) return false;
+  startfile(*w, to);
+  char text[1024];
+  std::snprintf(text, sizeof text,
+                "! A linear keyboard mapping written by edoratios for: %s\n"
+                "! Size of map:\n0\n"
+                "! First MIDI note number to retune:\n0\n"
+                "! Last MIDI note number to retune:\n127\n"
+                "! Middle note where the first entry of the mapping is "
+                "mapped to:\n%d\n"
+                "! Reference note for which frequency is given:\n%d\n"
+                "! Frequency to tune the above note to:\n%.6Lf\n"
+                "! Scale degree to consider as formal octave:\n%lld\n"
+                "! Mapping.\n",
+                s.description, table.basenote, table.basenote, table.basehz,
+                static_cast<long long>(s.degrees));
+  put(*w, text);
+  const bool ok = finishfile(*w);
+  std::free(w);
+  return ok;
+}
+
+// The MIDI Tuning Standard's bulk tuning dump: F0 7E, the device (7F, all),
+// 08 01, the program, a name of 16 characters, then for each of 128 keys
+// its semitone and a 14-bit fraction of one, and the checksum, the XOR of
+// the bytes from 7E on in 7 bits, and F7. Key k is degree k less the base
+// note; a key past MIDI's notes gets 7F 7F 7F, no change.
+bool writemidi(const tablesettings &table, const scale &s, sink to,
+               int &unplaced) {
+  filewriter *w = static_cast<filewriter *>(std::malloc(sizeof(filewriter)));
+  if (w == nullptr) return false;
+  // The degrees the keys need, each asked for once and in rising order.
+  int64_t needed[129];
+  int count = 0;
+  for (int key = 0; key < 128; ++key) {
+    const int64_t d = key - table.basenote;
+    const int64_t r = ((d % s.degrees) + s.degrees) % s.degrees;
+    needed[count++] = r == 0 ? s.degrees : r;
+  }
+  std::sort(needed, needed + count);
+  count = static_cast<int>(std::unique(needed, needed + count) - needed);
+  if (needed[count - 1] != s.degrees) needed[count++] = s.degrees;
+  long double cents[129];
+  for (int i = 0; i < count; ++i) {
+    pitch p = {};
+    s.pitchof(s.context, needed[i], p);
+    cents[i] = centsof(p);
+  }
+  const auto centsat = [&](int64_t r) {
+    return cents[std::lower_bound(needed, needed + count, r) - needed];
+  };
+  const long double period = centsat(s.degrees);
+  startfile(*w, to);
+  unsigned char head[6] = {0xF0, 0x7E, 0x7F, 0x08, 0x01, 0x00};
+  unsigned checksum = 0;
+  for (int i = 0; i < 6; ++i) {
+    putbyte(*w, head[i]);
+    if (i > 0) checksum ^= head[i];
+  }
+  char name[16];
+  std::memset(name, ' ', sizeof name);
+  for (int i = 0; i < 16 && s.description[i] != '\0'; ++i) {
+    const unsigned char c = static_cast<unsigned char>(s.description[i]);
+    name[i] = c >= 32 && c < 127 ? static_cast<char>(c) : '?';
+  }
+  for (char c : name) {
+    putbyte(*w, static_cast<unsigned char>(c));
+    checksum ^= static_cast<unsigned char>(c);
+  }
+  unplaced = 0;
+  const long double basesemitones = 69 + 12 * std::log2(table.basehz / 440.0L);
+  for (int key = 0; key < 128; ++key) {
+    const int64_t d = key - table.basenote;
+    int64_t q = d / s.degrees;
+    int64_t r = d % s.degrees;
+    if (r < 0) {
+      r += s.degrees;
+      --q;
+    }
+    const long double c =
+        static_cast<long double>(q) * period + (r == 0 ? 0 : centsat(r));
+    const long double semitones = basesemitones + c / 100;
+    long double whole = std::floor(semitones);
+    long double fraction = std::nearbyint((semitones - whole) * 16384);
+    if (fraction >= 16384) {
+      whole += 1;
+      fraction = 0;
+    }
+    unsigned bytes[3] = {0x7F, 0x7F, 0x7F};
+    if (whole >= 0 && whole <= 127 && !(whole == 127 && fraction == 16383)) {
+      const unsigned f = static_cast<unsigned>(fraction);
+      bytes[0] = static_cast<unsigned>(whole);
+      bytes[1] = f >> 7;
+      bytes[2] = f & 0x7F;
+    } else {
+      ++unplaced;
+    }
+    for (unsigned b : bytes) {
+      putbyte(*w, b);
+      checksum ^= b;
+    }
+  }
+  putbyte(*w, checksum & 0x7F);
+  putbyte(*w, 0xF7);
+  const bool ok = finishfile(*w);
+  std::free(w);
+  return ok;
+}
+
+// N's equal steps: exact cents to enough decimals, at least six, that each
+// step is told from the next; the octave 2/1.
+struct equalsteps {
+  int64_t n;
+  int decimals;
+};
+
+int decimalsofstep(int64_t n) {
+  int decimals = 6;
+  // 1200 / N below 10^-(decimals - 1): one more.
+  long double step = 1200.0L / static_cast<long double>(n);
+  while (decimals < 12 && step < std::pow(10.0L, -(decimals - 1))) ++decimals;
+  return decimals;
+}
+
+// k / N of `period` cents, rounded half up, in units of 10^-decimals.
+wide exactcents(int64_t k, int64_t n, int64_t period, int decimals) {
+  wide scale = 1;
+  for (int i = 0; i < decimals; ++i) scale *= 10;
+  const wide numerator = wide{k} * period * scale;
+  return (2 * numerator + n) / (2 * wide{n});
+}
+
+void equalpitch(void *context, int64_t degree, pitch &p) {
+  const equalsteps &e = *static_cast<equalsteps *>(context);
+  if (degree == e.n) {
+    p = {true, 2, 1, false, 0, 0, 1200};
+    return;
+  }
+  p = {false,      0, 0, true, exactcents(degree, e.n, 1200, e.decimals),
+       e.decimals, 0};
+}
+
+// A moment-of-symmetry scale of N: its notes in steps, sorted, one period.
+struct mosnotes {
+  int64_t n;
+  int64_t period;
+  int64_t periods;
+  int64_t count;
+  int64_t *notes;  // count + 1 of them, the last the period
+  int decimals;
+};
+
+void mospitch(void *context, int64_t degree, pitch &p) {
+  const mosnotes &m = *static_cast<mosnotes *>(context);
+  if (degree == m.count && m.periods == 1) {
+    p = {true, 2, 1, false, 0, 0, 1200};
+    return;
+  }
+  p = {false,
+       0,
+       0,
+       true,
+       exactcents(m.notes[degree], m.n, 1200, m.decimals),
+       m.decimals,
+       0};
+}
+
+// The just ratios of N's steps, each its one limit's simplest, in turn.
+struct justratios {
+  searchcursor cursor;
+  const candidate *at;
+  tableentry room[maxlimits * maxplaces];
+  int64_t n;
+};
+
+void justpitch(void *context, int64_t degree, pitch &p) {
+  justratios &j = *static_cast<justratios *>(context);
+  if (degree == j.n) {
+    p = {true, 2, 1, false, 0, 0, 1200};
+    return;
+  }
+  while (j.at->step != nostep && j.at->step < degree) j.at = stepend(j.at);
+  const candidate *end = stepend(j.at);
+  const rowplaces row = placerow(j.cursor, j.at, end, j.room);
+  const ratio r = row.first[0].value;
+  p = {true, r.numerator, r.denominator, false, 0, 0, 0};
+}
+
+}  // namespace
+
+bool writescale(const tablesettings &table, const scale &s, sink to,
+                int &unplaced) {
+  unplaced = 0;
+  switch (table.tuning) {
+    case scalafile:
+      return writescala(table, s, to);
+    case keyboardfile:
+      return writekeyboard(table, s, to);
+    case midifile:
+      return writemidi(table, s, to, unplaced);
+    case notuning:
+      break;
+  }
+  return false;
+}
+
+bool ismos(int64_t n, int64_t periods, int64_t generator, int64_t notes,
+           int64_t *sizes, int room, int &count) {
+  const int64_t period = n / periods;
+  count = 0;
+  bool found = false;
+  sternbrocot walk = sternbrocotstart();
+  mosscale s;
+  int64_t large = 0;
+  int64_t small = 0;
+  const int64_t g = generator % period;
+  while (nextscale(walk, g, period, s, large, small)) {
+    if (s.notes * periods == notes) found = true;
+    if (count < room) sizes[count++] = s.notes * periods;
+    if (s.notes * periods > notes && count >= room) break;
+  }
+  return found;
+}
+
+int64_t firststepwithout(const tablesettings &table) {
+  const int32_t n = nof(table);
+  searchscope scope = table.scope;
+  scope.places = 1;
+  scope.unison = false;
+  scope.fromstep = 1;
+  scope.tostep = n;
+  candidate *candidates = static_cast<candidate *>(std::malloc(
+      sizeof(candidate) * (1 + static_cast<size_t>(candidatespace(scope, n)))));
+  tableentry *tables = static_cast<tableentry *>(std::malloc(
+      sizeof(tableentry) * static_cast<size_t>(tableentries(scope, n))));
+  int64_t missing = -1;
+  if (candidates != nullptr && tables != nullptr) {
+    searchcursor cursor;
+    startsearch(cursor, scope, table.val, n, tables, candidates);
+    int64_t expected = 1;
+    for (const candidate *c = cursor.next; c->step != nostep; c = stepend(c)) {
+      if (c->step > expected) break;
+      expected = c->step + 1;
+    }
+    missing = expected <= n ? expected : 0;
+  }
+  std::free(candidates);
+  std::free(tables);
+  return missing;
+}
+
+bool writetuning(const tablesettings &table, const scalesettings &settings,
+                 sink to, char *problem, int problemsize) {
+  const int64_t n = edoof(table);
+  char description[256];
+  int unplaced = 0;
+  bool ok = false;
+  if (settings.just) {
+    const int32_t n32 = nof(table);
+    searchscope scope = table.scope;
+    scope.places = 1;
+    scope.unison = false;
+    scope.fromstep = 1;
+    scope.tostep = n32;
+    justratios *j = static_cast<justratios *>(std::malloc(sizeof(justratios)));
+    candidate *candidates = static_cast<candidate *>(
+        std::malloc(sizeof(candidate) *
+                    (1 + static_cast<size_t>(candidatespace(scope, n32)))));
+    tableentry *tables = static_cast<tableentry *>(std::malloc(
+        sizeof(tableentry) * static_cast<size_t>(tableentries(scope, n32))));
+    if (j != nullptr && candidates != nullptr && tables != nullptr) {
+      startsearch(j->cursor, scope, table.val, n32, tables, candidates);
+      j->at = j->cursor.next;
+      j->n = n;
+      std::snprintf(description, sizeof description,
+                    "The %d-limit just ratios of %lld equal steps",
+                    scope.limits[0], static_cast<long long>(n));
+      const scale s = {n, description, justpitch, j};
+      ok = writescale(table, s, to, unplaced);
+    } else {
+      std::snprintf(problem, problemsize, "out of memory");
+    }
+    std::free(j);
+    std::free(candidates);
+    std::free(tables);
+  } else if (settings.notes > 0) {
+    mosnotes m = {n,
+                  n / settings.periods,
+                  settings.periods,
+                  settings.notes / settings.periods,
+                  nullptr,
+                  decimalsofstep(n)};
+    m.notes = static_cast<int64_t *>(
+        std::malloc(sizeof(int64_t) * static_cast<size_t>(m.count + 1)));
+    if (m.notes == nullptr) {
+      std::snprintf(problem, problemsize, "out of memory");
+      return false;
+    }
+    // The chain of the generator laid out in the period: degree d of the
+    // scale is notes[d], from 1 to count, the last the period itself.
+    for (int64_t i = 0; i < m.count; ++i)
+      m.notes[i] = static_cast<int64_t>(
+          wide{i} * (settings.generator % m.period) % m.period);
+    std::sort(m.notes, m.notes + m.count);
+    m.notes[m.count] = m.period;
+    std::snprintf(description, sizeof description,
+                  "The %lld-note moment-of-symmetry scale of %lld equal steps "
+                  "by %lld step%s, %lld period%s an octave",
+                  static_cast<long long>(settings.notes),
+                  static_cast<long long>(n),
+                  static_cast<long long>(settings.generator),
+                  settings.generator == 1 ? "" : "s",
+                  static_cast<long long>(settings.periods),
+                  settings.periods == 1 ? "" : "s");
+    const scale s = {m.count, description, mospitch, &m};
+    ok = writescale(table, s, to, unplaced);
+    std::free(m.notes);
+  } else {
+    equalsteps e = {n, decimalsofstep(n)};
+    std::snprintf(description, sizeof description, "%lld equal step%s of 2/1",
+                  static_cast<long long>(n), n == 1 ? "" : "s");
+    const scale s = {n, description, equalpitch, &e};
+    ok = writescale(table, s, to, unplaced);
+  }
+  if (ok && unplaced > 0)
+    std::snprintf(problem, problemsize,
+                  "%d of the 128 keys fall outside MIDI's notes, and the dump "
+                  "leaves their tuning as it is",
+                  unplaced);
+  return ok;
+}

@@ -1,0 +1,394 @@
+// The tuning files read back by readers written here from the formats'
+// definitions, the Scala scale and keyboard mapping and the MIDI Tuning
+// Standard's bulk dump, and every pitch held to the exact value to the
+// file's precision: N's steps, a moment-of-symmetry scale of N, a join's in
+// POTE and a just scale; and the faults of their options.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <numeric>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "process.h"
+
+namespace {
+
+// A Scala scale: lines beginning with ! are comments; the first other line
+// is the description, the next the number of notes, then a pitch a line,
+// in cents where it has a period and a ratio a/b (or a whole number)
+// where it has none.
+struct sclfile {
+  bool read = false;
+  std::string description;
+  std::vector<std::string> pitches;
+  std::vector<long double> cents;
+};
+
+sclfile readscl(const std::string &text) {
+  sclfile f;
+  std::istringstream in(text);
+  std::string line;
+  std::vector<std::string> lines;
+  while (std::getline(in, line))
+    if (line.empty() || line[0] != '!') lines.push_back(line);
+  if (lines.size() < 2) return f;
+  f.description = lines[0];
+  const long count = std::strtol(lines[1].c_str(), nullptr, 10);
+  if (count < 1 || lines.size() != static_cast<size_t>(count) + 2) return f;
+  for (size_t i = 2; i < lines.size(); ++i) {
+    std::string p = lines[i];
+    p = p.substr(p.find_first_not_of(' '));
+    f.pitches.push_back(p);
+    if (p.find('.') != std::string::npos) {
+      f.cents.push_back(std::strtold(p.c_str(), nullptr));
+    } else {
+      const size_t bar = p.find('/');
+      const long double a = std::strtold(p.substr(0, bar).c_str(), nullptr);
+      const long double b =
+          bar == std::string::npos
+              ? 1
+              : std::strtold(p.substr(bar + 1).c_str(), nullptr);
+      f.cents.push_back(1200 * std::log2(a / b));
+    }
+  }
+  f.read = true;
+  return f;
+}
+
+// A Scala keyboard mapping: the map size, the first and last notes, the
+// middle note, the reference note, its frequency and the formal octave's
+// degree, then as many entries as the size.
+struct kbmfile {
+  bool read = false;
+  long size, first, last, middle, reference, octave;
+  long double frequency;
+};
+
+kbmfile readkbm(const std::string &text) {
+  kbmfile f;
+  std::istringstream in(text);
+  std::string line;
+  std::vector<std::string> lines;
+  while (std::getline(in, line))
+    if (line.empty() || line[0] != '!') lines.push_back(line);
+  if (lines.size() < 7) return f;
+  f.size = std::stol(lines[0]);
+  f.first = std::stol(lines[1]);
+  f.last = std::stol(lines[2]);
+  f.middle = std::stol(lines[3]);
+  f.reference = std::stol(lines[4]);
+  f.frequency = std::strtold(lines[5].c_str(), nullptr);
+  f.octave = std::stol(lines[6]);
+  f.read = lines.size() == static_cast<size_t>(7 + f.size);
+  return f;
+}
+
+// A bulk tuning dump: F0 7E, device, 08 01, program, a name of 16 bytes,
+// 128 keys of three 7-bit bytes, the checksum of the bytes from 7E on, F7.
+// Each key's tuning in semitones, or -1 for no change, 7F 7F 7F.
+struct syxfile {
+  bool read = false;
+  std::string name;
+  std::vector<long double> keys;
+};
+
+syxfile readsyx(const std::string &bytes) {
+  syxfile f;
+  if (bytes.size() != 408) return f;
+  const auto byte = [&](size_t i) {
+    return static_cast<unsigned char>(bytes[i]);
+  };
+  if (byte(0) != 0xF0 || byte(1) != 0x7E || byte(3) != 0x08 ||
+      byte(4) != 0x01 || byte(407) != 0xF7)
+    return f;
+  unsigned checksum = 0;
+  for (size_t i = 1; i < 406; ++i) {
+    if (byte(i) > 0x7F) return f;
+    checksum ^= byte(i);
+  }
+  if ((checksum & 0x7F) != byte(406)) return f;
+  f.name = bytes.substr(6, 16);
+  for (int k = 0; k < 128; ++k) {
+    const unsigned x = byte(22 + 3 * k), y = byte(23 + 3 * k),
+                   z = byte(24 + 3 * k);
+    f.keys.push_back(x == 0x7F && y == 0x7F && z == 0x7F
+                         ? -1
+                         : x + (y * 128 + z) / 16384.0L);
+  }
+  f.read = true;
+  return f;
+}
+
+// The cents of any degree of a scale of degrees in cents, the last the
+// period: below 0 and past the period, by whole periods.
+long double degreecents(const std::vector<long double> &cents, long d) {
+  const long n = static_cast<long>(cents.size());
+  long q = d / n;
+  long r = d % n;
+  if (r < 0) {
+    r += n;
+    --q;
+  }
+  return q * cents[n - 1] + (r == 0 ? 0 : cents[r - 1]);
+}
+
+// Every key of a dump at its nearest 1/16384 of a semitone, key k being
+// degree k less the base note, or no change where it is past MIDI's notes;
+// their count.
+template <typename centsof>
+int expectkeys(const syxfile &f, centsof cents, int base, long double hz,
+               const std::string &what) {
+  int unplaced = 0;
+  for (int k = 0; k < 128; ++k) {
+    const long double want =
+        69 + 12 * std::log2(hz / 440.0L) + cents(k - base) / 100;
+    if (want < 0 || want >= 127 + 16383 / 16384.0L) {
+      EXPECT_EQ(f.keys[k], -1) << what << " key " << k;
+      ++unplaced;
+    } else {
+      EXPECT_NEAR(static_cast<double>(f.keys[k]), static_cast<double>(want),
+                  0.5 / 16384 + 1e-9)
+          << what << " key " << k;
+    }
+  }
+  return unplaced;
+}
+
+int expectkeys(const syxfile &f, const std::vector<long double> &cents,
+               int base, long double hz, const std::string &what) {
+  return expectkeys(
+      f, [&](long d) { return degreecents(cents, d); }, base, hz, what);
+}
+
+std::vector<long double> equalcents(long n) {
+  std::vector<long double> cents;
+  for (long k = 1; k <= n; ++k) cents.push_back(1200.0L * k / n);
+  return cents;
+}
+
+TEST(Tuning, TheStepsOfNInEachFile) {
+  for (long n : {1L, 2L, 5L, 12L, 19L, 31L, 72L, 311L, 1000L, 100003L}) {
+    const std::string at = std::to_string(n);
+    const sclfile scl = readscl(command({"-f", "scl", at}).out);
+    ASSERT_TRUE(scl.read) << n;
+    ASSERT_EQ(scl.cents.size(), static_cast<size_t>(n));
+    EXPECT_EQ(scl.pitches.back(), "2/1") << n;
+    for (long k = 1; k < n; ++k) {
+      ASSERT_NE(scl.pitches[k - 1].find('.'), std::string::npos);
+      ASSERT_LE(std::fabs(scl.cents[k - 1] - 1200.0L * k / n), 1e-6L)
+          << n << " degree " << k;
+    }
+    const kbmfile kbm = readkbm(command({"-f", "kbm", at}).out);
+    ASSERT_TRUE(kbm.read) << n;
+    EXPECT_EQ(kbm.size, 0);
+    EXPECT_EQ(kbm.first, 0);
+    EXPECT_EQ(kbm.last, 127);
+    EXPECT_EQ(kbm.middle, 60);
+    EXPECT_EQ(kbm.reference, 60);
+    EXPECT_NEAR(static_cast<double>(kbm.frequency), 261.6256, 1e-9);
+    EXPECT_EQ(kbm.octave, n);
+    const outcome dump = command({"-f", "syx", at});
+    const syxfile syx = readsyx(dump.out);
+    ASSERT_TRUE(syx.read) << n;
+    const int unplaced = expectkeys(syx, equalcents(n), 60, 261.6256L, at);
+    EXPECT_EQ(dump.err.find(std::to_string(unplaced) + " of the 128 keys") !=
+                  std::string::npos,
+              unplaced > 0)
+        << n << ": " << dump.err;
+  }
+}
+
+// The largest N: the scale streams, its first steps at once, and the dump
+// holds its 128 keys, the name cut at 16 bytes.
+TEST(Tuning, TheLargestNStreamsAndItsNameIsCut) {
+  const outcome first = firstbytes({"-f", "scl", "2147483647"}, "", 4096);
+  EXPECT_NE(first.out.find("\n 2147483647\n"), std::string::npos);
+  EXPECT_NE(first.out.find("\n 0.00000056\n 0.00000112\n"), std::string::npos)
+      << first.out.substr(0, 200);
+  const syxfile syx = readsyx(command({"-f", "syx", "2147483647"}).out);
+  ASSERT_TRUE(syx.read);
+  EXPECT_EQ(syx.name, "2147483647 equal");
+  expectkeys(
+      syx, [](long d) { return 1200.0L * d / 2147483647; }, 60, 261.6256L,
+      "2147483647");
+}
+
+TEST(Tuning, TheBaseMovesEveryKey) {
+  for (const char *base : {"69:440", "0:8.1758", "127:12543.85", "60:1"}) {
+    const std::string text = base;
+    const int note = std::stoi(text);
+    const long double hz =
+        std::strtold(text.c_str() + text.find(':') + 1, nullptr);
+    const syxfile syx = readsyx(
+        command({"-f", "syx", std::string("--base=") + base, "31"}).out);
+    ASSERT_TRUE(syx.read) << base;
+    expectkeys(syx, equalcents(31), note, hz, base);
+    const kbmfile kbm = readkbm(
+        command({"-f", "kbm", std::string("--base=") + base, "31"}).out);
+    EXPECT_EQ(kbm.middle, note);
+    EXPECT_NEAR(static_cast<double>(kbm.frequency), static_cast<double>(hz),
+                1e-6);
+  }
+}
+
+// The chain of the generator laid out in its period, repeated, in cents.
+std::vector<long double> chaincents(long n, long g, long periods, long notes) {
+  const long period = n / periods;
+  const long count = notes / periods;
+  std::vector<long> chain;
+  for (long i = 0; i < count; ++i) chain.push_back(i * g % period);
+  std::sort(chain.begin(), chain.end());
+  std::vector<long double> cents;
+  for (long i = 1; i < count; ++i) cents.push_back(1200.0L * chain[i] / n);
+  cents.push_back(1200.0L * period / n);
+  return cents;
+}
+
+TEST(Tuning, AScaleOfNIsItsGeneratorsChain) {
+  struct mos {
+    long n, g, periods, notes;
+  };
+  for (const mos &m : {mos{12, 5, 1, 7}, mos{31, 13, 1, 19}, mos{31, 18, 1, 12},
+                       mos{12, 1, 2, 4}, mos{22, 3, 2, 8}, mos{72, 7, 1, 11}}) {
+    const std::vector<std::string> args = {
+        "--mos", "--generator=" + std::to_string(m.g),
+        "--periods=" + std::to_string(m.periods),
+        "--notes=" + std::to_string(m.notes), std::to_string(m.n)};
+    const std::string at = testing::PrintToString(args);
+    std::vector<std::string> scla = args;
+    scla.insert(scla.begin(), {"-f", "scl"});
+    const sclfile scl = readscl(command(scla).out);
+    ASSERT_TRUE(scl.read) << at;
+    const std::vector<long double> want =
+        chaincents(m.n, m.g, m.periods, m.notes);
+    ASSERT_EQ(scl.cents.size(), want.size()) << at;
+    for (size_t i = 0; i < want.size(); ++i)
+      EXPECT_LE(std::fabs(scl.cents[i] - want[i]), 1e-6L) << at << " " << i;
+    EXPECT_EQ(scl.pitches.back() == "2/1", m.periods == 1) << at;
+    std::vector<std::string> syxa = args;
+    syxa.insert(syxa.begin(), {"-f", "syx"});
+    const syxfile syx = readsyx(command(syxa).out);
+    ASSERT_TRUE(syx.read) << at;
+    expectkeys(syx, want, 60, 261.6256L, at);
+    std::vector<std::string> kbma = args;
+    kbma.insert(kbma.begin(), {"-f", "kbm"});
+    EXPECT_EQ(readkbm(command(kbma).out).octave, static_cast<long>(want.size()))
+        << at;
+  }
+}
+
+// A join's scale is its POTE generator's chain in a just period.
+TEST(Tuning, AJoinsScaleIsInItsPoteTuning) {
+  const std::string json =
+      command({"--join=19", "--subgroups=2.3.5", "-f", "json", "12"}).out;
+  const long double pote =
+      std::strtold(json.c_str() + json.find("\"pote\":") + 7, nullptr);
+  ASSERT_GT(pote, 500);
+  for (long notes : {5L, 7L, 12L}) {
+    const sclfile scl =
+        readscl(command({"--join=19", "--subgroups=2.3.5",
+                         "--notes=" + std::to_string(notes), "-f", "scl", "12"})
+                    .out);
+    ASSERT_TRUE(scl.read) << notes;
+    std::vector<long double> chain;
+    for (long i = 0; i < notes; ++i) {
+      const long double c = i * pote;
+      chain.push_back(c - std::floor(c / 1200) * 1200);
+    }
+    std::sort(chain.begin(), chain.end());
+    ASSERT_EQ(scl.cents.size(), static_cast<size_t>(notes));
+    for (long i = 1; i < notes; ++i)
+      EXPECT_LE(std::fabs(scl.cents[i - 1] - chain[i]), 1e-6L)
+          << notes << " " << i;
+    EXPECT_EQ(scl.pitches.back(), "2/1");
+  }
+}
+
+// The just scale is the ratios of the step table's one limit, each step's.
+TEST(Tuning, TheJustScaleIsTheStepTablesRatios) {
+  for (const char *n : {"12", "19", "22", "31"}) {
+    for (const char *limit : {"5", "7", "13"}) {
+      const std::string table = command({"-l", limit, "-f", "csv",
+                                         "--val=" + std::string(n) + "p", n})
+                                    .out;
+      std::vector<std::string> ratios;
+      for (size_t line = table.find('\n'); line + 1 < table.size();
+           line = table.find('\n', line + 1)) {
+        const size_t comma = table.find(',', line);
+        ratios.push_back(
+            table.substr(comma + 1, table.find('\n', comma) - comma - 1));
+      }
+      const outcome result = command({"--just", "-l", limit, "-f", "scl",
+                                      "--val=" + std::string(n) + "p", n});
+      if (std::find(ratios.begin(), ratios.end(), "") != ratios.end()) {
+        EXPECT_EQ(result.status, 2) << n << " " << limit;
+        continue;
+      }
+      const sclfile scl = readscl(result.out);
+      ASSERT_TRUE(scl.read) << n << " " << limit << result.err;
+      ratios.back() = "2/1";
+      EXPECT_EQ(scl.pitches, ratios) << n << " " << limit;
+    }
+  }
+}
+
+TEST(Tuning, FaultsAreNamed) {
+  struct fault {
+    std::vector<std::string> args;
+    const char *says;
+  };
+  const fault faults[] = {
+      {{"-f", "syx", "--base=128:440", "12"},
+       "invalid --base '128:440': the note is from 0 to 127 and the frequency "
+       "from 1 to 20000 Hz"},
+      {{"-f", "syx", "--base=60:20001", "12"},
+       "the frequency from 1 to 20000 Hz"},
+      {{"-f", "syx", "--base=60", "12"},
+       "invalid --base '60': NOTE:HZ, a MIDI note and its frequency"},
+      {{"-f", "scl", "--base=60:440", "12"}, "--base needs -f kbm or syx"},
+      {{"--base=60:440", "12"}, "--base needs -f kbm or syx"},
+      {{"--just", "12"}, "--just needs -f scl, kbm or syx"},
+      {{"-f", "scl", "--just", "12"}, "--just takes one limit, -l P, not 4"},
+      {{"-f", "scl", "--just", "-l", "5", "1000"},
+       "step 1 of 1000 has no ratio in the 5-limit, so there is no just scale"},
+      {{"-f", "scl", "-c", "12"}, "--cents means nothing to a tuning file"},
+      {{"-f", "scl", "--harmonics", "12"},
+       "-f scl writes a scale: of N's steps or --just, of --mos"},
+      {{"-f", "scl", "--mos", "12"},
+       "-f scl of --mos needs --generator and --notes"},
+      {{"-f", "scl", "--mos", "--generator=5", "--notes=8", "12"},
+       "--notes=8 is no moment-of-symmetry scale of 12 steps by 5; its scales "
+       "have 2, 3, 5 and 7 notes"},
+      {{"-f", "scl", "--mos", "--generator=4", "--notes=3", "12"},
+       "--generator=4 is no generator of the period of 12 steps"},
+      {{"-f", "scl", "--mos", "--generator=1", "--periods=5", "--notes=5",
+        "12"},
+       "--periods=5 does not divide N, 12"},
+      {{"-f", "scl", "--join=19", "12"}, "-f scl of --join needs --notes"},
+      {{"-f", "scl", "--join=19", "--notes=6", "--subgroups=2.3.5", "12"},
+       "--notes=6 is no moment-of-symmetry scale of the join"},
+      {{"-f", "scl", "--join=19", "--notes=5", "--subgroups=2.3.5,2.3.7", "12"},
+       "-f scl of --join takes one subgroup, not 2"},
+      {{"-f", "scl", "0"}, "a tuning file needs an N of 1 or more"},
+      {{"--generator=5", "--mos", "12"},
+       "--generator needs -f scl, kbm or syx"},
+      {{"-f", "scala", "12"}, "invalid format 'scala'"},
+  };
+  for (const fault &f : faults) {
+    const outcome result = command(f.args);
+    EXPECT_EQ(result.status, 2) << testing::PrintToString(f.args);
+    EXPECT_EQ(result.out, "") << testing::PrintToString(f.args);
+    EXPECT_NE(result.err.find(f.says), std::string::npos)
+        << testing::PrintToString(f.args) << ": " << result.err;
+  }
+  // The dump is binary, which a terminal does not get.
+  const outcome shown = interminal({"-f", "syx", "12"}, "");
+  EXPECT_NE(shown.out.find("a MIDI bulk dump is binary"), std::string::npos)
+      << shown.out;
+  EXPECT_EQ(shown.out.find("\xF0\x7E"), std::string::npos);
+}
+
+}  // namespace
