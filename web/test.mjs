@@ -211,9 +211,9 @@ try {
     await open('?n=22&temperament&subgroups=2.3,2.3.5.7,2.9.7/5');
     const cells = await page.$$eval('#tablebox tbody tr', (rows) =>
         rows.map((row) => [...row.cells].map((cell) => cell.textContent)));
-    check(cells.length === 3 && cells[0][1] === '[35 -22⟩' &&
-          cells[1][1] === '50/49, 64/63, 875/864' && cells[1][2] === '⟨22 35 51 62]' &&
-          cells[1][3] === '-1.803' && cells[2][1] === '50/49, [34 -11 2⟩',
+    check(cells.length === 3 && cells[0][1] === '34359738368/31381059609' &&
+          cells[1][1] === '50/49, 64/63, 245/243' && cells[1][2] === '⟨22 35 51 62]' &&
+          cells[1][3] === '-1.803' && cells[2][1] === '50/49, 34359738368/31381059609',
           'what 22 tempers shows its commas, mappings and tuning',
           JSON.stringify(cells));
     await open('?n=12');
@@ -618,7 +618,8 @@ try {
     }
     // Each ratio of a cell of several is reached, as each comma of a basis.
     await open('?n=31&temperament');
-    await page.focus('#tablebox tbody button[tabindex="0"]');
+    await page.evaluate(() => [...document.querySelectorAll('#tablebox tbody button')]
+        .find((b) => b.textContent === '81/80').focus());
     await page.keyboard.press('ArrowRight');
     check(await page.evaluate(() => document.activeElement.textContent) === '393216/390625',
           'right goes to the second comma of 2.3.5 in 31');
@@ -1091,7 +1092,9 @@ const size = readdirSync(webdir)
 // out for speed, to 464 kB; the runs of rows and the sizes moved on in
 // place, to 502 kB, and the page built for size rather than speed brought
 // it to 429 kB, its download of a million steps as quick as before them.
-check(size < 470000, `the page with its wasm takes ${size} bytes`);
+// The simplest commas, the rank-2 tables and their tunings brought it to
+// 477 kB.
+check(size < 500000, `the page with its wasm takes ${size} bytes`);
 console.log(`the page with its wasm: ${size.toLocaleString('en')} bytes`);
 console.log(failures === 0 ? 'all passed' : `${failures} failed`);
 process.exit(failures === 0 ? 0 : 1);
