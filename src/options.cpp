@@ -55,8 +55,10 @@ bool ninrange(options &o) {
     return true;
   if (!tablekinds[o.request.kind].needsn) {
     if (o.n < INT32_MIN || o.n > INT32_MAX)
-      return misused(o, "'%s' is out of range (-2147483648 to 2147483647)",
-                     echoof(o.ntext).text);
+      return misused(o,
+                     "'%s' is out of range for the %s (1 to 2147483647, or 0 "
+                     "and below for its head alone)",
+                     echoof(o.ntext).text, tablekinds[o.request.kind].name);
     return true;
   }
   if (o.n > maxedo)

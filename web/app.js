@@ -10,8 +10,8 @@ import { $, argsof, buildform, defaultformat, description, fromquery, kindof,
 import { cancel, filelanes, fileparts, running, runtool, startworker }
     from './runs.js';
 import { jsonreader, ongridkey, onresize, renderany } from './grid.js';
-import { basepitch, clearchord, onchord, ondrone, onplay, onscale,
-         setvolume, stopsound } from './sound.js';
+import { basepitch, clearchord, onchord, ondrone, onkeydown, onkeyup, onplay,
+         onscale, setvolume, stopsound, usemidi } from './sound.js';
 
 const shownrows = 10000;
 const shownbytes = 1 << 20;
@@ -19,7 +19,8 @@ const shownbytes = 1 << 20;
 // holds the page's thread for more than 100 ms. Copy takes all of it.
 const laidbytes = 1 << 17;
 const extensions = { code: 'txt', wikitable: 'txt', markdown: 'md',
-                     csv: 'csv', tsv: 'tsv', json: 'json', text: 'txt' };
+                     csv: 'csv', tsv: 'tsv', json: 'json', text: 'txt',
+                     scl: 'scl', kbm: 'kbm', syx: 'syx' };
 // Above this many bytes a download asks first.
 const askabove = 1e9;
 
@@ -29,6 +30,8 @@ let shownn = 0;   // N of the table shown, for the progress of a download
 function setstate(state) {
   document.body.dataset.state = state;
   $('copy').disabled = $('download').disabled = state !== 'done';
+  for (const name of description.tunings)
+    $(`download${name}`).disabled = state !== 'done';
 }
 
 // The progress bar, for any run that takes more than a moment: the table's
@@ -142,7 +145,8 @@ async function showruns(settings, mine, progress) {
     $('textnote').textContent = '';
     shown = null;
     if (head && head.edos) {
-      renderany(head, steps, Number(settings.values.precision ?? 3));
+      renderany(head, steps, Number(settings.values.precision ?? 3),
+                precisiongiven(settings));
       $('tablenote').textContent = `Cancelled` +
           (reached !== null ? ` at N = ${reached.toLocaleString('en')}` : '') +
           `: the ${steps.length.toLocaleString('en')} rows found so far.`;
@@ -169,7 +173,8 @@ async function showruns(settings, mine, progress) {
       ? ' At this N most steps hold no ratio: --skip-empty leaves those out, ' +
         'and --steps=FIRST..LAST shows only the steps you want.'
       : '');
-  renderany(head, steps, Number(settings.values.precision ?? 3));
+  renderany(head, steps, Number(settings.values.precision ?? 3),
+            precisiongiven(settings));
   let text = '';
   const decoder = new TextDecoder();
   let bytes = 0;
@@ -215,6 +220,12 @@ async function showruns(settings, mine, progress) {
   setstate('done');
 }
 
+// The decimals --precision gives, or null where the tables choose them.
+function precisiongiven(settings) {
+  const p = settings.values.precision;
+  return p === undefined ? null : Number(p);
+}
+
 // A download's name says N, or the range of a search over N, and the
 // table: edoratios-31-harmonics.csv, edoratios-1-100000-edos.csv.
 function downloadname(settings, format) {
@@ -223,7 +234,8 @@ function downloadname(settings, format) {
   const n = range ? `${range[0]}-${range[1]}`
       : settings.n || (settings.values.val ?? 'val').replace(/[^0-9A-Za-z]+/g, '-');
   const suffix = { harmonics: '-harmonics', edos: '-edos', ratio: '-ratios',
-                   temperament: '-temperament' }[kind] ?? '';
+                   temperament: '-temperament', mos: '-scales', join: '-join',
+                   joins: '-joins' }[kind] ?? '';
   return `edoratios-${n}${suffix}.${extensions[format]}`;
 }
 
@@ -236,10 +248,9 @@ const splitabove = 100000;
 // writer may still be held back); null until then. Only a table of steps
 // 1 to N is worked out.
 const sizesample = 1 << 19;
-function sizefor(settings, n) {
+function sizefor(settings, n, tuning) {
   const v = settings.values;
-  if (v.harmonics || v.ratio || v.edos || v.steps || v.temperament)
-    return () => null;
+  if (tuning || kindof(v) !== 0 || v.steps) return () => null;
   return (step, bytes) =>
       bytes >= sizesample && step > 0 ? bytes / step * n : null;
 }
@@ -275,18 +286,18 @@ function askdownload() {
   $('showfirst').focus();
 }
 
-// Writes the whole table of the settings into a file, or says why it
-// cannot. A file that will pass 1 GB is stopped as soon as that is seen,
-// and written again from the start if the answer is yes. The progress bar
-// goes on every way out.
-async function download(settings) {
+// Writes the whole table of the settings into a file, or with `tuning`
+// the tuning file of its scale, or says why it cannot. A file that will
+// pass 1 GB is stopped as soon as that is seen, and written again from the
+// start if the answer is yes. The progress bar goes on every way out.
+async function download(settings, tuning = null) {
   $('changed').hidden = true;
   const mine = ++downloading;
-  const format = settings.values.format ?? defaultformat(settings.values);
+  const format = tuning ?? settings.values.format ?? defaultformat(settings.values);
   document.body.dataset.download = 'running';
   const started = performance.now();
   const n = Number(settings.n || shownn);
-  const sizeat = sizefor(settings, n);
+  const sizeat = sizefor(settings, n, tuning);
   let confirmed = false;
   let toolarge = 0;
   let result = null;
@@ -294,7 +305,8 @@ async function download(settings) {
   cancel('file');
   // Each worker writes a part of a step table's steps, which the tool
   // splits where it can and else writes whole in the first.
-  const parts = kindof(settings.values) === 0 && n >= splitabove ? fileparts : 1;
+  const parts = kindof(settings.values) === 0 && n >= splitabove && !tuning
+      ? fileparts : 1;
   for (;;) {
     const progress = progressfor('Writing the file', parts, 0, 'fileprogress');
     const done = new Array(parts).fill(0);
@@ -302,7 +314,7 @@ async function download(settings) {
       // The workers make the file themselves, a blob of a blob for each
       // block, and it is their blobs one after another.
       const results = await Promise.all(filelanes.slice(0, parts).map(
-          (lane, part) => runtool(argsof(settings), {
+          (lane, part) => runtool(argsof(settings, tuning ?? undefined), {
             onprogress: (step, bytes) => {
               const share = n / parts;
               done[part] = share > 0
@@ -379,6 +391,20 @@ async function main() {
   }
   $('volume').addEventListener('input', setvolume);
   $('basepitch').addEventListener('input', basepitch);
+  // N typed by the user is theirs; the default of a fresh page is not.
+  $('n').addEventListener('input', () => { $('n').dataset.typed = 'true'; });
+  // The computer's keys and a MIDI keyboard play N's steps.
+  document.addEventListener('keydown', onkeydown);
+  document.addEventListener('keyup', onkeyup);
+  $('midi').addEventListener('change', usemidi);
+  $('stop').addEventListener('click', () => {
+    stopsound(true);
+    $('status').textContent = 'Stopped.';
+  });
+  for (const name of description.tunings)
+    $(`download${name}`).addEventListener('click', () => {
+      if (shown) download(shown.settings, name);
+    });
   const settings = fromquery(location.search);
   writeform(settings);
   history.replaceState(settings, '', toquery(settings));

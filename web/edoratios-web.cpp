@@ -66,12 +66,11 @@ int writeall(const options &o) {
   staged.clear();
   const sink page = {toblock, toflush, nullptr, toprogress};
   char problem[256] = "";
-  if (!writetableof(o.request, page, problem, sizeof problem) &&
-      problem[0] != '\0') {
+  const bool written = writetableof(o.request, page, problem, sizeof problem);
+  // A table written may come with a note, as the command line's does.
+  if (problem[0] != '\0')
     sendmessage((std::string("edoratios: ") + problem).c_str());
-    return 1;
-  }
-  return 0;
+  return written || problem[0] == '\0' ? 0 : 1;
 }
 
 }  // namespace
@@ -122,7 +121,7 @@ EMSCRIPTEN_KEEPALIVE int edoratiosrunpart(char *args, int count,
     sendmessage("edoratios: expected a whole number N on standard input");
     return 1;
   }
-  if (!stepsofn(o)) {
+  if (!stepsofn(o) || !tuningofn(o)) {
     sendmessage((std::string("edoratios: ") + o.message).c_str());
     sendmessage("Try 'edoratios --help' for more information.");
     return 2;
@@ -137,7 +136,8 @@ EMSCRIPTEN_KEEPALIVE int edoratiosrunpart(char *args, int count,
   const int64_t first = firststepof(scope);
   const int64_t last = std::min<int64_t>(scope.tostep, nof(o.request.table));
   const int64_t size = last - first + 1;
-  if (o.request.kind != steptable || o.request.table.skipempty || size < parts)
+  if (o.request.kind != steptable || o.request.table.skipempty ||
+      o.request.table.tuning != notuning || size < parts)
     return part == 0 ? writeall(o) : 0;
   scope.fromstep = first + size * part / parts;
   scope.tostep = first + size * (part + 1) / parts - 1;
@@ -163,7 +163,9 @@ EMSCRIPTEN_KEEPALIVE const char *edoratiosoptions() {
             ",\"help\":" + quoted(info.help) +
             ",\"field\":" + quoted(fields[info.field]) +
             ",\"choices\":" + quoted(info.choices ? info.choices : "") +
-            ",\"label\":" + quoted(info.label) + ",\"tables\":[";
+            ",\"label\":" + quoted(info.label) +
+            ",\"optional\":" + (info.optional ? "true" : "false") +
+            ",\"tables\":[";
     for (int k = 0, listed = 0; k < tablekindcount; ++k)
       if (info.tables & (1u << k))
         json += std::string(listed++ == 0 ? "" : ",") + std::to_string(k);
@@ -175,8 +177,12 @@ EMSCRIPTEN_KEEPALIVE const char *edoratiosoptions() {
     json += std::string(k == 0 ? "" : ",") +
             "{\"option\":" + quoted(kind.option ? kind.option : "") +
             ",\"label\":" + quoted(kind.label) +
-            ",\"format\":" + quoted(kind.defaultformat) + "}";
+            ",\"format\":" + quoted(kind.defaultformat) +
+            ",\"ofn\":" + (kind.ofn ? "true" : "false") + "}";
   }
+  json += "],\"tunings\":[";
+  for (int f = scalafile; f <= midifile; ++f)
+    json += std::string(f == scalafile ? "" : ",") + quoted(tuningnames[f]);
   json += "],\"formats\":[";
   for (int i = 0; i < formatcount; ++i)
     json += std::string(i == 0 ? "" : ",") + quoted(formats[i].name);

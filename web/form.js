@@ -60,18 +60,18 @@ function showkind() {
         (asks && option.field === 'flag');
   }
   // A search over N takes its N from its range.
-  $('n').closest('.field').hidden = description.tables[kind].option === 'edos';
+  $('n').closest('.field').hidden = !description.tables[kind].ofn;
 }
 
-// The options most tables are read with come first; the rest wait under
-// More options.
-const commonoptions = ['format', 'limits', 'cents', 'ratio', 'edos', 'records'];
+// The options that ask for a table stand beside N; the rest wait under
+// Options, so that the table comes on the first screen.
+const commonoptions = ['ratio', 'edos', 'join', 'joins'];
 
 export function buildform() {
   const box = $('options');
   const more = document.createElement('details');
   more.id = 'more';
-  more.innerHTML = '<summary>More options</summary><div id="moreoptions"></div>';
+  more.innerHTML = '<summary>Options</summary><div id="moreoptions"></div>';
   box.after(more);
   // N is the first of the options, in the same rows.
   box.appendChild($('n').closest('.field'));
@@ -142,7 +142,8 @@ export function showpurpose() {
 // The form's settings: N, and the value of every option that differs from
 // its default (true for a ticked box).
 export function readform() {
-  const settings = { n: $('n').value.trim(), values: {} };
+  const settings = { n: $('n').value.trim(), values: {},
+                     typed: $('n').dataset.typed === 'true' };
   const kind = currentkind();
   // With a val, N is the val's; an N typed beside it goes to the tool too,
   // which says so where they differ.
@@ -151,9 +152,13 @@ export function readform() {
     // An option of another table is not read: it cannot be chosen.
     if (!option.tables.includes(kind)) continue;
     let value = null;
-    if (description.tables[kind].option === option.name &&
-        option.field === 'flag') {
+    const asks = description.tables[kind].option === option.name;
+    if (asks && option.field === 'flag') {
       value = true;
+    } else if (asks && !$(idof(option)).value.trim()) {
+      // The tab's own option, left empty: with no value where it may have
+      // none, else empty, for the tool to say what it needs.
+      value = option.optional ? true : '';
     } else if (option.field === 'flag') {
       value = $(idof(option)).checked ? true : null;
     } else if (option.field === 'primes') {
@@ -172,13 +177,19 @@ export function readform() {
   // The format the table has without -f is left out of its command line.
   if (settings.values.format === defaultformat(settings.values))
     delete settings.values.format;
+  if (settings.values.val && !settings.typed && settings.n === defaultn)
+    settings.n = '';
   return settings;
 }
 
-// The kind of table that settings ask for: the first whose option they give.
+// The kind of table that settings ask for: the last whose option they give,
+// as the best temperaments of a range are of the range of --edos.
 export function kindof(values) {
-  const kind = description.tables.findIndex((t) => t.option && values[t.option]);
-  return kind < 0 ? 0 : kind;
+  let kind = 0;
+  description.tables.forEach((t, k) => {
+    if (t.option && values[t.option] !== undefined) kind = k;
+  });
+  return kind;
 }
 
 // The format of the table asked for when none is given: each kind of table
@@ -189,13 +200,21 @@ export function defaultformat(values) {
 
 export function writeform(settings) {
   $('n').value = settings.n;
-  // Settings of the options further down show them.
-  if (Object.keys(settings.values).some((name) => !commonoptions.includes(name) &&
-      !description.tables.some((t) => t.option === name)))
-    $('more').open = true;
+  // An N from the address, or typed, is the user's; the default of a fresh
+  // page gives way to a val's.
+  $('n').dataset.typed = settings.typed ? 'true' : '';
   document.querySelector(
       `input[name="kind"][value="${kindof(settings.values)}"]`).checked = true;
   showkind();
+  // The options folded away say under their name which are set.
+  const set = description.options.filter((o) => o.field &&
+      !commonoptions.includes(o.name) &&
+      !description.tables.some((t) => t.option === o.name) &&
+      settings.values[o.name] !== undefined);
+  $('more').querySelector('summary').textContent = set.length === 0
+      ? 'Options'
+      : `Options: ${set.map((o) => o.letter ? `-${o.letter}` : `--${o.name}`)
+          .join(' ')}`;
   for (const option of description.options) {
     if (!option.field) continue;
     const value = settings.values[option.name];
@@ -275,12 +294,20 @@ export function toquery(settings) {
   return '?' + parts.join('&');
 }
 
+// The page's own defaults, where the address has none: the table of 12 with
+// its cents, which the command line writes only with -c.
+export const defaultn = '12';
+
 export function fromquery(search) {
   const query = new URLSearchParams(search);
-  // With a val, N is the val's; a table of equal divisions has none.
+  if (search === '' || search === '?')
+    return { n: defaultn, values: { cents: true }, typed: false };
+  // With a val and no N, N is the val's; a table of equal divisions has
+  // none; an N the address gives goes to the tool, which holds it to a
+  // val's.
   const settings = {
-    n: query.has('val') ? '' : query.get('n') ?? (query.has('edos') ? '' : '12'),
-    values: {} };
+    n: query.get('n') ?? (query.has('val') || query.has('edos') ? '' : defaultn),
+    values: {}, typed: query.has('n') };
   for (const option of description.options) {
     if (!option.field || !query.has(keyof(option))) continue;
     const value = query.get(keyof(option));
@@ -292,9 +319,15 @@ export function fromquery(search) {
         : value;
   }
   // As in the form, the format the table has without -f is left out, so
-  // that ?f=code is the table of ?n=12 and Download knows it.
+  // that ?f=code is the table of ?n=12 and Download knows it; and an option
+  // of another table than the one asked for is dropped, as the form would.
   if (settings.values.format === defaultformat(settings.values))
     delete settings.values.format;
+  const kind = kindof(settings.values);
+  for (const option of description.options)
+    if (settings.values[option.name] !== undefined &&
+        !option.tables.includes(kind))
+      delete settings.values[option.name];
   return settings;
 }
 
@@ -350,6 +383,9 @@ export function showmessages(messages) {
   }
   const first = [...marked][0];
   const home = first ? $(first).closest('.field') : null;
+  // A field folded away under Options is shown with its message.
+  const folded = home?.closest('details');
+  if (folded && shownmessages.length) folded.open = true;
   if (home && shownmessages.length) {
     home.appendChild(box);
     $(first).focus({ preventScroll: true });

@@ -53,6 +53,9 @@ function rove(box) {
                         Number(box.dataset.cursorcolumn));
   const stop = at ?? buttons[0];
   if (stop) stop.tabIndex = 0;
+  // The box scrolls from its buttons; with none, it is the stop itself.
+  if (stop) box.removeAttribute('tabindex');
+  else box.tabIndex = 0;
   markchord(box);
   return at;
 }
@@ -104,14 +107,21 @@ export function ongridkey(event) {
   event.preventDefault();
   row = Math.min(Math.max(row, 2), rowcount);
   column = Math.min(Math.max(column, 0), tr.children.length - 1);
-  // A cell with no button, as ? is, is passed over in the way of the move.
+  // A cell with no button, as ? is, is passed over in the way of the move:
+  // along the row, or up or down the column.
   const step = moves[event.key]?.[1] ?? (event.key === 'Home' ? 1 : -1);
-  for (let tries = 0; tries < tr.children.length; ++tries) {
+  const rise = Math.sign(moves[event.key]?.[0] ?? 0);
+  for (let tries = 0; tries < Math.max(tr.children.length, rowcount); ++tries) {
     const found = cellbutton(box, row, column);
     if (found || !box.querySelector(`tbody tr[aria-rowindex="${row}"]`)) break;
-    if (step === 0) break;
-    column += step;
-    if (column < 0 || column >= tr.children.length) break;
+    if (step === 0 && rise === 0) break;
+    if (step !== 0) {
+      column += step;
+      if (column < 0 || column >= tr.children.length) break;
+    } else {
+      if (row + rise < 2 || row + rise > rowcount) break;
+      row += rise;
+    }
   }
   box.dataset.cursorrow = String(row);
   box.dataset.cursorcolumn = String(column);
@@ -222,7 +232,7 @@ function celltext(key, value, head, decimals) {
     return signedtext(value, 1);
   if ((key === 'consistency' || key === 'distinct') && value >= head.lookedto)
     return `at least ${value}`;
-  return String(value);
+  return value === null ? '' : String(value);
 }
 
 function rendercolumns(head, rows, decimals) {
@@ -248,7 +258,9 @@ function rendercolumns(head, rows, decimals) {
     if (head.harmonics && k === 'harmonic') {
       let below = 1;
       while (below * 2 <= row[k]) below *= 2;
-      return button('ratio', `${row[k]}/${below}`, text);
+      return `<td class="number"><button type="button" class="ratio" ` +
+          `data-ratio="${row[k]}/${below}" data-harmonic="${row.reduced}">` +
+          `${escape(text)}</button></td>`;
     }
     if (head.edos && k === 'n')
       return `<td class="number"><a href="?n=${row[k]}">${escape(text)}</a></td>`;
@@ -258,26 +270,114 @@ function rendercolumns(head, rows, decimals) {
           (row) => '<tr>' + keys.map((k) => cell(k, row)).join('') + '</tr>');
 }
 
-// What N tempers: a row a subgroup, each comma as the text formats write
-// it, a ratio or, where it has none, its exponents.
-function rendertemperaments(head, rows, decimals) {
-  $('tablebox').innerHTML = '<table><thead><tr><th>Subgroup</th>' +
-      '<th>Comma basis</th><th>Mapping</th>' +
-      '<th class="number">Optimal octave stretch (¢)</th>' +
-      '<th class="number">Tuning error (¢)</th>' +
-      '<th class="number">Tuning error (%)</th></tr></thead></table>';
-  $('tablebox').dataset.n = head.n ?? '';
-  const comma = (text, monzo) => text !== null
+// The figures of the tables of temperaments, as their text is written:
+// cents to four significant digits, at least three decimals, and a
+// relative error to three, unless --precision gives the decimals.
+function figure(value, digits, least, given) {
+  if (value === null || value === undefined) return '';
+  const decimals = given !== null ? given
+      : value === 0 ? least
+      : Math.min(18, Math.max(least, digits - 1 -
+                              Math.floor(Math.log10(Math.abs(value)))));
+  return Math.abs(value).toFixed(decimals);
+}
+
+function signedfigure(value, digits, least, given) {
+  const text = figure(value, digits, least, given);
+  return /[1-9]/.test(text) ? (value < 0 ? '-' : '+') + text : text;
+}
+
+// A comma as the text formats write it, a ratio or, where it has none, its
+// exponents; a ratio is a button to hear it.
+function commahtml(text, monzo) {
+  return text !== null
       ? `<button type="button" class="ratio" data-ratio="${text}">${text}` +
         '</button>'
       : escape(`[${monzo.join(' ')}⟩`);
-  putrows($('tablebox').firstChild, rows, (row) => '<tr>' +
+}
+
+// What N tempers, or the temperament two vals join, a row a subgroup; of
+// the best of a range, a row a temperament, whose name opens its join.
+function rendertemperaments(head, rows, given) {
+  const join = rows.length > 0 && 'periods' in rows[0];
+  const named = rows.length > 0 && 'temperament' in rows[0];
+  const names = join
+      ? [...(named ? ['Temperament'] : []), 'Subgroup', 'Comma basis',
+         'Mapping', '#Periods', 'Generator', '#TE period (¢)',
+         '#TE generator (¢)', '#POTE generator (¢)', '#CTE generator (¢)',
+         '#TE error (¢)', '#Complexity', '#Badness', 'MOS sizes',
+         'ET sequence']
+      : ['Subgroup', 'Comma basis', 'Mapping',
+         '#Optimal octave stretch (¢)', '#Tuning error (¢)',
+         '#Tuning error (%)'];
+  $('tablebox').innerHTML = '<table><thead><tr>' +
+      names.map((name) => name.startsWith('#')
+          ? `<th class="number">${escape(name.slice(1))}</th>`
+          : `<th>${escape(name)}</th>`).join('') + '</tr></thead></table>';
+  $('tablebox').dataset.n = head.n ?? '';
+  const number = (text) => `<td class="number">${text}</td>`;
+  const cents = (value) => number(figure(value, 4, 3, given));
+  const rank1 = (row) => '<tr>' +
       `<td>${escape(row.subgroup)}</td>` +
-      `<td>${row.commas.map((c, i) => comma(c, row.monzos[i])).join(', ')}` +
-      `</td><td>${escape(`⟨${row.mapping.join(' ')}]`)}</td>` +
-      `<td class="number">${signedtext(row.stretch, decimals)}</td>` +
-      `<td class="number">${row.error.toFixed(decimals)}</td>` +
-      `<td class="number">${row.relerror.toFixed(2)}</td></tr>`);
+      `<td>${row.commas.map((c, i) => commahtml(c, row.monzos[i])).join(', ')}` +
+      `</td><td>${escape(`⟨${row.mapping.join(' ')}]`)}` +
+      (row.contorsion > 1
+          ? escape(` (contorted: ${row.contorsion} × ⟨` +
+                   `${row.mapping.map((x) => x / row.contorsion).join(' ')}])`)
+          : '') + '</td>' +
+      number(signedfigure(row.stretch, 4, 3, given)) + cents(row.error) +
+      number(figure(row.relerror, 3, 0, given)) + '</tr>';
+  // A size of the scales plays its scale in the TE tuning.
+  const scales = (row) => row.mos.map((size) =>
+      `<button type="button" class="scale" data-notes="${size}" ` +
+      `data-periods="${row.periods}" data-period="${row.period}" ` +
+      `data-generator="${row.te}">${size}</button>`).join(', ');
+  const rank2 = (row) => {
+    const name = named
+        ? `<td><a href="?n=${row.temperament.split('&')[0]}&join=` +
+          `${row.temperament.split('&')[1]}&subgroups=` +
+          `${encodeURIComponent(row.subgroup)}">${escape(row.temperament)}</a>` +
+          '</td>'
+        : '';
+    if (row.mapping === null)
+      return `<tr>${name}<td>${escape(row.subgroup)}</td>` +
+          `<td colspan="${names.length - (named ? 2 : 1)}">none: the vals ` +
+          'are dependent here</td></tr>';
+    const generator = row.generator === null ? ''
+        : Array.isArray(row.generator) ? escape(`[${row.generator.join(' ')}⟩`)
+        : `~${commahtml(row.generator, null)}`;
+    return `<tr>${name}<td>${escape(row.subgroup)}</td>` +
+        `<td>${row.commas.map((c, i) => commahtml(c, row.monzos[i])).join(', ')}` +
+        `</td><td>${escape(`[${row.mapping.map((r) => `⟨${r.join(' ')}]`)
+            .join(', ')}]`)}</td>` +
+        number(row.periods) + `<td>${generator}</td>` + cents(row.period) +
+        cents(row.te) + cents(row.pote) + cents(row.cte) + cents(row.error) +
+        cents(row.complexity) + cents(row.badness) +
+        `<td>${scales(row)}</td><td>${row.ets.join(', ')}</td></tr>`;
+  };
+  putrows($('tablebox').firstChild, rows, join ? rank2 : rank1);
+}
+
+// The scales of N: a row a generator, its ratio a button, and each scale
+// a button that plays it at N's steps.
+function renderscales(head, rows, given) {
+  $('tablebox').innerHTML = '<table><thead><tr>' +
+      '<th class="number">Periods</th><th class="number">Steps</th>' +
+      '<th class="number">Cents</th><th>Ratio</th><th>Scales</th>' +
+      '</tr></thead></table>';
+  $('tablebox').dataset.n = head.n ?? '';
+  const decimals = given !== null ? given
+      : Math.max(3, 3 - Math.floor(Math.log10(1200 / head.n)));
+  putrows($('tablebox').firstChild, rows, (row) => '<tr>' +
+      `<td class="number">${row.periods}</td>` +
+      `<td class="number step"><button type="button" class="step" ` +
+      `data-step="${row.steps}">${row.steps}</button></td>` +
+      `<td class="number">${row.cents.toFixed(decimals)}</td>` +
+      `<td>${row.ratio === null ? '' : commahtml(row.ratio, null)}</td><td>` +
+      row.scales.map((s) => `<button type="button" class="scale" ` +
+          `data-mos="${row.steps}" data-periods="${row.periods}" ` +
+          `data-notes="${s.large + s.small}">${s.large}L ${s.small}s ` +
+          `(${s.L}, ${s.s})</button>`).join(', ') + '</td></tr>');
 }
 
 // Inline SVG, no library: a bar for each harmonic's relative error.
@@ -286,7 +386,7 @@ function rendertemperaments(head, rows, decimals) {
 // drawn again when that width changes.
 function chartwidth() {
   const box = Math.floor($('chartbox').getBoundingClientRect().width);
-  return Math.max(240, Math.min(640, box || 640));
+  return Math.max(240, box || 640);
 }
 
 function svgof(width, height, label, body) {
@@ -323,27 +423,36 @@ function harmonicschart(head, rows) {
       bars);
 }
 
-// The consistency limit against N, a point for each row.
+// The consistency limit against N, a point for each row, with the titles
+// of its axes and marks a finger and an eye can find.
 function edoschart(rows) {
   const width = chartwidth();
-  const height = 220;
+  const height = 260;
   if (rows.length === 0) return '';
   const first = rows[0].n;
   const last = rows[rows.length - 1].n;
   const top = Math.max(...rows.map((row) => row.consistency), 1);
-  const x = (n) => 40 + (last > first ? (n - first) / (last - first) : 0.5) *
-      (width - 50);
-  const y = (q) => height - 20 - (q / top) * (height - 40);
+  const left = 52;
+  const bottom = height - 40;
+  const x = (n) => left + (last > first ? (n - first) / (last - first) : 0.5) *
+      (width - left - 12);
+  const y = (q) => bottom - (q / top) * (bottom - 16);
   const points = rows.map((row) =>
       `<circle cx="${x(row.n).toFixed(1)}" cy="${y(row.consistency).toFixed(1)}"` +
-      ` r="2"><title>${row.n}: ${row.consistency}</title></circle>`).join('');
+      ` r="4"><title>${row.n}: ${row.consistency}</title></circle>`).join('');
   return svgof(width, height, 'The consistency limit against N',
-      `<text x="2" y="${y(top) + 4}">${top}</text>` +
-      `<text x="2" y="${height - 16}">0</text>` +
-      `<text x="40" y="${height - 2}">${first}</text>` +
-      `<text x="${width - 4}" y="${height - 2}" text-anchor="end">${last}` +
-      `</text><line x1="38" x2="${width}" y1="${height - 20}" ` +
-      `y2="${height - 20}"/>${points}`);
+      `<text x="${left - 6}" y="${y(top) + 4}" text-anchor="end">${top}</text>` +
+      `<text x="${left - 6}" y="${bottom + 4}" text-anchor="end">0</text>` +
+      `<text x="${left}" y="${bottom + 16}">${first}</text>` +
+      `<text x="${width - 12}" y="${bottom + 16}" text-anchor="end">${last}` +
+      `</text><line x1="${left - 2}" x2="${width - 12}" y1="${bottom}" ` +
+      `y2="${bottom}"/><line x1="${left - 2}" x2="${left - 2}" y1="16" ` +
+      `y2="${bottom}"/>` +
+      `<text class="title" x="${(left + width) / 2}" y="${height - 4}" ` +
+      `text-anchor="middle">N, the steps in the octave</text>` +
+      `<text class="title" x="14" y="${bottom / 2}" text-anchor="middle" ` +
+      `transform="rotate(-90 14 ${bottom / 2})">Consistency limit</text>` +
+      points);
 }
 
 let chart = () => '';
@@ -353,9 +462,10 @@ function drawchart(draw) {
   $('chartbox').dataset.width = String(chartwidth());
 }
 
-// `decimals` of cents, as --precision asks; the JSON's numbers do not keep
-// their trailing zeros.
-export function renderany(head, rows, decimals) {
+// `decimals` of cents, as --precision asks, or where it gives none
+// (`given` null) the tables of temperaments' own; the JSON's numbers do not
+// keep their trailing zeros.
+export function renderany(head, rows, decimals, given = null) {
   if (head && head.harmonics) {
     const limit = (q) => (q >= head.lookedto ? `at least ${q}` : q);
     $('tablenote').textContent = `${head.n} steps: consistency limit ` +
@@ -371,7 +481,8 @@ export function renderany(head, rows, decimals) {
   drawchart(() => '');
   if (head && head.ratios) return rendercolumns(head, rows, decimals);
   if (head && head.temperaments)
-    return rendertemperaments(head, rows, decimals);
+    return rendertemperaments(head, rows, given);
+  if (head && head.scales) return renderscales(head, rows, given);
   return rendertable(head ?? { limits: [] }, rows, decimals);
 }
 

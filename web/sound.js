@@ -1,25 +1,64 @@
-// Sound: a step or a ratio heard over the base pitch, as two tones
-// together; the scale, a tone at a time; a chord of the cells chosen; and a
-// drone of the base pitch, all from oscillators of the page's own audio
-// context, through one gain, the volume.
+// Sound: a step or a ratio heard over the base pitch; a scale, a tone at a
+// time, up, down or both, at a tempo; a chord of the cells chosen, in N's
+// steps and then just; a drone of the base pitch; and steps played from the
+// computer's keys and a MIDI keyboard. Every tone comes from an oscillator
+// of the page's own audio context, through the volume and a limiter that
+// keeps their sum within full scale, however many sound.
 
 import { $, rangeof } from './form.js';
+
 let sound = null;
+
+// The limiter: below 0.9 the signal passes as it is, and above it bends
+// smoothly towards 1, which nothing passes. The shaper takes its input
+// over [-1, 1], so the signal comes into it a quarter of its size, and
+// the curve gives back four times that.
+function limitercurve() {
+  const points = 4097;
+  const curve = new Float32Array(points);
+  for (let i = 0; i < points; ++i) {
+    const x = 4 * (2 * i / (points - 1) - 1);
+    const size = Math.abs(x);
+    const out = size <= 0.9 ? size : 0.9 + 0.1 * Math.tanh((size - 0.9) / 0.1);
+    curve[i] = Math.sign(x) * Math.min(out, 1);
+  }
+  return curve;
+}
 
 function soundcontext() {
   if (!sound) {
     const context = new AudioContext();
     const master = context.createGain();
-    master.connect(context.destination);
-    // `tones` keeps the latest tones asked for, frequency and start, for
-    // the tests.
-    sound = { context, master, nodes: new Set(), started: 0, tones: [],
-              drone: null };
+    const quarter = context.createGain();
+    quarter.gain.value = 0.25;
+    const limiter = context.createWaveShaper();
+    limiter.curve = limitercurve();
+    const analyser = context.createAnalyser();
+    analyser.fftSize = 2048;
+    master.connect(quarter).connect(limiter).connect(analyser)
+        .connect(context.destination);
+    // `tones` keeps the latest tones asked for, frequency and start, and
+    // `analyser` hears the sum, for the tests.
+    sound = { context, master, analyser, nodes: new Set(), started: 0,
+              tones: [], drone: null, held: new Map(), loop: null };
     window.edoratiossound = sound;
   }
   sound.master.gain.value = Number($('volume').value);
   if (sound.context.state === 'suspended') sound.context.resume();
   return sound;
+}
+
+// The highest a tone is heard and a context plays: at most 20,000 Hz, and
+// below half the sampling rate.
+function audible(s, frequency) {
+  return frequency >= 20 && frequency <= Math.min(20000, s.context.sampleRate / 2);
+}
+
+function saytoohigh(frequency) {
+  $('status').textContent =
+      `A tone of ${Math.round(frequency).toLocaleString('en')} Hz is past what ` +
+      'can be heard (20 to 20,000 Hz), and is left out; a lower base pitch ' +
+      'brings it in.';
 }
 
 // The base pitch in hertz, or null where the field holds none that the ear
@@ -28,85 +67,111 @@ export function basepitch() {
   const field = $('basepitch');
   const text = field.value.trim();
   const value = /^[0-9]*\.?[0-9]+$/.test(text) ? Number(text) : NaN;
-  const ok = value > 0 && value <= 20000;
+  const ok = value >= 20 && value <= 20000;
   field.setAttribute('aria-invalid', ok ? 'false' : 'true');
   $('basepitchmessage').textContent = ok ? ''
-      : `'${text}' is not a base pitch: a number of hertz above 0 and at ` +
-        'most 20,000, as in 261.63';
-  if (ok && sound?.drone)
-    sound.drone.frequency.value = Math.min(value, sound.context.sampleRate / 2);
+      : `'${text}' is not a base pitch: a number of hertz from 20 to ` +
+        '20,000, as in 261.63';
+  if (ok && sound?.drone) sound.drone.frequency.value = value;
   return ok ? value : null;
 }
 
-// A tone of `frequency` for `length` seconds from `at`, faded in and out so
-// that it does not click; with no length, until it is stopped.
-function tone(s, frequency, at, length = null) {
+// A tone of `frequency` for `length` seconds from `at`, at `level` of full
+// scale, faded in and out so that it does not click; with no length, until
+// it is stopped.
+function tone(s, frequency, at, length = null, level = 0.4) {
   const oscillator = s.context.createOscillator();
   const envelope = s.context.createGain();
   oscillator.type = 'triangle';
-  oscillator.frequency.value = Math.min(frequency, s.context.sampleRate / 2);
+  oscillator.frequency.value = frequency;
   envelope.gain.setValueAtTime(0, at);
-  envelope.gain.linearRampToValueAtTime(0.4, at + 0.02);
+  envelope.gain.linearRampToValueAtTime(level, at + 0.02);
   if (length !== null) {
-    envelope.gain.setValueAtTime(0.4, at + length - 0.15);
+    const fade = Math.min(0.15, length / 3);
+    envelope.gain.setValueAtTime(level, at + length - fade);
     envelope.gain.linearRampToValueAtTime(0, at + length);
   }
   oscillator.connect(envelope).connect(s.master);
   oscillator.start(at);
   if (length !== null) oscillator.stop(at + length);
   s.started += 1;
-  s.tones.push({ frequency: oscillator.frequency.value,
-                 at: at - s.context.currentTime });
+  s.tones.push({ frequency, at: at - s.context.currentTime });
   if (s.tones.length > 1000) s.tones.splice(0, s.tones.length - 1000);
+  s.nodes.add(oscillator);
+  oscillator.onended = () => s.nodes.delete(oscillator);
   return oscillator;
 }
 
-// Tones over the base pitch, `ratios` of it, from `at`; each is stopped
-// with the rest.
+// Tones together over the base pitch, `ratios` of it, from `at`: each at a
+// share of the level, so that a chord sounds as loud as a pair. A tone out
+// of hearing is left out and said.
 function tones(s, ratios, at, length) {
   const base = basepitch();
   if (base === null) return;
+  const level = 0.8 / Math.max(2, ratios.length);
   for (const ratio of ratios) {
-    const oscillator = tone(s, base * ratio, at, length);
-    s.nodes.add(oscillator);
-    oscillator.onended = () => s.nodes.delete(oscillator);
+    if (!audible(s, base * ratio)) {
+      saytoohigh(base * ratio);
+      continue;
+    }
+    tone(s, base * ratio, at, length, level);
   }
 }
 
-// Stops what plays; with `all`, the drone as well.
+// Stops what plays; with `all`, the drone and the held keys as well.
 export function stopsound(all = false) {
   if (!sound) return;
-  for (const node of sound.nodes) node.stop();
-  sound.nodes.clear();
-  if (all && sound.drone) {
-    sound.drone.stop();
-    sound.drone = null;
+  if (sound.loop) {
+    clearTimeout(sound.loop);
+    sound.loop = null;
   }
-  if (all) $('drone').setAttribute('aria-pressed', 'false');
+  for (const node of sound.nodes) {
+    if (node === sound.drone || [...sound.held.values()].includes(node)) continue;
+    node.stop();
+    sound.nodes.delete(node);
+  }
+  if (all) {
+    for (const node of sound.nodes) node.stop();
+    sound.nodes.clear();
+    sound.held.clear();
+    sound.drone = null;
+    $('drone').setAttribute('aria-pressed', 'false');
+  }
 }
 
 // The drone: the base pitch, held until it is pressed again, or Escape.
 export function ondrone() {
   const s = soundcontext();
   if (s.drone) {
-    stopsound(true);
+    s.drone.stop();
+    s.nodes.delete(s.drone);
+    s.drone = null;
+    $('drone').setAttribute('aria-pressed', 'false');
     return;
   }
   const base = basepitch();
   if (base === null) return;
-  s.drone = tone(s, base, s.context.currentTime + 0.02);
+  s.drone = tone(s, base, s.context.currentTime + 0.02, null, 0.3);
   $('drone').setAttribute('aria-pressed', 'true');
 }
 
-// What a cell plays, as ratios over the base pitch in turn, each a list of
-// tones together: a step, a ratio, its row's step, or the step and then
-// the ratio, as the form says.
-function playedby(target) {
+function nofshown() {
   const n = Number($('tablebox').dataset.n);
+  return n > 0 ? n : 0;
+}
+
+// What a cell plays, as ratios over the base pitch in turn: a step, a
+// ratio, its row's step, or the step and then the ratio, as the form says;
+// a harmonic, N's step for it and then the harmonic itself, so that their
+// difference is heard.
+function playedby(target) {
+  const n = nofshown();
   const ofstep = (step) => 2 ** (step / n);
   if (target.dataset.step !== undefined)
     return [ofstep(Number(target.dataset.step))];
   const [a, b] = target.dataset.ratio.split('/').map(Number);
+  if (target.dataset.harmonic !== undefined && n > 0)
+    return [ofstep(Number(target.dataset.harmonic)), a / b];
   const cell = target.closest('tr')?.querySelector('[data-step]');
   const step = cell && n > 0 ? Number(cell.dataset.step) : null;
   const mode = $('playmode').value;
@@ -115,9 +180,25 @@ function playedby(target) {
   return [a / b];
 }
 
+// What a cell is in N's steps and just: a ratio on its row's step; a step,
+// the simplest ratio of its row, where it has one.
+function bothof(target) {
+  const n = nofshown();
+  const row = target.closest('tr');
+  const stepcell = row?.querySelector('[data-step]');
+  const step = stepcell && n > 0 ? 2 ** (Number(stepcell.dataset.step) / n) : null;
+  if (target.dataset.ratio !== undefined) {
+    const [a, b] = target.dataset.ratio.split('/').map(Number);
+    return { tempered: step ?? a / b, just: a / b };
+  }
+  const ratio = row?.querySelector('[data-ratio]');
+  const [a, b] = ratio ? ratio.dataset.ratio.split('/').map(Number) : [0, 0];
+  return { tempered: step, just: ratio ? a / b : step };
+}
+
 // The cells chosen for a chord, by their row and their place in it, so
 // that a row drawn again as the table scrolls shows them still chosen:
-// each with the pitch it plays, the last if it plays two.
+// each with what it is in N's steps and just.
 const chord = new Map();
 
 function cellkey(button) {
@@ -138,9 +219,11 @@ export function markchord(box) {
 }
 
 export function choose(button) {
+  if (button.dataset.ratio === undefined && button.dataset.step === undefined)
+    return;
   const key = cellkey(button);
   if (chord.has(key)) chord.delete(key);
-  else chord.set(key, playedby(button).at(-1));
+  else chord.set(key, bothof(button));
   markchord($('tablebox'));
 }
 
@@ -149,11 +232,49 @@ export function clearchord() {
   markchord($('tablebox'));
 }
 
+// The chord in N's steps, and then just, back to back: the tempering
+// heard. It has no root but its own notes.
 export function onchord() {
   if (chord.size === 0) return;
   const s = soundcontext();
   stopsound();
-  tones(s, [1, ...chord.values()], s.context.currentTime + 0.02, 2);
+  const at = s.context.currentTime + 0.02;
+  const cells = [...chord.values()];
+  tones(s, cells.map((c) => c.tempered), at, 1.5);
+  tones(s, cells.map((c) => c.just), at + 1.7, 1.5);
+  $('status').textContent = `The chord of ${cells.length} in ${nofshown()} ` +
+      'steps, then just.';
+}
+
+// A sequence of pitches, a tone at a time, at the tempo and the length of
+// the scale's controls: up, down, or up and back; again and again with
+// Loop, until Stop.
+function playsequence(pitches, note = '') {
+  if (pitches.length === 0) return;
+  const s = soundcontext();
+  stopsound();
+  const direction = $('scaledirection').value;
+  const down = [...pitches].reverse();
+  const order = direction === 'down' ? down
+      : direction === 'both' ? [...pitches, ...down.slice(1)] : pitches;
+  const beat = 1 / Number($('scaletempo').value);
+  const length = beat * Number($('scalelength').value);
+  const base = basepitch();
+  if (base === null) return;
+  const heard = order.filter((ratio) => audible(s, base * ratio));
+  $('status').textContent = note;
+  if (heard.length < order.length) {
+    const out = order.find((ratio) => !audible(s, base * ratio));
+    saytoohigh(base * out);
+  }
+  const once = () => {
+    const at = s.context.currentTime + 0.05;
+    heard.forEach((ratio, i) => tone(s, base * ratio, at + beat * i, length,
+                                     0.4));
+    if ($('scaleloop').checked && heard.length > 0)
+      s.loop = setTimeout(once, beat * heard.length * 1000);
+  };
+  once();
 }
 
 // The scale: the pitches of a chord in turn from the lowest, where cells
@@ -163,9 +284,8 @@ export function onchord() {
 const scaletones = 200;
 
 export function onscale(steps) {
-  const box = $('tablebox');
-  const n = Number(box.dataset.n);
-  let pitches = [...chord.values()].sort((a, b) => a - b);
+  const n = nofshown();
+  let pitches = [...chord.values()].map((c) => c.tempered).sort((a, b) => a - b);
   let note = '';
   if (pitches.length === 0) {
     if (!(n > 0)) {
@@ -180,16 +300,51 @@ export function onscale(steps) {
       note = `The scale plays the first ${scaletones} steps, ${first} to ` +
           `${first + scaletones - 1}; --steps=FIRST..LAST plays others.`;
   }
-  const s = soundcontext();
-  stopsound();
-  const at = s.context.currentTime + 0.02;
-  pitches.forEach((ratio, i) => tones(s, [ratio], at + 0.4 * i, 0.45));
-  $('status').textContent = note;
+  playsequence(pitches, note);
+}
+
+// A moment-of-symmetry scale of a cell: of N's steps, the chain of g steps
+// in a period of P; of a temperament, the chain of its TE generator in its
+// TE period, both in cents; each period repeated up to the octave, which
+// ends it.
+function mospitches(target) {
+  const data = target.dataset;
+  const periods = Number(data.periods);
+  const count = Number(data.notes) / periods;
+  const chain = [];
+  if (data.mos !== undefined) {
+    const n = nofshown();
+    const period = n / periods;
+    const g = Number(data.mos);
+    for (let i = 0; i < count; ++i) chain.push((i * g) % period);
+    chain.sort((a, b) => a - b);
+    const steps = [];
+    for (let p = 0; p < periods; ++p)
+      for (const c of chain) steps.push(p * period + c);
+    steps.push(n);
+    return steps.map((step) => 2 ** (step / n));
+  }
+  const period = Number(data.period);
+  const generator = Number(data.generator);
+  for (let i = 0; i < count; ++i) {
+    const c = i * generator;
+    chain.push(c - Math.floor(c / period) * period);
+  }
+  chain.sort((a, b) => a - b);
+  const cents = [];
+  for (let p = 0; p < periods; ++p) for (const c of chain) cents.push(p * period + c);
+  cents.push(periods * period);
+  return cents.map((c) => 2 ** (c / 1200));
 }
 
 // A click on a cell plays it; with Shift, or while the chord is being
-// built, it chooses the cell for the chord instead.
+// built, it chooses the cell for the chord instead. A scale plays as one.
 export function onplay(event) {
+  const scale = event.target.closest('[data-notes]');
+  if (scale) {
+    playsequence(mospitches(scale), `The scale ${scale.textContent}.`);
+    return;
+  }
   // The whole cell of a step plays it, a larger mark for a finger.
   const hit = event.target.closest('[data-step], [data-ratio], td.step');
   const target = hit && hit.matches('td.step')
@@ -216,3 +371,114 @@ export function setvolume() {
   if (sound) sound.master.gain.value = Number($('volume').value);
 }
 
+// The computer's keys: two rows of consecutive steps from the base, a key
+// held sounding until it is let go; - and = move the rows by an octave, [
+// and ] by a period of the scale shown, or an octave. None is taken from a
+// field being typed in, from the table's grid, or with Ctrl, Alt or Meta.
+const keyrows = ['zxcvbnm,./', "asdfghjkl;'"];
+let keyshift = 0;
+
+function playsfromkeys(event) {
+  if (event.ctrlKey || event.altKey || event.metaKey) return false;
+  const at = event.target;
+  if (at.closest?.('input, select, textarea, [contenteditable], #tablebox'))
+    return false;
+  return true;
+}
+
+function keystep(key) {
+  const low = keyrows[0].indexOf(key);
+  if (low >= 0) return low;
+  const high = keyrows[1].indexOf(key);
+  return high >= 0 ? keyrows[0].length + high : null;
+}
+
+function periodshown() {
+  const n = nofshown();
+  const periods = Number($('tablebox').dataset.periods ?? 1);
+  return periods > 1 && n % periods === 0 ? n / periods : n;
+}
+
+export function onkeydown(event) {
+  if (!playsfromkeys(event)) return;
+  const n = nofshown();
+  if (!(n > 0)) return;
+  if (['-', '=', '[', ']'].includes(event.key)) {
+    const by = event.key === '-' || event.key === '=' ? n : periodshown();
+    keyshift += event.key === '-' || event.key === '[' ? -by : by;
+    $('keysat').textContent = `The keys play from step ${keyshift}.`;
+    event.preventDefault();
+    return;
+  }
+  const step = keystep(event.key.toLowerCase());
+  if (step === null) return;
+  event.preventDefault();
+  if (event.repeat || sound?.held.has(event.code)) return;
+  startheld(event.code, keyshift + step);
+}
+
+export function onkeyup(event) {
+  stopheld(event.code);
+}
+
+function startheld(key, step) {
+  const s = soundcontext();
+  const base = basepitch();
+  const n = nofshown();
+  if (base === null || !(n > 0)) return;
+  const frequency = base * 2 ** (step / n);
+  if (!audible(s, frequency)) {
+    saytoohigh(frequency);
+    return;
+  }
+  s.held.set(key, tone(s, frequency, s.context.currentTime + 0.01, null, 0.3));
+}
+
+function stopheld(key) {
+  const oscillator = sound?.held.get(key);
+  if (!oscillator) return;
+  sound.held.delete(key);
+  const now = sound.context.currentTime;
+  oscillator.stop(now + 0.02);
+}
+
+// A MIDI keyboard: note k sounds N's step k - 60 from the base, as a linear
+// keyboard mapping with its middle note at 60 has it; a note off, or on at
+// velocity 0, lets it go.
+export function onmidi(message) {
+  const [status, note, velocity] = message.data;
+  const kind = status & 0xf0;
+  const key = `midi${note}`;
+  if (kind === 0x90 && velocity > 0) {
+    if (!sound?.held.has(key)) startheld(key, note - 60);
+  } else if (kind === 0x80 || kind === 0x90) {
+    stopheld(key);
+  }
+}
+
+export async function usemidi() {
+  const box = $('midi');
+  if (!box.checked) return;
+  if (!navigator.requestMIDIAccess) {
+    $('status').textContent = 'This browser offers no MIDI.';
+    box.checked = false;
+    return;
+  }
+  try {
+    const access = await navigator.requestMIDIAccess();
+    const listen = () => {
+      for (const input of access.inputs.values()) input.onmidimessage = onmidi;
+    };
+    listen();
+    access.onstatechange = listen;
+    $('status').textContent = `MIDI: ${access.inputs.size} input` +
+        `${access.inputs.size === 1 ? '' : 's'}; a note plays N's step from ` +
+        'middle C, 60.';
+  } catch {
+    $('status').textContent = 'MIDI was not allowed.';
+    box.checked = false;
+  }
+}
+
+// The tests play the MIDI keyboard through this.
+window.edoratiosmidi = onmidi;

@@ -90,9 +90,12 @@ try {
       (wanted) => wanted.includes(document.body.dataset.state),
       { timeout: 60000 }, state);
 
-  async function open(query) {
+  // Most parts work the options, which are folded under Options: they are
+  // unfolded, as a user would.
+  async function open(query, unfold = true) {
     await page.goto(origin + query);
     await settled(['done', 'error']);
+    if (unfold) await page.$eval('#more', (more) => { more.open = true; });
   }
 
   // The file the page downloaded, once it is whole on disk; `at` is when
@@ -154,7 +157,9 @@ try {
   // largest by the hash of the download.
   await part('the text of each case', async () => {
     const cases = [
-      ['', ['12']],
+      // The page shows the table of 12 with its cents by default; the
+      // command line's own default is without.
+      ['', ['-c', '12']],
       ['?n=12', ['12']],
       ['?n=-3', ['--', '-3']],
       ['?n=12&count=1', ['-n', '1', '12']],
@@ -537,19 +542,37 @@ try {
   // and folds, the table of 12 begins on the first screen; on a phone,
   // 390x844, on the second. Each table's rarer options wait folded.
   await part('the table first', async () => {
+    // The first row of the step table on the first screen, at 1366x768 and
+    // on a phone, 390x844, on a first visit and a later one; and no tab
+    // wider than the screen.
+    const firstrow = () => page.$eval('#tablebox tbody tr',
+        (row) => Math.round(row.getBoundingClientRect().bottom + window.scrollY));
+    for (const [width, height] of [[1366, 768], [390, 844]]) {
+      await page.setViewport({ width, height });
+      for (const visit of ['first', 'later']) {
+        if (visit === 'first') await page.evaluate(() => localStorage.clear());
+        await open('', false);
+        const bottom = await firstrow();
+        check(bottom <= height,
+              `the first row of 12 is on the first screen at ${width}x${height}, ` +
+              `${visit} visit (it ends at ${bottom} px)`);
+        console.log(`figure: the first row ends at ${bottom} px at ` +
+                    `${width}x${height}, ${visit} visit`);
+      }
+      const kinds = await page.$$eval('input[name="kind"]', (radios) => radios.length);
+      for (let k = 0; k < kinds; ++k) {
+        await page.click(`input[name="kind"][value="${k}"]`);
+        const wide = await page.evaluate(() => document.documentElement.scrollWidth);
+        check(wide <= width, `tab ${k} is no wider than ${width} px (${wide})`);
+      }
+    }
     await page.setViewport({ width: 1366, height: 768 });
-    await open('?n=12');
-    const top = () => page.$eval('#tablebox', (t) => t.getBoundingClientRect().top + window.scrollY);
-    check(!(await page.$eval('#about', (d) => d.open)) && await top() < 768,
-          `the table of 12 begins on the first screen of a laptop (${await top()} px)`);
+    await open('?n=12&count=3', false);
     check(!(await page.$eval('#more', (d) => d.open)) &&
-          await page.$eval('#option-count', (c) => c.closest('#moreoptions') !== null),
-          '-n waits under More options');
-    await open('?n=12&count=3');
-    check(await page.$eval('#more', (d) => d.open), 'an address that sets -n opens More options');
+          await page.$eval('#option-count', (c) => c.closest('#moreoptions') !== null) &&
+          (await page.$eval('#more summary', (s) => s.textContent)) === 'Options: -n',
+          '-n waits under Options, whose name says it is set');
     await page.setViewport({ width: 390, height: 844 });
-    await open('?n=12');
-    check(await top() < 2 * 844, `on a phone, on the second screen (${await top()} px)`);
     // The step column stays in view as a wide table scrolls sideways, and
     // every step and ratio is a target of 24 px at least.
     await open('?n=12&c&r&l=3,5,7,11,13,17,19,23');
@@ -642,7 +665,10 @@ try {
     await open('?n=12&harmonics');
     await page.click('#tablebox button.ratio[data-ratio="3/2"]');
     const fifth = await heard();
-    check(fifth[1] === 392.45, `the harmonic 3 plays 3/2 over the base (${fifth})`);
+    // N's step for the harmonic, and then the harmonic, over the base.
+    check(fifth.length === 4 && fifth[0] === 261.63 && fifth[1] === 392 &&
+          fifth[2] === 261.63 && fifth[3] === 392.45,
+          `the harmonic 3 plays 12's step 7 and then 3/2 over the base (${fifth})`);
     await page.keyboard.press('Escape');
     await page.click('#tablebox button.step[data-step="7"]');
     const seven = await heard();
@@ -928,10 +954,19 @@ try {
     await mark();
     await page.click('#playchord');
     const triad = await tones();
-    const wanted = [261.63, 327.04, 392.45, Math.round(261.63 * 2 ** (10 / 12) * 100) / 100];
-    check(triad.length === 4 && triad.every((t) => t.at === triad[0].at) &&
-          wanted.every((hz) => triad.some((t) => t.hz === hz)),
-          `the chord of 5/4, 3/2 and step 10 of 12 plays them together over the base (${triad.map((t) => t.hz)})`);
+    // In 12's steps, and then just, with no root but its own notes: 5/4,
+    // 3/2 and step 10, whose row's simplest ratio is 9/5.
+    const ofstep = (k) => Math.round(261.63 * 2 ** (k / 12) * 100) / 100;
+    const tempered = [ofstep(4), ofstep(7), ofstep(10)];
+    const just = [327.04, 392.45, 470.93];
+    const first = triad.filter((t) => t.at === triad[0].at);
+    const then = triad.filter((t) => t.at !== triad[0].at);
+    check(triad.length === 6 && first.length === 3 &&
+          then.every((t) => Math.abs(t.at - then[0].at) < 1e-9) &&
+          then[0].at - first[0].at > 1.5 &&
+          tempered.every((hz) => first.some((t) => t.hz === hz)) &&
+          just.every((hz) => then.some((t) => t.hz === hz)),
+          `the chord of 5/4, 3/2 and step 10 of 12 plays in 12's steps, then just (${triad.map((t) => `${t.hz}@${t.at.toFixed(2)}`)})`);
     await page.keyboard.down('Shift');
     await page.click('#tablebox button.ratio[data-ratio="3/2"]');
     await page.keyboard.up('Shift');
@@ -978,12 +1013,253 @@ try {
     await page.$eval('#basepitch', (f) => { f.value = '261.63'; f.dispatchEvent(new Event('input')); });
   });
 
+  // Every cell of the step table shown is the text format's own, so that a
+  // sign of an error of zero, or any other figure, cannot differ.
+  await part('the cells are the text formats own', async () => {
+    for (const [query, args] of [['?n=12&c&l=3,5,7', ['-c', '-l', '3,5,7', '12']],
+                                 ['?n=31&c&precision=5&l=5', ['-c', '--precision=5', '-l', '5', '31']]]) {
+      await open(query);
+      const cells = await page.$$eval('#tablebox tbody tr', (rows) =>
+          rows.map((row) => [...row.children].map((td) => td.textContent.trim())));
+      const text = tool(['-f', 'text', ...args]).out.toString().split('\n').slice(3)
+          .filter((line) => line.trim() !== '')
+          .map((line) => line.trim().split(/ {2,}/));
+      check(JSON.stringify(cells) === JSON.stringify(text),
+            `every cell of ${query} is the text format's`,
+            `${JSON.stringify(cells.at(-1))} / ${JSON.stringify(text.at(-1))}`);
+    }
+  });
+
+  // The rank-2 tables and the tuning files: each tab's table, a scale that
+  // plays at N's steps, a temperament's in its TE tuning, a row of the best
+  // that opens its join, and the three files of what is shown.
+  await part('the scales, the joins and the tuning files', async () => {
+    const heard = () => page.evaluate(() => window.edoratiossound.tones
+        .slice(window.edoratiosmark).map((t) => ({ hz: Math.round(t.frequency * 100) / 100,
+                                                   at: t.at })));
+    const mark = () => page.evaluate(() => {
+      window.edoratiosmark = window.edoratiossound?.tones.length ?? 0; });
+    await open('?n=12&mos');
+    const rows = await page.$$eval('#tablebox tbody tr', (r) => r.length);
+    check(rows === 6, `the scales of 12 have a row for each generator of each period (${rows})`);
+    await page.select('#scaledirection', 'both');
+    await mark();
+    await page.click('#tablebox button.scale[data-mos="5"][data-notes="7"]');
+    const diatonic = (await heard()).map((t) => t.hz);
+    const steps = [0, 1, 3, 5, 6, 8, 10, 12];
+    const up = steps.map((k) => Math.round(261.63 * 2 ** (k / 12) * 100) / 100);
+    const want = [...up, ...up.slice(0, -1).reverse()];
+    check(JSON.stringify(diatonic) === JSON.stringify(want),
+          `5L 2s of 12 by 5 plays up and down at 12's steps (${diatonic})`);
+    await page.keyboard.press('Escape');
+    await open('?n=12&join=19&subgroups=2.3.5');
+    await page.select('#scaledirection', 'both');
+    const joined = await page.$$eval('#tablebox tbody td', (tds) => tds.map((td) => td.textContent));
+    check(joined.includes('[⟨1 0 -4], ⟨0 1 4]]') && joined.includes('1201.397') &&
+          joined.includes('504.348'),
+          'the join of 12 and 19 shows its mapping and TE tuning', joined.join(' | '));
+    await mark();
+    await page.click('#tablebox button.scale[data-notes="5"]');
+    const pentatonic = (await heard()).map((t) => t.hz);
+    check(pentatonic.length === 11 && Math.abs(pentatonic[5] / 261.63 - 2 ** (1201.397 / 1200)) < 1e-4,
+          `its 5 notes play up and down in its TE tuning, the period 1201.397 cents (${pentatonic})`);
+    await page.keyboard.press('Escape');
+    await open('?edos=1..30&joins=5&subgroups=2.3.5');
+    const link = await page.$eval('#tablebox tbody a', (a) => a.getAttribute('href'));
+    await page.click('#tablebox tbody a');
+    await settled(['done']);
+    const opened = await page.evaluate(() => location.search);
+    check(link.includes('join=') && opened.includes('join=') &&
+          (await page.$$eval('#tablebox tbody tr', (r) => r.length)) === 1,
+          `a row of the best temperaments opens its join (${link})`);
+    // The tuning files of what is shown, byte for byte the command line's.
+    await open('?n=31');
+    for (const name of ['scl', 'kbm', 'syx']) {
+      emptydownloads();
+      await page.click(`#download${name}`);
+      const bytes = await downloaded();
+      const file = await page.evaluate(() => window.edoratiosdownloadname);
+      check(file === `edoratios-31.${name}` &&
+            sha256(bytes) === sha256(tool(['-f', name, '31']).out),
+            `Download .${name} of 31 writes the command line's ${file}`);
+    }
+  });
+
+  // The page as an instrument: the computer's keys and a MIDI keyboard play
+  // N's steps, held while pressed, never from a field or the grid; the
+  // limiter holds the sum within full scale; the scale's controls; Stop in
+  // view; a tone out of hearing said.
+  await part('the page as an instrument', async () => {
+    const sounding = () => page.evaluate(() => [...window.edoratiossound.held.values()]
+        .map((o) => Math.round(o.frequency.value * 100) / 100));
+    await open('?n=12');
+    await page.evaluate(() => document.activeElement.blur());
+    await page.keyboard.down('z');
+    await page.keyboard.down('x');
+    const two = await sounding();
+    check(JSON.stringify(two) === JSON.stringify([261.63, 277.19]),
+          `Z and X held sound steps 0 and 1 of 12 (${two})`);
+    await page.keyboard.up('z');
+    await page.keyboard.up('x');
+    check((await sounding()).length === 0, 'and stop as they are let go');
+    await page.keyboard.press('=');
+    await page.keyboard.down('a');
+    const shifted = await sounding();
+    await page.keyboard.up('a');
+    check(shifted[0] === Math.round(261.63 * 2 ** (22 / 12) * 100) / 100,
+          `= moves the rows an octave: A is then step 22 (${shifted})`);
+    await page.keyboard.press('-');
+    await page.focus('#n');
+    await page.keyboard.down('z');
+    const typing = await sounding();
+    await page.keyboard.up('z');
+    check(typing.length === 0, 'a key typed into a field plays nothing');
+    await page.focus('#tablebox button.step');
+    await page.keyboard.down('z');
+    const ingrid = await sounding();
+    await page.keyboard.up('z');
+    check(ingrid.length === 0, 'nor a key in the table\'s grid');
+    await page.evaluate(() => {
+      window.edoratiosmidi({ data: [0x90, 67, 100] });
+    });
+    const midi = await sounding();
+    await page.evaluate(() => window.edoratiosmidi({ data: [0x80, 67, 0] }));
+    check(midi[0] === 392 && (await sounding()).length === 0,
+          `MIDI note 67 sounds step 7 from middle C and stops (${midi})`);
+    // The sum of any number of tones stays within full scale, at the
+    // loudest: a chord of eleven cells and the drone.
+    await page.$eval('#volume', (v) => { v.value = '1'; v.dispatchEvent(new Event('input')); });
+    await page.click('#buildchord');
+    const cells = await page.$$('#tablebox tbody button.ratio');
+    for (const cell of cells.slice(0, 11)) await cell.click();
+    await page.click('#buildchord');
+    await page.click('#drone');
+    await page.click('#playchord');
+    const peak = await page.evaluate(async () => {
+      const analyser = window.edoratiossound.analyser;
+      const data = new Float32Array(analyser.fftSize);
+      let most = 0;
+      const until = performance.now() + 1500;
+      while (performance.now() < until) {
+        analyser.getFloatTimeDomainData(data);
+        for (const x of data) most = Math.max(most, Math.abs(x));
+        await new Promise((r) => setTimeout(r, 20));
+      }
+      return most;
+    });
+    check(peak > 0.1 && peak <= 1,
+          `eleven tones and the drone at the loudest peak at ${peak.toFixed(3)}, within full scale`);
+    console.log(`figure: eleven tones and the drone peak at ${peak.toFixed(3)}`);
+    await page.click('#stop');
+    await page.click('#clearchord');
+    // The scale's tempo and direction.
+    await page.$eval('#scaletempo', (v) => { v.value = '4'; });
+    await page.select('#scaledirection', 'down');
+    await page.evaluate(() => { window.edoratiosmark = window.edoratiossound.tones.length; });
+    await page.click('#playscale');
+    const scale = await page.evaluate(() => window.edoratiossound.tones.slice(window.edoratiosmark));
+    check(scale.length === 13 && scale[0].frequency > scale[12].frequency &&
+          Math.abs(scale[1].at - scale[0].at - 0.25) < 1e-6,
+          'the scale goes down at four tones a second');
+    await page.select('#scaledirection', 'up');
+    await page.click('#stop');
+    // Stop stays in view, on a phone too, wherever the page is scrolled.
+    await page.setViewport({ width: 390, height: 844 });
+    await page.evaluate(() => window.scrollTo(0, document.body.scrollHeight));
+    const stop = await page.$eval('#stop', (b) => b.getBoundingClientRect().bottom);
+    check(stop > 0 && stop <= 844, `Stop is in view at the foot of the page on a phone (${stop})`);
+    await page.setViewport({ width: 1366, height: 768 });
+    // A tone out of hearing is said, not moved.
+    await page.$eval('#basepitch', (b) => { b.value = '15000'; b.dispatchEvent(new Event('input')); });
+    await page.evaluate(() => { window.edoratiosmark = window.edoratiossound.tones.length; });
+    await page.click('#playscale');
+    const high = await page.evaluate(() => window.edoratiossound.tones.slice(window.edoratiosmark)
+        .map((t) => t.frequency));
+    check(high.every((hz) => hz <= 20000) &&
+          (await page.$eval('#status', (s) => s.textContent)).includes('past what can be heard'),
+          `a scale from 15,000 Hz plays none of its tones past hearing, and says so (${high.length} played)`);
+    await page.$eval('#basepitch', (b) => { b.value = '261.63'; b.dispatchEvent(new Event('input')); });
+    await page.click('#stop');
+  });
+
+  // The defects a review found, each as a person meets it.
+  await part('links, the grid and messages', async () => {
+    for (const [query, args] of [['?n=31&temperament&d', ['--temperament', '31']],
+                                 ['?edos=1..99&c', ['--edos=1..99']],
+                                 ['?n=22&ratio=7/4&c', ['--ratio=7/4', '22']]]) {
+      await open(query);
+      const line = await page.$eval('#commandline', (c) => c.textContent);
+      check(line === ['edoratios', ...args].join(' ') &&
+            await page.evaluate(() => document.body.dataset.state) === 'done',
+            `a link of ${query} drops the option of another table (${line})`);
+    }
+    // Down and up pass over a ? to the next cell with a ratio.
+    await open('?n=6&l=5');
+    await page.focus('#tablebox tbody tr[aria-rowindex="5"] button.ratio');
+    const from = await page.evaluate(() => document.activeElement.textContent);
+    await page.keyboard.press('ArrowDown');
+    const below = await page.evaluate(() => [document.activeElement.textContent,
+        document.activeElement.closest('tr')?.getAttribute('aria-rowindex')]);
+    await page.keyboard.press('ArrowUp');
+    const back = await page.evaluate(() => document.activeElement.textContent);
+    check(below[1] !== null && below[1] !== '5' && back === from,
+          `in ?n=6&l=5, down from ${from} passes the ? to ${below[0]}, and up comes back`);
+    // The table is one stop of Tab.
+    await page.focus('#commandline');
+    await page.focus('#show');
+    await page.keyboard.press('Tab');
+    let stops = 0;
+    for (let i = 0; i < 8; ++i) {
+      const inside = await page.evaluate(() =>
+          document.getElementById('tablebox').contains(document.activeElement));
+      if (inside) ++stops;
+      else if (stops > 0) break;
+      await page.keyboard.press('Tab');
+    }
+    check(stops === 1, `the table is one stop of Tab (${stops})`);
+    // A val of the address: its message at its field, which is shown.
+    await open('?n=31&val=17c', false);
+    check(await page.$eval('#messages', (m) => m.closest('.field')?.querySelector('#option-val') !== null) &&
+          await page.$eval('#more', (d) => d.open),
+          'a val of the address that does not fit N gets its message at the val, shown');
+    // A val typed on a fresh page gives the default N way.
+    await page.evaluate(() => localStorage.clear());
+    await open('', false);
+    await page.$eval('#more', (d) => { d.open = true; });
+    await page.type('#option-val', '31');
+    await page.click('#show');
+    await settled(['done', 'error']);
+    check(await page.evaluate(() => document.body.dataset.state) === 'done' &&
+          (await page.$eval('#commandline', (c) => c.textContent)) === 'edoratios -c --val=31',
+          'a val typed beside the untouched default N shows its own table');
+    // An N out of range names the table and its range.
+    await open('?n=3000000000');
+    check((await page.$eval('#messages', (m) => m.textContent))
+              .includes('out of range for the step table'),
+          'an N out of range says the step table\'s range');
+    // The chart of the search over N: its axes named, marks to see, the width.
+    await open('?edos=1..100');
+    const chart = await page.evaluate(() => {
+      const svg = document.querySelector('#chartbox svg');
+      return { titles: [...svg.querySelectorAll('text.title')].map((t) => t.textContent),
+               r: Number(svg.querySelector('circle').getAttribute('r')),
+               share: svg.getBoundingClientRect().width /
+                   document.getElementById('chartbox').getBoundingClientRect().width };
+    });
+    check(chart.titles.includes('N, the steps in the octave') &&
+          chart.titles.includes('Consistency limit') && chart.r >= 3 && chart.share > 0.95,
+          `the chart of the search names its axes, with marks of ${chart.r} px, ` +
+          `${Math.round(chart.share * 100)}% of the width`);
+  });
+
   // axe-core finds nothing to fault in any kind of table, with its options
   // unfolded, nor in a message beside its field.
   await part('axe-core', async () => {
     const source = readFileSync(new URL('./node_modules/axe-core/axe.min.js', import.meta.url));
     for (const query of ['?n=12&c&r', '?n=31&harmonics&odd-limit=15', '?edos=1..100',
-                         '?n=31&ratio=5/4,81/80', '?n=12&temperament', '?n=abc']) {
+                         '?n=31&ratio=5/4,81/80', '?n=12&temperament', '?n=12&mos',
+                         '?n=12&join=19', '?edos=1..30&joins=5&subgroups=2.3.5',
+                         '?n=abc']) {
       await page.goto(origin + query);
       await settled(['done', 'error']);
       await page.evaluate(() => {
@@ -1040,10 +1316,27 @@ try {
       await page.mouse.wheel({ deltaY: turn < 40 ? 600 : -600 });
       await new Promise((r) => setTimeout(r, 16));
     }
+    // After each jump, a row is drawn where the view landed, the rows of
+    // that share of the table, and at the foot the last row.
+    let wrongjump = null;
     for (let jump = 0; jump <= 10; ++jump) {
       await page.$eval('#tablebox', (b, f) => { b.scrollTop = b.scrollHeight * f; }, jump / 10);
       await new Promise((r) => setTimeout(r, 50));
+      const landed = await page.$eval('#tablebox', (b) => {
+        const line = b.getBoundingClientRect().top + b.clientHeight / 2;
+        const row = [...b.querySelectorAll('tbody tr[aria-rowindex]')].find((tr) => {
+          const r = tr.getBoundingClientRect();
+          return r.top <= line && r.bottom > line;
+        });
+        return { at: row ? Number(row.getAttribute('aria-rowindex')) : null,
+                 share: (b.scrollTop + b.clientHeight / 2) / b.scrollHeight };
+      });
+      const want = 2 + 10000 * landed.share;
+      if (landed.at === null || Math.abs(landed.at - want) > 150)
+        wrongjump = { jump, ...landed, want: Math.round(want) };
     }
+    check(wrongjump === null,
+          `every jump of the scroll bar draws the rows it lands on (${JSON.stringify(wrongjump)})`);
     await page.$eval('#tablebox', (box) => { box.scrollTop = box.scrollHeight / 2; });
     await new Promise((r) => setTimeout(r, 300));
     const longest = await page.evaluate(() => Math.max(0, ...window.longtasks));
@@ -1093,8 +1386,8 @@ const size = readdirSync(webdir)
 // place, to 502 kB, and the page built for size rather than speed brought
 // it to 429 kB, its download of a million steps as quick as before them.
 // The simplest commas, the rank-2 tables and their tunings brought it to
-// 477 kB.
-check(size < 500000, `the page with its wasm takes ${size} bytes`);
+// 477 kB, and the tuning files and the page as an instrument to 515 kB.
+check(size < 540000, `the page with its wasm takes ${size} bytes`);
 console.log(`the page with its wasm: ${size.toLocaleString('en')} bytes`);
 console.log(failures === 0 ? 'all passed' : `${failures} failed`);
 process.exit(failures === 0 ? 0 : 1);
