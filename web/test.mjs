@@ -1135,6 +1135,9 @@ try {
     await page.click('#buildchord');
     await page.click('#drone');
     await page.click('#playchord');
+    // And six keys held: each tone alone would pass full scale together.
+    await page.evaluate(() => document.activeElement.blur());
+    for (const key of 'zxcvbn') await page.keyboard.down(key);
     const peak = await page.evaluate(async () => {
       const analyser = window.edoratiossound.analyser;
       const data = new Float32Array(analyser.fftSize);
@@ -1147,9 +1150,10 @@ try {
       }
       return most;
     });
-    check(peak > 0.1 && peak <= 1,
-          `eleven tones and the drone at the loudest peak at ${peak.toFixed(3)}, within full scale`);
-    console.log(`figure: eleven tones and the drone peak at ${peak.toFixed(3)}`);
+    for (const key of 'zxcvbn') await page.keyboard.up(key);
+    check(peak > 0.5 && peak <= 1,
+          `eleven tones, six keys and the drone at the loudest peak at ${peak.toFixed(3)}, within full scale`);
+    console.log(`figure: eleven tones, six keys and the drone peak at ${peak.toFixed(3)}`);
     await page.click('#stop');
     await page.click('#clearchord');
     // The scale's tempo and direction.
