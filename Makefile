@@ -5,7 +5,7 @@ PREFIX ?= /usr/local
 CMAKEFLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all configure run test install package web serve web-test bench \
+.PHONY: all configure run test install package web serve web-test screenshots bench \
   bench-check fuzz clean
 WEB ?= build-web
 VERSION := $(shell awk '/^project/ { print $$3 }' CMakeLists.txt)
@@ -58,6 +58,11 @@ web:
 	  -sEXPORTED_FUNCTIONS=_edoratiosrunpart,_edoratiosoptions,_malloc,_free
 	cp web/index.html web/style.css web/*.js $(WEB)/
 	mandoc -Thtml -Ostyle=style.css doc/edoratios.1 >$(WEB)/manual.html
+
+# The README's pictures of the page, at 1366x768 and on a phone.
+screenshots: web
+	cd web && npm ci --no-audit --no-fund --loglevel=error
+	node web/shot.mjs $(WEB) doc
 
 # Serves the page at http://127.0.0.1:8000/.
 serve: web

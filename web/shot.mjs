@@ -27,14 +27,14 @@ try {
                                deviceScaleFactor: 1 });
       if (visit === 'first')
         await page.evaluateOnNewDocument(() => localStorage.clear());
-      await page.goto(`http://127.0.0.1:${port}/`);
+      await page.goto(`http://127.0.0.1:${port}/` + (visit === 'later' ? '?n=31&c' : ''));
       await page.waitForFunction(() => document.body.dataset.state === 'done',
                                  { timeout: 20000 });
       const facts = await page.evaluate(() => ({
         row: Math.round(document.querySelector('#tablebox tbody tr')
-            .getBoundingClientRect().top + window.scrollY),
+            .getBoundingClientRect().bottom + window.scrollY),
         wide: document.documentElement.scrollWidth }));
-      console.log(`${name} ${width}x${height} ${visit} visit: first row at ` +
+      console.log(`${name} ${width}x${height} ${visit} visit: first row ends at ` +
                   `${facts.row} px, page ${facts.wide} px wide`);
       if (visit === 'later')
         await page.screenshot({ path: join(out, `${name}.png`) });
