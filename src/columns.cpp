@@ -253,8 +253,10 @@ void realcell(char *cell, long double value) {
   // The fewest digits, from 15 to 17, that read back as the same double:
   // printf's, which every library has for floating point.
   const double x = static_cast<double>(value);
+  char text[32];
   for (int digits = 15; digits <= 17; ++digits) {
-    std::snprintf(cell, 32, "%.*g", digits, x);
-    if (std::strtod(cell, nullptr) == x) return;
+    std::snprintf(text, sizeof text, "%.*g", digits, x);
+    if (std::strtod(text, nullptr) == x) break;
   }
+  addtext(cell, text);
 }
