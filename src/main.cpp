@@ -14,6 +14,7 @@
 
 #include "format.h"
 #include "options.h"
+#include "settingsofn.h"
 #include "tables.h"
 #include "usage.h"
 

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <istream>
 #include <numeric>
 #include <string>
 
@@ -17,11 +16,7 @@
 #include "ratios.h"
 #include "values.h"
 
-namespace {
-
-// Says what is wrong; the command line is misused.
-[[gnu::format(printf, 2, 3)]] bool misused(options &o, const char *format,
-                                           ...) {
+bool misused(options &o, const char *format, ...) {
   va_list args;
   va_start(args, format);
   std::vsnprintf(o.message, sizeof o.message, format, args);
@@ -29,6 +24,8 @@ namespace {
   o.act = misuse;
   return false;
 }
+
+namespace {
 
 // The command line is misused as a reader of values has said.
 bool fault(options &o, bool read) {
@@ -211,6 +208,11 @@ bool applyjoin(const valtext &v, options &o) {
                      echoof(v.text).text, primes[p], primes[highest]);
   if (!join.mapped) return true;
   int mapped = v.haswarts ? highest + 1 : std::min(v.count, maxprimes);
+  if (mapped == 0)
+    return misused(o,
+                   "--join=%s has no step counts: M with warts, as in 27e, or "
+                   "a val, as in <19 30 44]",
+                   echoof(v.text).text);
   for (int p = 0; p < maxprimes; ++p)
     join.second.steps[p] = p >= mapped  ? 0
                            : v.haswarts ? wartedsteps(v.n, p, v.warts[p])
@@ -677,118 +679,6 @@ int indexof(int id) {
 char programname[] = "edoratios";
 
 }  // namespace
-
-bool readn(std::istream &in, int32_t &n) {
-  in >> std::ws;
-  if (in.peek() == std::char_traits<char>::eof()) return false;
-  int value = 0;
-  in >> value;  // 0 if no number begins here, the nearer end if too big
-  n = value;
-  return true;
-}
-
-bool stepsofn(options &o) {
-  const searchscope &scope = o.request.table.scope;
-  if (o.request.kind != steptable || scope.tostep == INT64_MAX ||
-      scope.tostep <= nof(o.request.table))
-    return true;
-  return misused(o, "--steps goes to step %lld, past N, %d",
-                 static_cast<long long>(scope.tostep), nof(o.request.table));
-}
-
-bool tuningofn(options &o) {
-  const tablesettings &table = o.request.table;
-  if (table.tuning == notuning) return true;
-  const int64_t n = edoof(table);
-  if (n < 1) return misused(o, "a tuning file needs an N of 1 or more");
-  const scalesettings &scale = o.request.scale;
-  int64_t sizes[32];
-  int count = 0;
-  const auto listed = [&](char *text, size_t size) {
-    char *at = text;
-    *at = '\0';
-    for (int i = 0; i < count && at + 24 < text + size; ++i)
-      at += std::snprintf(at, 24, "%s%lld",
-                          i == 0           ? ""
-                          : i + 1 == count ? " and "
-                                           : ", ",
-                          static_cast<long long>(sizes[i]));
-  };
-  char text[400];
-  if (o.request.kind == mostable) {
-    if (n % scale.periods != 0 || scale.periods >= n)
-      return misused(o, "--periods=%lld does not divide N, %lld, below it",
-                     static_cast<long long>(scale.periods),
-                     static_cast<long long>(n));
-    const int64_t period = n / scale.periods;
-    if (scale.generator >= period || std::gcd(scale.generator, period) != 1)
-      return misused(o,
-                     "--generator=%lld is no generator of the period of %lld "
-                     "steps: it is from 1 to %lld, of no common factor with it",
-                     static_cast<long long>(scale.generator),
-                     static_cast<long long>(period),
-                     static_cast<long long>(period - 1));
-    if (!ismos(n, scale.periods, scale.generator, scale.notes, sizes, 32,
-               count)) {
-      listed(text, sizeof text);
-      return misused(o,
-                     "--notes=%lld is no moment-of-symmetry scale of %lld "
-                     "steps by %lld; its scales have %s notes",
-                     static_cast<long long>(scale.notes),
-                     static_cast<long long>(n),
-                     static_cast<long long>(scale.generator), text);
-    }
-  }
-  if (o.request.kind == jointable) {
-    count = joinscales(table, o.request.temperament, o.request.join,
-                       maxmaxnotes, sizes, 32);
-    if (count < 0)
-      return misused(o,
-                     "%lld and %lld join no rank-2 temperament in that "
-                     "subgroup, so it has no scale",
-                     static_cast<long long>(n),
-                     static_cast<long long>(o.request.join.m));
-    if (std::find(sizes, sizes + count, scale.notes) == sizes + count) {
-      listed(text, sizeof text);
-      return misused(o,
-                     "--notes=%lld is no moment-of-symmetry scale of the "
-                     "join; its scales have %s notes",
-                     static_cast<long long>(scale.notes), text);
-    }
-  }
-  if (scale.just) {
-    if (n > INT32_MAX) return true;
-    const int64_t missing = firststepwithout(table);
-    if (missing > 0)
-      return misused(o,
-                     "step %lld of %lld has no ratio in the %d-limit, so there "
-                     "is no just scale of it",
-                     static_cast<long long>(missing), static_cast<long long>(n),
-                     table.scope.limits[0]);
-  }
-  return true;
-}
-
-bool completesettings(options &o, std::istream &in) {
-  if (!tablekinds[o.request.kind].ofn) return true;
-  if (!o.hasn) {
-    int32_t n = 0;
-    if (!readn(in, n)) return false;
-    o.n = n;
-  }
-  if (o.hasval) return true;
-  if (o.n <= INT32_MAX) {
-    o.request.table.val = mappingof(static_cast<int32_t>(o.n));
-    return true;
-  }
-  // Past 2^31 - 1, where the tool's constants were never used, each prime
-  // maps to its closest count.
-  o.request.table.val = mapping{};
-  o.request.table.val.steps[0] = o.n;
-  for (int p = 1; p < maxprimes; ++p)
-    o.request.table.val.steps[p] = nearestharmonic(o.n, primes[p]).steps;
-  return true;
-}
 
 // Nothing here allocates, so that even a run short of memory reads its
 // command line and says what it is short of.

@@ -14,6 +14,7 @@
 #include "options.h"
 #include "process.h"
 #include "reference.h"
+#include "settingsofn.h"
 #include "tables.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include "format.h"
 #include "options.h"
 #include "search.h"
+#include "settingsofn.h"
 #include "tables.h"
 
 namespace {
@@ -48,9 +49,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (o.act != runtable) return 0;
   std::istringstream in(input);
   if (!completesettings(o, in)) return 0;
+  // The checks of steps and tuning files against N, as the tool makes them.
+  if (!stepsofn(o) || !tuningofn(o)) return 0;
   const tablesettings &settings = o.request.table;
+  // A tuning file ends its last line, a MIDI dump its message.
   const std::string foot =
-      settings.form->kind == jsonformat && o.request.kind != steptable
+      settings.tuning == midifile   ? std::string("\xF7")
+      : settings.tuning != notuning ? std::string("\n")
+      : settings.form->kind == jsonformat && o.request.kind != steptable
           ? std::string("\n]}\n")
           : std::string(settings.form->foot);
   const auto endswithfoot = [&foot](const written &w) {

@@ -14,6 +14,7 @@
 #include "options.h"
 #include "optiontable.h"
 #include "search.h"
+#include "settingsofn.h"
 #include "tables.h"
 #include "usage.h"
 
