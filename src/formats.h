@@ -167,8 +167,8 @@ inline bool sendblock(outputblock &b) {
   return written;
 }
 
-// Sends the rest, and then the empty block that flushes the sink: at the
-// end of a table, or where its rows so far must be out now.
+// Sends the rest and flushes the sink: at the end of a table, or where its
+// rows so far must be out now.
 inline bool flushblocks(outputblock &b) {
   return sendblock(b) && (b.to.flush == nullptr || b.to.flush(b.to.context));
 }
