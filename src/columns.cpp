@@ -29,10 +29,14 @@ void add(columnwriter &w, const char *text, size_t length) {
   w.out.at += length;
 }
 
-void add(columnwriter &w, const char *text) { add(w, text, std::strlen(text)); }
-
-void addcell(columnwriter &w, const char *cell) {
-  add(w, cell, std::strlen(cell));
+// Most pieces are a few bytes: copied a byte at a time while they fit, with
+// no call to measure them first and another to copy them.
+[[gnu::always_inline]] inline void add(columnwriter &w, const char *text) {
+  char *at = w.out.at;
+  char *const end = w.buffer + sizeof w.buffer;
+  while (*text != '\0' && at < end) *at++ = *text++;
+  w.out.at = at;
+  if (*text != '\0') add(w, text, std::strlen(text));
 }
 
 void addspaces(columnwriter &w, int count) {
@@ -155,7 +159,7 @@ bool putcells(columnwriter &w, const char *const *cells) {
       add(w, f.cell.close);
       add(w, ":");
       if (!w.columns[i].number) add(w, f.cell.open);
-      addcell(w, cells[i]);
+      add(w, cells[i]);
       if (!w.columns[i].number) add(w, f.cell.close);
     }
     add(w, "}");
@@ -165,7 +169,7 @@ bool putcells(columnwriter &w, const char *const *cells) {
     add(w, w.firstrow ? f.row.first : f.row.later);
     for (int i = 0; i < w.count; ++i) {
       if (i > 0) add(w, f.cell.later);
-      addcell(w, cells[i]);
+      add(w, cells[i]);
     }
     add(w, f.row.end);
   }
