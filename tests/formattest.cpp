@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "aligned.h"
+#include "columns.h"
 #include "options.h"
 #include "process.h"
 #include "reference.h"
@@ -978,6 +980,38 @@ TEST(Format, CentsAsWorkedOutInLongArithmetic) {
   for (size_t i = 0; i < sizes6400.size(); ++i)
     EXPECT_EQ(split(rows6400[i + 1], ",")[1], sizes6400[i])
         << "6400, " << i + 1;
+}
+
+// Rows whose pieces end past the writer's buffer, or are longer than all of
+// it, come out whole and in order, between rows of a few bytes.
+TEST(Format, RowsPastTheBufferComeOutWhole) {
+  std::string out;
+  const sink to = {[](void *context, const char *data, size_t size) {
+                     static_cast<std::string *>(context)->append(data, size);
+                     return true;
+                   },
+                   nullptr, &out, nullptr};
+  const column columns[] = {{"First", "first", false, 0},
+                            {"Second", "second", false, 0}};
+  std::vector<std::string> cells = {"a", "b"};
+  for (size_t size : {30000, 40000, 70000, 100000, 200000}) {
+    cells.push_back(std::string(size, 'x'));
+    cells.push_back(std::string(size / 3, 'y'));
+    cells.push_back("c");
+    cells.push_back("d");
+  }
+  std::unique_ptr<columnwriter> w(new columnwriter);
+  startcolumns(*w, ::formats[formatindex("csv")], to, nullptr, columns, 2, "",
+               "");
+  std::string expected = "first,second\n";
+  for (size_t i = 0; i + 1 < cells.size(); i += 2) {
+    const char *row[] = {cells[i].c_str(), cells[i + 1].c_str()};
+    ASSERT_TRUE(putcells(*w, row));
+    expected += cells[i] + "," + cells[i + 1] + "\n";
+  }
+  ASSERT_TRUE(finishcolumns(*w));
+  EXPECT_EQ(out.size(), expected.size());
+  EXPECT_TRUE(out == expected);
 }
 
 }  // namespace
