@@ -30,13 +30,18 @@ void add(columnwriter &w, const char *text, size_t length) {
 }
 
 // Most pieces are a few bytes: copied a byte at a time while they fit, with
-// no call to measure them first and another to copy them.
-[[gnu::always_inline]] inline void add(columnwriter &w, const char *text) {
+// no call to measure them first and another to copy them. The rows take it
+// inline; the head and the notes call it.
+[[gnu::always_inline]] inline void addpiece(columnwriter &w, const char *text) {
   char *at = w.out.at;
   char *const end = w.buffer + sizeof w.buffer;
   while (*text != '\0' && at < end) *at++ = *text++;
   w.out.at = at;
   if (*text != '\0') add(w, text, std::strlen(text));
+}
+
+[[gnu::noinline]] void add(columnwriter &w, const char *text) {
+  addpiece(w, text);
 }
 
 void addspaces(columnwriter &w, int count) {
@@ -151,27 +156,27 @@ bool putcolumns(columnwriter &w, const char (*cells)[cellbytes]) {
 bool putcells(columnwriter &w, const char *const *cells) {
   const format &f = *w.form;
   if (isjson(w)) {
-    add(w, w.firstrow ? "\n{" : ",\n{");
+    addpiece(w, w.firstrow ? "\n{" : ",\n{");
     for (int i = 0; i < w.count; ++i) {
-      add(w, i == 0 ? "" : ",");
-      add(w, f.cell.open);
-      add(w, w.columns[i].shortname);
-      add(w, f.cell.close);
-      add(w, ":");
-      if (!w.columns[i].number) add(w, f.cell.open);
-      add(w, cells[i]);
-      if (!w.columns[i].number) add(w, f.cell.close);
+      addpiece(w, i == 0 ? "" : ",");
+      addpiece(w, f.cell.open);
+      addpiece(w, w.columns[i].shortname);
+      addpiece(w, f.cell.close);
+      addpiece(w, ":");
+      if (!w.columns[i].number) addpiece(w, f.cell.open);
+      addpiece(w, cells[i]);
+      if (!w.columns[i].number) addpiece(w, f.cell.close);
     }
-    add(w, "}");
+    addpiece(w, "}");
   } else if (f.kind == textformat) {
     addtextline(w, cells);
   } else {
-    add(w, w.firstrow ? f.row.first : f.row.later);
+    addpiece(w, w.firstrow ? f.row.first : f.row.later);
     for (int i = 0; i < w.count; ++i) {
-      if (i > 0) add(w, f.cell.later);
-      add(w, cells[i]);
+      if (i > 0) addpiece(w, f.cell.later);
+      addpiece(w, cells[i]);
     }
-    add(w, f.row.end);
+    addpiece(w, f.row.end);
   }
   w.firstrow = false;
   return w.out.at < w.out.end ? !w.failed : sendcolumns(w);
