@@ -216,13 +216,20 @@ bool adddecimal(char *start, char *end, int64_t units) {
   for (int j = 0; j < carried; ++j) digits[b.above - b.digitstart - j] = '0';
   ++digits[b.above - b.digitstart - carried];
   if (b.stride != 0 && carried <= 2) {
-    // Rows of one length with no size: the same digits change in each.
-    char *digit = digits + b.above - b.digitstart;
-    for (int i = 1; i < b.span; ++i) {
-      digit += b.stride;
-      digit[0] = '0';
-      if (carried == 2) digit[-1] = '0';
-      ++digit[-carried];
+    // Rows of one length with no size: the digits that changed in the first
+    // are the same in each, one to three bytes copied.
+    // The bytes written could alias the block, so what the loop reads of
+    // it is read first.
+    char *to = digits + b.above - b.digitstart - carried;
+    const char low = to[carried];
+    const char high = to[0];
+    const char middle = to[1];
+    const ptrdiff_t stride = b.stride;
+    char *const end = to + b.span * stride;
+    for (to += stride; to != end; to += stride) {
+      to[carried] = low;
+      if (carried > 0) to[0] = high;
+      if (carried > 1) to[1] = middle;
     }
     return;
   }
@@ -282,7 +289,8 @@ bool adddecimal(char *start, char *end, int64_t units) {
   }
   if (b.stride == 0 || *digit == '9') return movedblock(out);
   const ptrdiff_t stride = b.stride;
-  for (int i = 0; i < b.span; i += 10, digit += 10 * stride) {
+  const int span = b.span;
+  for (int i = 0; i < span; i += 10, digit += 10 * stride) {
     ++digit[0];
     ++digit[stride];
     ++digit[2 * stride];
@@ -294,7 +302,7 @@ bool adddecimal(char *start, char *end, int64_t units) {
     ++digit[8 * stride];
     ++digit[9 * stride];
   }
-  b.first += b.span;
+  b.first += span;
 }
 
 bool sendrows(output &out, char *&at) {
