@@ -1390,7 +1390,7 @@ const size = readdirSync(webdir)
 // place, to 502 kB, and the page built for size rather than speed brought
 // it to 429 kB, its download of a million steps as quick as before them.
 // The simplest commas, the rank-2 tables and their tunings brought it to
-// 477 kB, and the tuning files and the page as an instrument to 515 kB.
+// 477 kB, and the tuning files and the page as an instrument to 517 kB.
 check(size < 540000, `the page with its wasm takes ${size} bytes`);
 console.log(`the page with its wasm: ${size.toLocaleString('en')} bytes`);
 console.log(failures === 0 ? 'all passed' : `${failures} failed`);
