@@ -63,10 +63,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     return w.last.size() >= foot.size() &&
            w.last.compare(w.last.size() - foot.size(), foot.size(), foot) == 0;
   };
+  // Tables whose rows grow with N or the range, which stream for any, are
+  // written whole only for a small one.
   if (o.request.kind == edostable &&
       o.request.edos.last - o.request.edos.first > 3000)
     return 0;
+  if (o.request.kind == joinstable &&
+      o.request.edos.last - o.request.edos.first > 100)
+    return 0;
   if (o.request.kind == steptable && nof(settings) > 3000) return 0;
+  if (o.request.kind == mostable && edoof(settings) > 3000) return 0;
   written w = {0, ""};
   char problem[256] = "";
   const bool ok = writetableof(o.request, sink{keep, nullptr, &w, nullptr},
