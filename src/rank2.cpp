@@ -46,51 +46,6 @@ char *addscale(char *at, const format &f, int64_t periods, const mosscale &s,
   return addtext(addtext(addtext(at, separated(f) ? " " : ", "), small), ")");
 }
 
-// The ratios of the step table for the generators of the scales, a pass of
-// rising steps for each number of periods: the simplest of a step's ratios
-// is in its highest limit's table.
-struct stepratios {
-  searchcursor cursor;
-  const candidate *at;
-  tableentry room[maxlimits * maxplaces];
-  candidate *candidates;
-  tableentry *tables;
-};
-
-bool startratios(stepratios &r, const tablesettings &table, int64_t last) {
-  searchscope scope = table.scope;
-  scope.places = 1;
-  scope.unison = false;
-  scope.fromstep = 1;
-  scope.tostep = std::max<int64_t>(last, 1);
-  const int32_t n = nof(table);
-  r.candidates = static_cast<candidate *>(std::malloc(
-      sizeof(candidate) * (1 + static_cast<size_t>(candidatespace(scope, n)))));
-  r.tables = static_cast<tableentry *>(std::malloc(
-      sizeof(tableentry) * static_cast<size_t>(tableentries(scope, n))));
-  if (r.candidates == nullptr || r.tables == nullptr) return false;
-  startsearch(r.cursor, scope, table.val, n, r.tables, r.candidates);
-  r.at = r.cursor.next;
-  return true;
-}
-
-void freeratios(stepratios &r) {
-  std::free(r.candidates);
-  std::free(r.tables);
-}
-
-// The simplest ratio of `step`, at or past the steps asked for before in
-// this pass, or the empty ratio.
-ratio ratioon(stepratios &r, int64_t step) {
-  while (r.at->step != nostep && r.at->step < step) r.at = stepend(r.at);
-  if (r.at->step != step) return {0, 0};
-  const candidate *end = stepend(r.at);
-  const rowplaces row = placerow(r.cursor, r.at, end, r.room);
-  const int top = r.cursor.limitcount - 1;
-  const tableentry &entry = row.first[top * row.stride];
-  return isempty(entry) ? ratio{0, 0} : entry.value;
-}
-
 // The generator's steps, cents and ratio stand under its name, where the
 // format has two rows of names.
 const column moscolumns[] = {{"Periods", "periods", true, 0},
@@ -489,7 +444,8 @@ bool writemos(const tablesettings &table, const joinsettings &join, sink to,
   const int64_t n = edoof(table);
   moswriting *w = static_cast<moswriting *>(std::malloc(sizeof(moswriting)));
   stepratios ratios = {};
-  if (w == nullptr || !startratios(ratios, table, n / 2)) {
+  if (w == nullptr ||
+      !startratios(ratios, table.scope, table.val, nof(table), n / 2)) {
     std::free(w);
     freeratios(ratios);
     std::snprintf(problem, problemsize, "out of memory");
@@ -898,13 +854,7 @@ bool writejointuning(const tablesettings &table,
                   "%s in %s: its %lld-note moment-of-symmetry scale in POTE",
                   name, subgroupname, static_cast<long long>(notes));
     const scale s = {j.count, description, joinpitch, &j};
-    int unplaced = 0;
-    ok = writescale(table, s, to, unplaced);
-    if (ok && unplaced > 0)
-      std::snprintf(problem, problemsize,
-                    "%d of the 128 keys fall outside MIDI's notes, and the "
-                    "dump leaves their tuning as it is",
-                    unplaced);
+    ok = writescale(table, s, to, problem, problemsize);
   }
   std::free(j.cents);
   std::free(row);

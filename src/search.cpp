@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <type_traits>
 
@@ -970,4 +971,36 @@ candidate *unisoncandidates(const searchcursor &cursor, candidate *to) {
                    cursor.places, cursor.places, 0, 0, to);
   *end = candidate{nostep, {0, 0}, 0};
   return end;
+}
+
+bool startratios(stepratios &r, const searchscope &scope, const mapping &map,
+                 int32_t n, int64_t last) {
+  searchscope one = scope;
+  one.places = 1;
+  one.unison = false;
+  one.fromstep = 1;
+  one.tostep = std::max<int64_t>(last, 1);
+  r.candidates = static_cast<candidate *>(std::malloc(
+      sizeof(candidate) * (1 + static_cast<size_t>(candidatespace(one, n)))));
+  r.tables = static_cast<tableentry *>(std::malloc(
+      sizeof(tableentry) * static_cast<size_t>(tableentries(one, n))));
+  if (r.candidates == nullptr || r.tables == nullptr) return false;
+  startsearch(r.cursor, one, map, n, r.tables, r.candidates);
+  r.at = r.cursor.next;
+  return true;
+}
+
+void freeratios(stepratios &r) {
+  std::free(r.candidates);
+  std::free(r.tables);
+}
+
+ratio ratioon(stepratios &r, int64_t step) {
+  while (r.at->step != nostep && r.at->step < step) r.at = stepend(r.at);
+  if (r.at->step != step) return {0, 0};
+  const candidate *end = stepend(r.at);
+  const rowplaces row = placerow(r.cursor, r.at, end, r.room);
+  const int top = r.cursor.limitcount - 1;
+  const tableentry &entry = row.first[top * row.stride];
+  return isempty(entry) ? ratio{0, 0} : entry.value;
 }

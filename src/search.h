@@ -184,4 +184,24 @@ rowplaces placerow(const searchcursor &cursor, const candidate *begin,
 const int unisonspace = maxlimits * maxplaces + 1;
 candidate *unisoncandidates(const searchcursor &cursor, candidate *to);
 
+// The simplest ratio of each step, in rising steps from 1 to `last`: a
+// search of one place, whose simplest ratio of a step is in its highest
+// limit's table. It holds its candidates and tables until freeratios.
+struct stepratios {
+  searchcursor cursor;
+  const candidate *at;
+  tableentry room[maxlimits * maxplaces];
+  candidate *candidates;
+  tableentry *tables;
+};
+
+// False where memory failed; freeratios is owed either way.
+bool startratios(stepratios &r, const searchscope &scope, const mapping &map,
+                 int32_t n, int64_t last);
+void freeratios(stepratios &r);
+
+// The simplest ratio of `step`, at or past the steps asked for before, or
+// the empty ratio.
+ratio ratioon(stepratios &r, int64_t step);
+
 #endif  // EDORATIOS_SEARCH_H_

@@ -279,9 +279,7 @@ void mospitch(void *context, int64_t degree, pitch &p) {
 
 // The just ratios of N's steps, each its one limit's simplest, in turn.
 struct justratios {
-  searchcursor cursor;
-  const candidate *at;
-  tableentry room[maxlimits * maxplaces];
+  stepratios ratios;
   int64_t n;
 };
 
@@ -291,29 +289,35 @@ void justpitch(void *context, int64_t degree, pitch &p) {
     p = {true, 2, 1, false, 0, 0, 1200};
     return;
   }
-  while (j.at->step != nostep && j.at->step < degree) j.at = stepend(j.at);
-  const candidate *end = stepend(j.at);
-  const rowplaces row = placerow(j.cursor, j.at, end, j.room);
-  const ratio r = row.first[0].value;
+  const ratio r = ratioon(j.ratios, degree);
   p = {true, r.numerator, r.denominator, false, 0, 0, 0};
 }
 
 }  // namespace
 
 bool writescale(const tablesettings &table, const scale &s, sink to,
-                int &unplaced) {
-  unplaced = 0;
+                char *problem, int problemsize) {
+  int unplaced = 0;
+  bool ok = false;
   switch (table.tuning) {
     case scalafile:
-      return writescala(table, s, to);
+      ok = writescala(table, s, to);
+      break;
     case keyboardfile:
-      return writekeyboard(table, s, to);
+      ok = writekeyboard(table, s, to);
+      break;
     case midifile:
-      return writemidi(table, s, to, unplaced);
+      ok = writemidi(table, s, to, unplaced);
+      break;
     case notuning:
       break;
   }
-  return false;
+  if (ok && unplaced > 0)
+    std::snprintf(problem, problemsize,
+                  "%d of the 128 keys fall outside MIDI's notes, and the dump "
+                  "leaves their tuning as it is",
+                  unplaced);
+  return ok;
 }
 
 bool ismos(int64_t n, int64_t periods, int64_t generator, int64_t notes,
@@ -336,28 +340,14 @@ bool ismos(int64_t n, int64_t periods, int64_t generator, int64_t notes,
 
 int64_t firststepwithout(const tablesettings &table) {
   const int32_t n = nof(table);
-  searchscope scope = table.scope;
-  scope.places = 1;
-  scope.unison = false;
-  scope.fromstep = 1;
-  scope.tostep = n;
-  candidate *candidates = static_cast<candidate *>(std::malloc(
-      sizeof(candidate) * (1 + static_cast<size_t>(candidatespace(scope, n)))));
-  tableentry *tables = static_cast<tableentry *>(std::malloc(
-      sizeof(tableentry) * static_cast<size_t>(tableentries(scope, n))));
+  stepratios r = {};
   int64_t missing = -1;
-  if (candidates != nullptr && tables != nullptr) {
-    searchcursor cursor;
-    startsearch(cursor, scope, table.val, n, tables, candidates);
-    int64_t expected = 1;
-    for (const candidate *c = cursor.next; c->step != nostep; c = stepend(c)) {
-      if (c->step > expected) break;
-      expected = c->step + 1;
-    }
-    missing = expected <= n ? expected : 0;
+  if (startratios(r, table.scope, table.val, n, n)) {
+    missing = 0;
+    for (int64_t step = 1; step <= n && missing == 0; ++step)
+      if (ratioon(r, step).denominator == 0) missing = step;
   }
-  std::free(candidates);
-  std::free(tables);
+  freeratios(r);
   return missing;
 }
 
@@ -365,36 +355,23 @@ bool writetuning(const tablesettings &table, const scalesettings &settings,
                  sink to, char *problem, int problemsize) {
   const int64_t n = edoof(table);
   char description[256];
-  int unplaced = 0;
   bool ok = false;
   if (settings.just) {
-    const int32_t n32 = nof(table);
-    searchscope scope = table.scope;
-    scope.places = 1;
-    scope.unison = false;
-    scope.fromstep = 1;
-    scope.tostep = n32;
-    justratios *j = static_cast<justratios *>(std::malloc(sizeof(justratios)));
-    candidate *candidates = static_cast<candidate *>(
-        std::malloc(sizeof(candidate) *
-                    (1 + static_cast<size_t>(candidatespace(scope, n32)))));
-    tableentry *tables = static_cast<tableentry *>(std::malloc(
-        sizeof(tableentry) * static_cast<size_t>(tableentries(scope, n32))));
-    if (j != nullptr && candidates != nullptr && tables != nullptr) {
-      startsearch(j->cursor, scope, table.val, n32, tables, candidates);
-      j->at = j->cursor.next;
+    justratios *j =
+        static_cast<justratios *>(std::calloc(1, sizeof(justratios)));
+    if (j != nullptr &&
+        startratios(j->ratios, table.scope, table.val, nof(table), n)) {
       j->n = n;
       std::snprintf(description, sizeof description,
                     "The %d-limit just ratios of %lld equal steps",
-                    scope.limits[0], static_cast<long long>(n));
+                    table.scope.limits[0], static_cast<long long>(n));
       const scale s = {n, description, justpitch, j};
-      ok = writescale(table, s, to, unplaced);
+      ok = writescale(table, s, to, problem, problemsize);
     } else {
       std::snprintf(problem, problemsize, "out of memory");
     }
+    if (j != nullptr) freeratios(j->ratios);
     std::free(j);
-    std::free(candidates);
-    std::free(tables);
   } else if (settings.notes > 0) {
     mosnotes m = {n,
                   n / settings.periods,
@@ -425,19 +402,14 @@ bool writetuning(const tablesettings &table, const scalesettings &settings,
                   static_cast<long long>(settings.periods),
                   settings.periods == 1 ? "" : "s");
     const scale s = {m.count, description, mospitch, &m};
-    ok = writescale(table, s, to, unplaced);
+    ok = writescale(table, s, to, problem, problemsize);
     std::free(m.notes);
   } else {
     equalsteps e = {n, decimalsofstep(n)};
     std::snprintf(description, sizeof description, "%lld equal step%s of 2/1",
                   static_cast<long long>(n), n == 1 ? "" : "s");
     const scale s = {n, description, equalpitch, &e};
-    ok = writescale(table, s, to, unplaced);
+    ok = writescale(table, s, to, problem, problemsize);
   }
-  if (ok && unplaced > 0)
-    std::snprintf(problem, problemsize,
-                  "%d of the 128 keys fall outside MIDI's notes, and the dump "
-                  "leaves their tuning as it is",
-                  unplaced);
   return ok;
 }

@@ -50,9 +50,9 @@ struct scale {
 
 // Writes the scale as the file that `table.tuning` names into `to`; false
 // if writing failed. A MIDI dump's keys that fall outside MIDI's notes get
-// the code for no change; `unplaced` counts them.
+// the code for no change, and written, `problem` notes how many.
 bool writescale(const tablesettings &table, const scale &s, sink to,
-                int &unplaced);
+                char *problem, int problemsize);
 
 // The moment-of-symmetry scales of the generator: whether `notes` an octave
 // is one of them, in a period of N / periods steps; where it is not, the
