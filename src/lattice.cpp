@@ -371,8 +371,17 @@ void weighted(const int64_t *x, const primeheights &h, long double *r) {
   }
 }
 
+// Each point within `bound` (both of ±a where `symmetric`) is passed to
+// `visit`, which may lower the bound.
 void startenumeration(enumeration &e, const latticebasis &basis,
-                      const primeheights &h, const int64_t *offset) {
+                      const primeheights &h, const int64_t *offset,
+                      double bound, bool symmetric,
+                      double (*visit)(void *, const int64_t *, double),
+                      void *context) {
+  e.bound = bound;
+  e.symmetric = symmetric;
+  e.visit = visit;
+  e.context = context;
   e.m = basis.count;
   long double star[maxelements][maxprimes];
   long double t[maxprimes];
@@ -935,11 +944,7 @@ latticestatus simplestbasis(latticebasis &basis, const primeheights &h) {
         return latticeoverflow;
       chosencoset c = {&s, s.work.inverse[v], chosen, s.chosen};
       enumeration e;
-      startenumeration(e, span, h, offset);
-      e.bound = 1e300;
-      e.symmetric = false;
-      e.visit = trychosen;
-      e.context = &c;
+      startenumeration(e, span, h, offset, 1e300, false, trychosen, &c);
       if (s.chosen == 0)
         trychosen(&c, e.a, 0);
       else if (!runenumeration(e))
@@ -950,11 +955,8 @@ latticestatus simplestbasis(latticebasis &basis, const primeheights &h) {
     // within the bound is looked at.
     if (s.chosen + 1 < m) {
       enumeration e;
-      startenumeration(e, basis, h, zero);
-      e.bound = boundof(true, s.bestheight);
-      e.symmetric = true;
-      e.visit = trybasis;
-      e.context = &s;
+      startenumeration(e, basis, h, zero, boundof(true, s.bestheight), true,
+                       trybasis, &s);
       if (!runenumeration(e)) return latticeunsearched;
     }
     for (int v = 0; v < m; ++v) chosen[s.chosen][v] = s.best[v];
@@ -970,11 +972,7 @@ latticestatus simplestof(const latticebasis &basis, const int64_t *offset,
                          const primeheights &h, int64_t *best) {
   cosetsearch s = {&basis, &h, offset, false, {}, {}, 0};
   enumeration e;
-  startenumeration(e, basis, h, offset);
-  e.bound = 1e300;
-  e.symmetric = false;
-  e.visit = trycoset;
-  e.context = &s;
+  startenumeration(e, basis, h, offset, 1e300, false, trycoset, &s);
   if (basis.count == 0) trycoset(&s, e.a, 0);
   if (!runenumeration(e)) return latticeunsearched;
   if (!s.found) return latticeoverflow;

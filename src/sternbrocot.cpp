@@ -22,6 +22,17 @@ void scaleof(const sternbrocot &w, size below, size above, mosscale &scale,
   smallstep = belowlarger ? above : below;
 }
 
+// The mediant up/down replaces the bound on its own side of the generator.
+void takemediant(sternbrocot &w, bool left, int64_t up, int64_t down) {
+  if (left) {
+    w.left = up;
+    w.leftdown = down;
+  } else {
+    w.right = up;
+    w.rightdown = down;
+  }
+}
+
 }  // namespace
 
 bool nextscale(sternbrocot &w, int64_t g, int64_t period, mosscale &scale,
@@ -35,13 +46,7 @@ bool nextscale(sternbrocot &w, int64_t g, int64_t period, mosscale &scale,
   scaleof<int64_t>(w, w.leftdown * g - w.left * period,
                    w.right * period - w.rightdown * g, scale, largestep,
                    smallstep);
-  if (side < 0) {
-    w.left = up;
-    w.leftdown = down;
-  } else {
-    w.right = up;
-    w.rightdown = down;
-  }
+  takemediant(w, side < 0, up, down);
   return true;
 }
 
@@ -55,12 +60,6 @@ bool nextscale(sternbrocot &w, long double x, mosscale &scale,
   scaleof<long double>(w, static_cast<long double>(w.leftdown) * x - w.left,
                        w.right - static_cast<long double>(w.rightdown) * x,
                        scale, largestep, smallstep);
-  if (side < 0) {
-    w.left = up;
-    w.leftdown = down;
-  } else {
-    w.right = up;
-    w.rightdown = down;
-  }
+  takemediant(w, side < 0, up, down);
   return true;
 }
