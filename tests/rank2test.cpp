@@ -19,6 +19,7 @@
 
 #include "harmonicsreference.h"
 #include "process.h"
+#include "subgroupreference.h"
 
 extern "C" __float128 log2q(__float128);
 extern "C" __float128 sqrtq(__float128);
@@ -26,10 +27,7 @@ extern "C" __float128 floorq(__float128);
 
 namespace {
 
-typedef __float128 quad;
 __extension__ typedef __int128 wide;
-
-const int smallprimes[] = {2, 3, 5, 7, 11, 13, 17, 19, 23};
 
 // A plain JSON value, enough for the tool's tables: numbers, strings,
 // arrays, objects and null.
@@ -197,32 +195,6 @@ TEST(Scales, TheExamplesAsThePagesWriteThem) {
 // ---------------------------------------------------------------------------
 // The temperament of two vals.
 
-struct element {
-  int64_t a;
-  int64_t b;
-  int exponents[9];
-};
-
-std::vector<element> elementsof(const std::string &subgroup) {
-  std::vector<element> elements;
-  for (size_t from = 0;;) {
-    const size_t dot = subgroup.find('.', from);
-    const std::string text = subgroup.substr(from, dot - from);
-    element e = {std::stoll(text), 1, {}};
-    const size_t bar = text.find('/');
-    if (bar != std::string::npos) e.b = std::stoll(text.substr(bar + 1));
-    for (int p = 0; p < 9; ++p) {
-      for (int64_t x = e.a; x % smallprimes[p] == 0; x /= smallprimes[p])
-        ++e.exponents[p];
-      for (int64_t x = e.b; x % smallprimes[p] == 0; x /= smallprimes[p])
-        --e.exponents[p];
-    }
-    elements.push_back(e);
-    if (dot == std::string::npos) return elements;
-    from = dot + 1;
-  }
-}
-
 typedef std::vector<std::vector<quad>> matrix;
 
 matrix inverseof(matrix m) {
@@ -260,29 +232,6 @@ quad form(const std::vector<quad> &x, const matrix &m,
   for (size_t i = 0; i < x.size(); ++i)
     for (size_t j = 0; j < y.size(); ++j) sum += x[i] * m[i][j] * y[j];
   return sum;
-}
-
-quad determinant(matrix m) {
-  const size_t n = m.size();
-  quad det = 1;
-  for (size_t c = 0; c < n; ++c) {
-    size_t pivot = c;
-    for (size_t r = c + 1; r < n; ++r)
-      if (fabsl(static_cast<long double>(m[r][c])) >
-          fabsl(static_cast<long double>(m[pivot][c])))
-        pivot = r;
-    if (m[pivot][c] == 0) return 0;
-    if (pivot != c) {
-      std::swap(m[pivot], m[c]);
-      det = -det;
-    }
-    det *= m[c][c];
-    for (size_t r = c + 1; r < n; ++r) {
-      const quad f = m[r][c] / m[c][c];
-      for (size_t j = c; j < n; ++j) m[r][j] -= f * m[c][j];
-    }
-  }
-  return det;
 }
 
 // The subgroup's norm: its elements' sizes and G^-1.
