@@ -179,3 +179,14 @@ std::vector<std::string> shownlines(const std::string &bytes) {
   if (!line.empty()) lines.push_back(line);
   return lines;
 }
+
+void expectrefused(const std::vector<refusal> &cases) {
+  for (const refusal &m : cases) {
+    const outcome result = command(m.args);
+    const std::string name = testing::PrintToString(m.args);
+    EXPECT_EQ(result.status, 2) << name;
+    EXPECT_EQ(result.out, "") << name;
+    EXPECT_NE(result.err.find(m.says), std::string::npos)
+        << name << ": " << result.err;
+  }
+}

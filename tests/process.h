@@ -37,6 +37,17 @@ outcome tool(const char *input, const char *outpath = nullptr);
 outcome command(const std::vector<std::string> &args, const char *input = "",
                 const char *outpath = nullptr);
 
+// A command line the tool must refuse: its arguments and a part of what
+// its message says.
+struct refusal {
+  std::vector<std::string> args;
+  const char *says;
+};
+
+// Expects each refused as misuse: status 2, nothing on standard output and
+// the message on standard error.
+void expectrefused(const std::vector<refusal> &cases);
+
 // The tool with standard output and standard error on one terminal, a
 // pseudo-terminal that passes bytes as they are: all it shows, in `out`.
 outcome interminal(const std::vector<std::string> &args, const char *input);

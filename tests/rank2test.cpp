@@ -664,11 +664,7 @@ TEST(Joins, TheBestOfARangeAreThoseOfEveryPairJoined) {
 
 // Each rule of the new options, with the message it gives.
 TEST(Rank2, MisuseIsNamed) {
-  struct fault {
-    std::vector<std::string> args;
-    const char *says;
-  };
-  const fault faults[] = {
+  expectrefused({
       {{"--join=0", "12"}, "the val '0' needs an N from 1 to 1000000000000"},
       {{"--join=19", "--join"}, "option '--join' requires an argument"},
       {{"--mos", "--max-notes=1", "12"},
@@ -702,14 +698,7 @@ TEST(Rank2, MisuseIsNamed) {
        "the val '19i' has a wart for 23, above the highest limit, 13"},
       {{"--subgroups=2.3.5", "12"},
        "--subgroups needs --temperament, --join or --joins"},
-  };
-  for (const fault &f : faults) {
-    const outcome result = command(f.args);
-    EXPECT_EQ(result.status, 2) << testing::PrintToString(f.args);
-    EXPECT_EQ(result.out, "") << testing::PrintToString(f.args);
-    EXPECT_NE(result.err.find(f.says), std::string::npos)
-        << testing::PrintToString(f.args) << ": " << result.err;
-  }
+  });
   // Too many N to join in pairs is said at once, and no table is left.
   const outcome many = command({"--edos=1..5000", "--joins"});
   EXPECT_EQ(many.status, 1);

@@ -555,11 +555,7 @@ TEST(Lattice, KernelOfRandomMapsIsWholeAndReduced) {
 }
 
 TEST(Temperament, FaultsOfASubgroupAreNamed) {
-  struct known {
-    std::vector<std::string> args;
-    const char *message;
-  };
-  const known cases[] = {
+  expectrefused({
       {{"--subgroups=2.3,2.5", "12"}, "--subgroups needs --temperament"},
       {{"--temperament", "--subgroups=2.3.9", "12"},
        "the element '9' of the subgroup '2.3.9' is a product of powers"},
@@ -594,15 +590,7 @@ TEST(Temperament, FaultsOfASubgroupAreNamed) {
        "--edos and --temperament are two tables"},
       {{"--temperament", "--", "-3"},
        "the temperament table needs an N of 1 or more"},
-  };
-  for (const known &k : cases) {
-    const outcome result = command(k.args);
-    const std::string name = testing::PrintToString(k.args);
-    EXPECT_EQ(result.status, 2) << name;
-    EXPECT_EQ(result.out, "") << name;
-    EXPECT_NE(result.err.find(k.message), std::string::npos)
-        << name << ": " << result.err;
-  }
+  });
   const outcome fromstdin = command({"--temperament"}, "0");
   EXPECT_EQ(fromstdin.status, 1);
   EXPECT_EQ(fromstdin.err,

@@ -336,11 +336,7 @@ TEST(Tuning, TheJustScaleIsTheStepTablesRatios) {
 }
 
 TEST(Tuning, FaultsAreNamed) {
-  struct fault {
-    std::vector<std::string> args;
-    const char *says;
-  };
-  const fault faults[] = {
+  expectrefused({
       {{"-f", "syx", "--base=128:440", "12"},
        "invalid --base '128:440': the note is from 0 to 127 and the frequency "
        "from 1 to 20000 Hz"},
@@ -376,14 +372,7 @@ TEST(Tuning, FaultsAreNamed) {
       {{"--generator=5", "--mos", "12"},
        "--generator needs -f scl, kbm or syx"},
       {{"-f", "scala", "12"}, "invalid format 'scala'"},
-  };
-  for (const fault &f : faults) {
-    const outcome result = command(f.args);
-    EXPECT_EQ(result.status, 2) << testing::PrintToString(f.args);
-    EXPECT_EQ(result.out, "") << testing::PrintToString(f.args);
-    EXPECT_NE(result.err.find(f.says), std::string::npos)
-        << testing::PrintToString(f.args) << ": " << result.err;
-  }
+  });
   // The dump is binary, which a terminal does not get.
   const outcome shown = interminal({"-f", "syx", "12"}, "");
   EXPECT_NE(shown.out.find("a MIDI bulk dump is binary"), std::string::npos)
