@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -1012,6 +1013,29 @@ TEST(Format, RowsPastTheBufferComeOutWhole) {
   ASSERT_TRUE(finishcolumns(*w));
   EXPECT_EQ(out.size(), expected.size());
   EXPECT_TRUE(out == expected);
+}
+
+// A real number's cell reads back as its double, in the fewest digits from
+// 15 on that do.
+TEST(Format, RealCellsReadBackAsTheirDouble) {
+  std::vector<double> values = {
+      0.1,     1.0 / 3, 504.3481234567891, 1e-300, 1.7976931348623157e308,
+      -2.5e-7, 1201.397};
+  for (int i = 1; i < 200; ++i) values.push_back(std::sqrt(i) * 1e3 / 7);
+  for (double x : values) {
+    char cell[cellbytes];
+    realcell(cell, x);
+    EXPECT_EQ(std::strtod(cell, nullptr), x) << cell;
+    char shorter[64];
+    for (int digits = 15; digits <= 17; ++digits) {
+      std::snprintf(shorter, sizeof shorter, "%.*g", digits, x);
+      if (std::strtod(shorter, nullptr) == x) break;
+    }
+    EXPECT_STREQ(cell, shorter);
+  }
+  char cell[cellbytes];
+  realcell(cell, INFINITY);
+  EXPECT_STREQ(cell, "null");
 }
 
 }  // namespace
