@@ -796,7 +796,7 @@ struct joinnotes {
 void joinpitch(void *context, int64_t degree, pitch &p) {
   const joinnotes &j = *static_cast<joinnotes *>(context);
   if (degree == j.count && j.periods == 1) {
-    p = {true, 2, 1, false, 0, 0, 1200};
+    p = ratiopitch(2, 1);
     return;
   }
   p = {false, 0, 0, false, 0, 0, j.cents[degree]};

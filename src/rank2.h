@@ -10,7 +10,7 @@
 #include "edos.h"
 #include "formats.h"
 #include "subgroup.h"
-#include "tuning.h"
+#include "tuningfiles.h"
 
 // The default bound of the notes of the scales listed: a row of 31 or of
 // 72 keeps to a line, and the scales of a chromatic scale's size are in it.

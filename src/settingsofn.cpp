@@ -9,7 +9,7 @@
 #include "formats.h"
 #include "rank2.h"
 #include "search.h"
-#include "tuning.h"
+#include "tuningfiles.h"
 
 bool readn(std::istream &in, int32_t &n) {
   in >> std::ws;

@@ -8,7 +8,7 @@
 #include "harmonics.h"
 #include "rank2.h"
 #include "temperament.h"
-#include "tuning.h"
+#include "tuningfiles.h"
 
 // The table to write: the ratios of the steps, the harmonics of N, a table
 // of equal divisions, one of the ratios asked for, what N tempers, the

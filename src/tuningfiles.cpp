@@ -1,4 +1,4 @@
-#include "tuning.h"
+#include "tuningfiles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -245,7 +245,7 @@ wide exactcents(int64_t k, int64_t n, int64_t period, int decimals) {
 void equalpitch(void *context, int64_t degree, pitch &p) {
   const equalsteps &e = *static_cast<equalsteps *>(context);
   if (degree == e.n) {
-    p = {true, 2, 1, false, 0, 0, 1200};
+    p = ratiopitch(2, 1);
     return;
   }
   p = {false,      0, 0, true, exactcents(degree, e.n, 1200, e.decimals),
@@ -265,7 +265,7 @@ struct mosnotes {
 void mospitch(void *context, int64_t degree, pitch &p) {
   const mosnotes &m = *static_cast<mosnotes *>(context);
   if (degree == m.count && m.periods == 1) {
-    p = {true, 2, 1, false, 0, 0, 1200};
+    p = ratiopitch(2, 1);
     return;
   }
   p = {false,
@@ -286,14 +286,18 @@ struct justratios {
 void justpitch(void *context, int64_t degree, pitch &p) {
   justratios &j = *static_cast<justratios *>(context);
   if (degree == j.n) {
-    p = {true, 2, 1, false, 0, 0, 1200};
+    p = ratiopitch(2, 1);
     return;
   }
   const ratio r = ratioon(j.ratios, degree);
-  p = {true, r.numerator, r.denominator, false, 0, 0, 0};
+  p = ratiopitch(r.numerator, r.denominator);
 }
 
 }  // namespace
+
+pitch ratiopitch(int64_t numerator, int64_t denominator) {
+  return {true, numerator, denominator, false, 0, 0, 0};
+}
 
 bool writescale(const tablesettings &table, const scale &s, sink to,
                 char *problem, int problemsize) {

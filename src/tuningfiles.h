@@ -3,8 +3,8 @@
 // (.syx), each written from its published definition; and the scales of N
 // that they are written of: its equal steps, the just ratios the step table
 // puts on them in one limit, and a moment-of-symmetry scale of it.
-#ifndef EDORATIOS_TUNING_H_
-#define EDORATIOS_TUNING_H_
+#ifndef EDORATIOS_TUNINGFILES_H_
+#define EDORATIOS_TUNINGFILES_H_
 
 #include <cstdint>
 
@@ -36,6 +36,9 @@ struct pitch {
   int decimals;
   long double cents;
 };
+
+// The pitch of the ratio numerator / denominator.
+pitch ratiopitch(int64_t numerator, int64_t denominator);
 
 // A scale to write: its degrees in a period, the last of which is the
 // period; what the file says it is; and the pitch of each degree from 1 to
@@ -71,4 +74,4 @@ int64_t firststepwithout(const tablesettings &table);
 bool writetuning(const tablesettings &table, const scalesettings &settings,
                  sink to, char *problem, int problemsize);
 
-#endif  // EDORATIOS_TUNING_H_
+#endif  // EDORATIOS_TUNINGFILES_H_
