@@ -42,14 +42,14 @@ def oddparts(i, numerator, denominator, exponents):
 
 
 def checkfixedlogs():
-    """Each fixed-point logarithm of src/search.cpp must be
+    """Each fixed-point logarithm of src/walk.h must be
     floor(log2 p * 2^91): a constant off by a few units moves no test of
     whole tables, so it is checked against the logarithm itself."""
-    source = (Path(__file__).parent.parent / "src" / "search.cpp").read_text()
+    source = (Path(__file__).parent.parent / "src" / "walk.h").read_text()
     words = re.findall(r"fixedof\((0x[0-9a-f]+), (0x[0-9a-f]+)\)", source)
     if len(words) != len(primes):
         sys.exit(f"expected {len(primes)} fixed-point logarithms in "
-                 f"src/search.cpp, found {len(words)}")
+                 f"src/walk.h, found {len(words)}")
     for p, log, (high, low) in zip(primes, logs, words):
         fixed = int(high, 16) << 64 | int(low, 16)
         scaled = log * 2 ** 91
@@ -129,7 +129,7 @@ for (i, way), (units, n, exponents, offset) in sorted(closest.items()):
           f"{float(units):8.0f} units: N = {n}, {numerator}/{denominator}, "
           f"{float(offset):+.2e} from a half")
 
-# The fixed point's comment in src/search.cpp holds while its error, less
+# The fixed point's comment in src/walk.h holds while its error, less
 # than `factors` units of 2^-91 times 2^31, stays below the nearest that a
 # value comes to a half.
 error = factors * 2 ** 31 / 2 ** 91
