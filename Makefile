@@ -25,17 +25,21 @@ run:
 	@echo '$(N)' | $(BUILD)/edoratios && echo && echo && \
 	  echo "To read it in a terminal: $(BUILD)/edoratios -f text -c $(N)"
 
-# Shows each failing test in full, and of the passing ones only the count;
-# the build says nothing unless it fails.
+# Shows each failing test in full as it fails, of the passing ones only the
+# count (on a terminal, how far the run has come), and at the end each test
+# skipped and why; the build says nothing unless it fails. The status is
+# ctest's.
 test:
 	@mkdir -p $(BUILD)
 	@{ cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKEFLAGS) && \
 	  cmake --build $(BUILD) -j $(JOBS); } >$(BUILD)/build.log 2>&1 || \
 	  { cat $(BUILD)/build.log; exit 1; }
-	@cd $(BUILD) && { ctest --output-on-failure --no-tests=error -j $(JOBS) \
-	  >ctest.log 2>&1; status=$$?; \
-	  grep -vE '^ *(Start +[0-9]+: |[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed)' \
-	  ctest.log; exit $$status; }
+	@cd $(BUILD) && rm -f ctest.status && terminal=0 && \
+	  { [ ! -t 1 ] || terminal=1; } && \
+	  { ctest --output-on-failure --no-tests=error -j $(JOBS) 2>&1; \
+	    echo $$? >ctest.status; } | \
+	  awk -v terminal=$$terminal -f '$(CURDIR)/tests/ctestview.awk' && \
+	  exit $$(cat ctest.status)
 
 install: all
 	DESTDIR='$(DESTDIR)' cmake --install $(BUILD) --prefix '$(PREFIX)'

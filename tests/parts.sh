@@ -3,7 +3,15 @@
 # parallel on this host (-S :) in place of many, and the merge of the
 # parts' records with awk; its rows must be one run's over the whole range.
 # Usage: tests/parts.sh TOOL [FIRST LAST PARTS]
+# Without GNU parallel (moreutils has a parallel of its own, which takes
+# other options) it says so and ends with status 77, which ctest counts as
+# skipped.
 set -euo pipefail
+version=$(parallel --version 2>/dev/null || true)
+if [[ $version != "GNU parallel"* ]]; then
+  echo "skipped: tests/parts.sh (GNU parallel is not installed)"
+  exit 77
+fi
 tool=$(realpath "$1")
 first=${2:-1}
 last=${3:-3000000}
