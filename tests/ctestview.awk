@@ -65,7 +65,7 @@ END {
       reason[test] = "skipped: " test " (" message ")"
     }
   }
-  if (skippedcount > 0 && blanks > 0) print ""
+  if (skippedcount > 0) print ""
   for (i = 1; i <= skippedcount; ++i) {
     name = skipped[i]
     if (name in reason)
