@@ -130,9 +130,9 @@ namespace {
 
 // A block of every N is at most this long, which the walk of the counts of
 // --tempers relies on (below).
-const int64_t everyblock = 1 << 14;
-static_assert(everyblock <= 1 << 14,
-              "tests/harmoniclogs.py bounds the walk's error for 2^14 N");
+const int64_t everyblock = 1 << 12;
+static_assert(everyblock <= 1 << 12,
+              "tests/harmoniclogs.py bounds the walk's error for 2^12 N");
 
 // N of a range are searched this many at a time: a block's rows are kept
 // until it is its turn to be written. A block of records keeps few of its
@@ -146,9 +146,9 @@ int64_t blocksizeof(const edosettings &search) {
 // and by one more where the fraction of N log2 p + 1/2 carries. The
 // fraction is kept in its high 64 bits, which start at each block from the
 // exact residual and lose less than a unit of 2^-64 a step: within a block
-// of everyblock N they stay less than 2^-50 of a step below their value,
-// while N log2 p for the primes 3 to 23 keeps more than 2^-44.1 from every
-// half for N up to 10^12 (tests/harmoniclogs.py works it out from the
+// of everyblock N they stay less than 2^-51.9 of a step below their value,
+// while N log2 p for the primes 3 to 23 keeps more than 2^-51.4 from every
+// half for N up to 10^13 (tests/harmoniclogs.py works it out from the
 // continued fractions, and CI checks it), so every carry falls where the
 // exact count steps. The comma's steps are summed modulo 2^64, which costs
 // what a plain sum does for exponents of any size: an N that the sum puts
@@ -530,8 +530,11 @@ int availablecores() {
 
 namespace {
 
-// Each rise of the consistency limit from N = 1 to 10^12, as one search of
-// the whole range found them (the records of the README, and the tests
+// The N to which the rises are known.
+const int64_t risesto = 1000000000000;
+
+// Each rise of the consistency limit from N = 1 to risesto, as one search
+// of the whole range found them (the records of the README, and the tests
 // check those to 10^7 against the search).
 const knownrecord rises[] = {{1, 3},
                              {3, 5},
@@ -560,6 +563,7 @@ const knownrecord rises[] = {{1, 3},
 }  // namespace
 
 knownrecord highestupto(int64_t last) {
+  if (last > risesto) return {last, maxharmonic};
   knownrecord best = rises[0];
   for (const knownrecord &r : rises)
     if (r.n <= last) best = r;
@@ -567,7 +571,7 @@ knownrecord highestupto(int64_t last) {
 }
 
 int64_t lasttempering(const edosettings &search) {
-  int64_t last = maxedo;
+  int64_t last = maxsearch;
   for (int c = 0; c < search.commacount; ++c) {
     const int64_t *e = search.commas[c];
     long double size = 0;

@@ -18,7 +18,7 @@ enum recordkind { norecords, consistencyrecords, distinctrecords };
 // val but 0 tempers them all.
 const int maxcommas = maxprimes;
 
-// The range, from 1 to maxedo; the odd limits in which N must be
+// The range, from 1 to maxsearch; the odd limits in which N must be
 // consistent and distinctly consistent (1 for any N); the commas that the
 // nearest counts of the primes must send to step 0, as exponents of the
 // primes, 2 first, and as written; the records, among the N that pass
@@ -110,9 +110,10 @@ struct knownrecord {
   int32_t limit;
 };
 
-// The highest consistency limit of any N up to `last`, at most maxedo, as
-// the search of every N to maxedo found it, and its first N: no N of a
-// range up to there is consistent in a higher odd limit, nor distinctly.
+// The highest consistency limit of any N up to `last`, as the search of
+// every N to where the records are known found it, and its first N: no N
+// of a range up to there is consistent in a higher odd limit, nor
+// distinctly. Past where they are known, maxharmonic, which rules out none.
 knownrecord highestupto(int64_t last);
 
 // An N that the search keeps, with its limits.

@@ -182,12 +182,12 @@ int signofinterval(const int64_t *exponents) {
 }
 
 // 128 bits decide what 64 cannot: there a residual is off by less than N
-// units of 2^-128, 5.9e-27 of a step for N up to 10^12, while N log2(a/b)
-// for odd a and b up to 999 keeps more than 8e-19 of a step from every
-// half, which is where a nearest step or a spread of 1/2 would be decided
-// (tests/harmoniclogs.py works it out from the continued fractions of the
-// logarithms, and CI checks that it holds).
-// Kept out of line: the callers that fall back to it are hot, and it is rare.
+// units of 2^-128, a spread by 5.9e-26 of a step for N up to 10^13, while
+// N log2(a/b) for odd a and b up to 999 keeps more than 6.1e-20 of a step
+// from every half, which is where a nearest step or a spread of 1/2 would be
+// decided (tests/harmoniclogs.py works it out from the continued fractions of
+// the logarithms, and CI checks that it holds). Kept out of line: the callers
+// that fall back to it are hot, and it is rare.
 [[gnu::noinline]] int32_t firstspreadexactly(int64_t n, int32_t q) {
   signedwide lowest = 0;
   signedwide highest = 0;

@@ -23,9 +23,11 @@ int primeindex(int32_t p);
 // it is at least this.
 const int32_t maxharmonic = 999;
 
-// The largest N that the exact sizes hold to their bounds, and of a search
-// over N.
+// The largest N that the exact sizes hold to their bounds, which the
+// tables of one N take; and the largest of a search over N, to which the
+// nearest steps of the harmonics and the verdicts on spreads hold.
 const int64_t maxedo = 1000000000000;
+const int64_t maxsearch = 10000000000000;
 
 // log2 h: its whole part and its fraction, rounded down to 128 bits.
 struct harmoniclog {
@@ -53,7 +55,7 @@ inline int64_t quickresidual(uint64_t n, uint64_t fraction) {
 
 // The nearest step of a harmonic, round(N log2 h), exactly, and N log2 h
 // less that step, in steps, from -1/2 to 1/2; for odd h up to maxharmonic
-// and N up to maxedo.
+// and N up to maxsearch.
 struct harmonicstep {
   int64_t steps;
   long double offset;

@@ -407,11 +407,11 @@ bool parsetempers(const char *text, options &o) {
   return true;
 }
 
-// FIRST..LAST of --edos, 1 <= FIRST <= LAST <= maxedo.
+// FIRST..LAST of --edos, 1 <= FIRST <= LAST <= maxsearch.
 bool parserange(const char *text, options &o) {
   int64_t first = 0;
   int64_t last = 0;
-  const numberstatus status = readrange(text, 1, maxedo, first, last);
+  const numberstatus status = readrange(text, 1, maxsearch, first, last);
   if (status == notanumber)
     return misused(o,
                    "invalid --edos '%s': FIRST..LAST, two whole numbers, as "
@@ -420,7 +420,7 @@ bool parserange(const char *text, options &o) {
   if (status == outofrange)
     return misused(o,
                    "invalid --edos '%s': FIRST and LAST are from 1 to "
-                   "1000000000000",
+                   "10000000000000",
                    echoof(text).text);
   if (first > last)
     return misused(o, "invalid --edos '%s': FIRST is above LAST",

@@ -107,7 +107,7 @@ const optioninfo optiontable[optioncount] = {
      forratios, false},
     {"edos", 0, "FIRST..LAST",
      "a table of the equal divisions FIRST to LAST\n"
-     "  instead, 1 to 10^12: each N's consistency\n"
+     "  instead, 1 to 10^13: each N's consistency\n"
      "  limits and the relative error of each prime", textfield, nullptr,
      "Search the divisions instead",
      foredos | forjoins, false},

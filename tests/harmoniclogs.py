@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
-"""The base-2 logarithms of the odd harmonics 1 to 999 that src/harmonics.cpp
+"""The base-2 logarithms of the odd harmonics 1 to 999 that src/exact.cpp
 holds: each as its whole part and the 128 bits of its fraction, rounded
 down, from 80-digit decimal arithmetic. With no argument it prints the
 table; with --check it checks the table in src/harmoniclogs.inc against it
 and, from the continued fractions of log2(a/b) for odd a, b up to 999, how
-near a half 2N log2(a/b) can come for N up to 10^12, against the error of
-the fixed point (see the comment above verdictof in src/spread.cpp).
+near a half 2N log2(a/b) can come for N up to 10^13, against the error of
+the fixed point (see the comment above firstspreadexactly in src/exact.cpp).
 """
 from decimal import Decimal, getcontext
 from math import gcd
@@ -15,7 +15,7 @@ import sys
 
 getcontext().prec = 80
 largest = 999
-nmax = 10 ** 12
+nmax = 10 ** 13
 ln2 = Decimal(2).ln()
 
 
@@ -44,7 +44,7 @@ def source(rows):
 
 def worstof(x):
     """The largest q_k (a_(k+1) + 2) over the convergents p_k/q_k of x with
-    q_k up to 2 * 10^12."""
+    q_k up to 2 * 10^13."""
     worst = 0
     q_prev, q = 0, 1
     x -= int(x)
@@ -61,7 +61,7 @@ def worstof(x):
 
 def margin():
     """The least distance of M log2(a/b) from an odd multiple of 1/2... in
-    steps: over coprime odd a, b <= 999 and M = 2N <= 2 * 10^12, the bound
+    steps: over coprime odd a, b <= 999 and M = 2N <= 2 * 10^13, the bound
     1 / (2 q_k (a_(k+1) + 2)) of the convergents p_k/q_k of log2(a/b)."""
     logs = {h: log2(h) for h in range(1, largest + 1, 2)}
     worst = max(worstof(logs[a] - logs[b])
@@ -91,16 +91,16 @@ least = margin()
 # by less than 2N.
 error = 2 * nmax / 2 ** 128
 print(f"N log2(a/b) keeps {least:.3e} of a step from every half for "
-      f"N <= 10^12; the fixed point is off by less than {error:.3e}")
+      f"N <= 10^13; the fixed point is off by less than {error:.3e}")
 if error >= least:
     sys.exit("the fixed point's error is not below the margin")
 # The walk of --tempers keeps the high 64 bits of each fraction for a block
-# of at most 2^14 N, from the exact residual: off by less than 2^14 + 2
+# of at most 2^12 N, from the exact residual: off by less than 2^12 + 2
 # units of 2^-64.
-walk = Decimal(2 ** 14 + 2) / Decimal(2) ** 64
+walk = Decimal(2 ** 12 + 2) / Decimal(2) ** 64
 nearest = primemargin()
 print(f"N log2 p for the primes 3 to 23 keeps {nearest:.3e} of a step from "
-      f"every half for N <= 10^12; the walk of --tempers is off by less than "
+      f"every half for N <= 10^13; the walk of --tempers is off by less than "
       f"{walk:.3e}")
 if walk >= nearest:
     sys.exit("the walk's error is not below the margin of the primes")

@@ -57,10 +57,11 @@ TEST(Consistency, SameAsReferenceForEveryNToTwentyThousand) {
 }
 
 TEST(Consistency, SameAsReferenceForLargeN) {
-  for (int64_t start : {int64_t{2147483647} - 1000, int64_t{4294967296} - 1000,
-                        int64_t{123456789012}, int64_t{999999999999} - 2000,
-                        int64_t{1000000000000} - 999})
-    for (int64_t n = start; n < start + 1000 && n <= maxedo; ++n)
+  for (int64_t start :
+       {int64_t{2147483647} - 1000, int64_t{4294967296} - 1000,
+        int64_t{123456789012}, int64_t{999999999999} - 2000,
+        int64_t{1000000000000} - 999, int64_t{5000000000000}, maxsearch - 999})
+    for (int64_t n = start; n < start + 1000 && n <= maxsearch; ++n)
       expectsameasreference(n);
 }
 
@@ -214,6 +215,8 @@ INSTANTIATE_TEST_SUITE_P(
         searchcase{1000000000, 1000030000, 1, 1, consistencyrecords},
         searchcase{999999000000, 999999500000, 1, 1, distinctrecords},
         searchcase{999999500000, 1000000000000, 1, 1, consistencyrecords},
+        searchcase{9999999800000, 10000000000000, 1, 1, distinctrecords},
+        searchcase{9999999990000, 10000000000000, 1, 1, norecords},
         // Every filter holds under --records, and --tempers with them.
         searchcase{1, 40000, 9, 1, consistencyrecords},
         searchcase{1, 40000, 1, 7, consistencyrecords},
@@ -630,7 +633,7 @@ TEST(Spread, PowerFiltersPassEveryResidualThatMayBeWithin) {
   const filtercase cases[] = {{0, 9, 2},   {0, 26, 2}, {0, 27, 3},  {0, 81, 4},
                               {0, 243, 5}, {1, 25, 2}, {1, 125, 3}, {2, 49, 2},
                               {2, 343, 3}, {0, 7, 1},  {1, 24, 1},  {2, 48, 1}};
-  for (int64_t largest : {int64_t{1000}, int64_t{2147483647}, maxedo}) {
+  for (int64_t largest : {int64_t{1000}, int64_t{2147483647}, maxsearch}) {
     for (const filtercase &c : cases) {
       const powerfilter &f = planfor(c.limit, largest).filters[c.index];
       const auto passesat = [&](signedwide t) {
@@ -663,7 +666,7 @@ TEST(Spread, PowerFiltersPassEveryResidualThatMayBeWithin) {
 // at each power, and for those that pass every residual.
 TEST(Spread, MasksHoldTheStepsThatMayPassAndNoOthers) {
   const uint64_t arc = static_cast<uint64_t>(1) << arcshift;
-  for (int64_t largest : {int64_t{1000}, maxedo}) {
+  for (int64_t largest : {int64_t{1000}, maxsearch}) {
     for (int32_t limit : {3, 7, 9, 27, 49, 81, 125, 243, 343, 729, 999}) {
       const spreadplan plan = planfor(limit, largest);
       for (int i = 0; i < 3; ++i) {
@@ -762,7 +765,7 @@ TEST(Spread, UndecidedVerdictsAgreeWithTheReference) {
   int bywrap = 0;
   for (int a = 3; a <= 15; a += 2) {
     for (int b = 1; b < a; b += 2) {
-      for (int64_t n : nearhalfapart(a, b, maxedo)) {
+      for (int64_t n : nearhalfapart(a, b, maxsearch)) {
         if (n < 1000) continue;
         const undecided u = undecidedat(n, maxharmonic);
         if (!u.bywidth && !u.bywrap) continue;
