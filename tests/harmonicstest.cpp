@@ -364,7 +364,7 @@ TEST(Search, ThreadsAgreeWithOneThread) {
 // With a writer far slower than the workers, they fill every slot of the
 // ring and wait for it: a worker that took one block too many would write
 // over the rows of the block being written. The writer sleeps at the
-// first row of each block of 2^14 N.
+// first row of every fourth block of 2^12 N.
 TEST(Search, ASlowWriterLosesNoRowToTheWorkers) {
   const searchcase c = {1, 40 * 16384, 1, 1, norecords};
   const std::vector<edorow> one = searched(settingsof(c, 1));
