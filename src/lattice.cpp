@@ -162,49 +162,77 @@ bool dotof(const int64_t *x, const int64_t *y, int k, int64_t &dot) {
 // columns of a unimodular matrix as well, until one entry alone is left,
 // the pivot. A quotient rounded to the nearest leaves an entry within half
 // the pivot, so q times the pivot is at most 1.5 times the entry it is
-// taken from, and entries below 2^62 stay in 64 bits. `columns` and `rows`
-// (`count` of them, each of `width` entries, the columns' images) change
-// with it; `skip` marks the columns that take no part. The pivot, or -1
-// where every entry is 0.
+// taken from. The work is in 128 bits, as the matrix's entries grow as the
+// products of the quotients of every row eliminated, past 64 bits for two
+// rows of counts near 10^12. `columns` and `rows` (`count` of them, each
+// of `width` entries, the columns' images) change with it; `skip` marks
+// the columns that take no part. The pivot, or -1 where every entry is 0.
+typedef signedwide widevector[maxelements];
+
 struct columnwork {
   int width;
   int count;
-  vector columns[maxelements];  // the unimodular matrix, a column each
-  vector inverse[maxelements];  // its inverse, a row each
-  vector images[maxelements];   // rows x columns: images[r][column]
+  widevector columns[maxelements];  // the unimodular matrix, a column each
+  widevector inverse[maxelements];  // its inverse, a row each
+  widevector images[maxelements];   // rows x columns: images[r][column]
   bool skip[maxelements];
 };
 
-bool eliminate(columnwork &w, int row, int &pivot) {
-  int64_t *counts = w.images[row];
-  for (int i = 0; i < w.width; ++i)
-    if (!w.skip[i] &&
-        (counts[i] <= -(int64_t{1} << 62) || counts[i] >= int64_t{1} << 62))
+signedwide magnitude(signedwide a) { return a < 0 ? -a : a; }
+
+// a -= q b, false where a number would leave 128 bits.
+bool subtractwide(widevector a, const widevector b, signedwide q, int k) {
+  for (int i = 0; i < k; ++i) {
+    signedwide product = 0;
+    if (__builtin_mul_overflow(q, b[i], &product) ||
+        __builtin_sub_overflow(a[i], product, &a[i]))
       return false;
+  }
+  return true;
+}
+
+// a / b rounded to the nearest, in 64 bits where both are.
+signedwide nearestquotient(signedwide a, signedwide b) {
+  signedwide q = 0;
+  signedwide rest = 0;
+  if (a == static_cast<int64_t>(a) && b == static_cast<int64_t>(b) &&
+      a != INT64_MIN) {
+    q = static_cast<int64_t>(a) / static_cast<int64_t>(b);
+    rest = static_cast<int64_t>(a) % static_cast<int64_t>(b);
+  } else {
+    q = a / b;
+    rest = a % b;
+  }
+  if (2 * magnitude(rest) > magnitude(b)) q += (rest < 0) == (b < 0) ? 1 : -1;
+  return q;
+}
+
+bool eliminate(columnwork &w, int row, int &pivot) {
+  signedwide *counts = w.images[row];
+  const signedwide most = signedwide{1} << 125;
+  for (int i = 0; i < w.width; ++i)
+    if (!w.skip[i] && (counts[i] <= -most || counts[i] >= most)) return false;
   for (;;) {
     pivot = -1;
     for (int i = 0; i < w.width; ++i)
       if (!w.skip[i] && counts[i] != 0 &&
-          (pivot < 0 || std::llabs(counts[i]) < std::llabs(counts[pivot])))
+          (pivot < 0 || magnitude(counts[i]) < magnitude(counts[pivot])))
         pivot = i;
     if (pivot < 0) return true;
     bool left = false;
     for (int i = 0; i < w.width; ++i) {
       if (i == pivot || w.skip[i] || counts[i] == 0) continue;
-      int64_t q = counts[i] / counts[pivot];
-      const int64_t rest = counts[i] % counts[pivot];
-      if (2 * std::llabs(rest) > std::llabs(counts[pivot]))
-        q += (rest < 0) == (counts[pivot] < 0) ? 1 : -1;
+      const signedwide q = nearestquotient(counts[i], counts[pivot]);
       // column i -= q column pivot, and so row pivot += q row i of the
       // inverse.
       for (int r = 0; r < w.count; ++r) {
-        int64_t product = 0;
+        signedwide product = 0;
         if (__builtin_mul_overflow(q, w.images[r][pivot], &product) ||
             __builtin_sub_overflow(w.images[r][i], product, &w.images[r][i]))
           return false;
       }
-      if (!subtractmultiple(w.columns[i], w.columns[pivot], q, w.width) ||
-          !subtractmultiple(w.inverse[pivot], w.inverse[i], -q, w.width))
+      if (!subtractwide(w.columns[i], w.columns[pivot], q, w.width) ||
+          !subtractwide(w.inverse[pivot], w.inverse[i], -q, w.width))
         return false;
       left = left || counts[i] != 0;
     }
@@ -225,7 +253,7 @@ void startwork(columnwork &w, const latticerow *rows, int count, int width) {
 
 // Brings the rows to a lower echelon by column operations: the pivots of
 // the rows in turn, each row 0 past its own pivot but at earlier ones.
-// False where a number would leave 64 bits; latticedependent where a row
+// False where a number would leave 128 bits; latticedependent where a row
 // depends on the ones before it.
 latticestatus echelon(columnwork &w, int *pivots) {
   for (int r = 0; r < w.count; ++r) {
@@ -237,9 +265,10 @@ latticestatus echelon(columnwork &w, int *pivots) {
 }
 
 // Each vector a sum of `count` vectors of `from` with the coefficients of
-// a row of `coefficients`.
-bool combine(const vector *coefficients, int rows, const vector *from,
-             int count, int k, vector *to) {
+// a row of `coefficients`, false where an entry would leave 64 bits.
+template <typename whole>
+bool combine(const whole (*coefficients)[maxelements], int rows,
+             const vector *from, int count, int k, vector *to) {
   for (int r = 0; r < rows; ++r)
     for (int i = 0; i < k; ++i) {
       signedwide sum = 0;
@@ -261,15 +290,6 @@ bool nextsubset(int &mask, int count, int k) {
   for (++mask; mask < (1 << k); ++mask)
     if (__builtin_popcount(static_cast<unsigned>(mask)) == count) return true;
   return false;
-}
-
-// The determinant of the columns of `mask` of `count` rows.
-bool minorof(const vector *rows, int count, int k, int mask, signedwide &det) {
-  signedwide m[maxelements][maxelements];
-  for (int r = 0; r < count; ++r)
-    for (int i = 0, c = 0; i < k; ++i)
-      if (mask & (1 << i)) m[r][c++] = rows[r][i];
-  return determinant(m, count, det);
 }
 
 // The sign of the permutation that puts the columns of `mask` first and
@@ -576,6 +596,7 @@ struct basissearch {
   int pivots[maxelements];
   bool found;
   bool failed;
+  bool inexact;
   vector best;
   int64_t bestprimes[maxprimes];
   long double bestheight;
@@ -583,14 +604,22 @@ struct basissearch {
 
 // Whether the chosen vectors and `a` are part of a basis of the lattice:
 // the image of `a` under the column operations that bring the chosen ones
-// to an echelon has entries of no common factor off their pivots.
-bool completable(const basissearch &s, const int64_t *a) {
-  int64_t divisor = 0;
+// to an echelon has entries of no common factor off their pivots. Where an
+// image would leave 128 bits, the search is marked as not exact.
+bool completable(basissearch &s, const int64_t *a) {
+  signedwide divisor = 0;
   for (int i = 0; i < s.work.width; ++i) {
     if (s.work.skip[i]) continue;
-    int64_t c = 0;
-    for (int v = 0; v < s.work.width; ++v) c += a[v] * s.work.columns[i][v];
-    divisor = std::gcd(divisor, c);
+    signedwide c = 0;
+    for (int v = 0; v < s.work.width; ++v) {
+      signedwide product = 0;
+      if (!checkedproduct(a[v], s.work.columns[i][v], product) ||
+          __builtin_add_overflow(c, product, &c)) {
+        s.inexact = true;
+        return false;
+      }
+    }
+    divisor = widegcd(divisor, c);
   }
   return divisor == 1;
 }
@@ -635,7 +664,7 @@ double trybasis(void *context, const int64_t *a, double rough) {
 // answer.
 struct chosencoset {
   basissearch *search;
-  const int64_t *offset;
+  const signedwide *offset;
   const vector *chosen;
   int count;
 };
@@ -688,6 +717,41 @@ double trycoset(void *context, const int64_t *a, double rough) {
   return boundof(true, height);
 }
 
+// Takes from x the vectors of the reduced `kernel` nearest it, plane by
+// plane (Babai), until none moves it, so that a preimage whose entries left
+// 64 bits comes back within the kernel's own size; false where it does not.
+// The coefficients are rounded from long double, so each pass leaves x
+// nearer, and every change to it is exact.
+bool nearkernel(const latticebasis &kernel, int k, widevector x) {
+  orthogonal o;
+  orthogonalize(kernel, identitygram(), k, o);
+  for (int pass = 0; pass < 16; ++pass) {
+    bool moved = false;
+    for (int l = kernel.count - 1; l >= 0; --l) {
+      long double along[maxelements];
+      for (int j = 0; j <= l; ++j) {
+        long double dot = 0;
+        for (int i = 0; i < k; ++i)
+          dot += static_cast<long double>(x[i]) *
+                 static_cast<long double>(kernel.vectors[j][i]);
+        for (int i = 0; i < j; ++i) dot -= o.mu[j][i] * along[i];
+        along[j] = dot;
+      }
+      const long double c = std::nearbyint(along[l] / o.length[l]);
+      if (c == 0) continue;
+      if (std::fabs(c) > 1e30L) return false;
+      widevector v = {};
+      for (int i = 0; i < k; ++i) v[i] = kernel.vectors[l][i];
+      if (!subtractwide(x, v, static_cast<signedwide>(c), k)) return false;
+      moved = true;
+    }
+    if (!moved) break;
+  }
+  for (int i = 0; i < k; ++i)
+    if (x[i] != static_cast<int64_t>(x[i])) return false;
+  return true;
+}
+
 }  // namespace
 
 // Fraction-free elimination: every number it keeps is a minor of the rows,
@@ -721,6 +785,15 @@ int rankof(const latticerow *rows, int count, int k) {
   return rank;
 }
 
+bool minorof(const latticerow *rows, int count, int k, int mask,
+             signedwide &det) {
+  signedwide m[maxelements][maxelements];
+  for (int r = 0; r < count; ++r)
+    for (int i = 0, c = 0; i < k; ++i)
+      if (mask & (1 << i)) m[r][c++] = rows[r][i];
+  return determinant(m, count, det);
+}
+
 latticestatus kernelbasis(const latticerow *rows, int count, int k,
                           const gram &g, latticebasis &basis) {
   // One row at a time: the kernel so far, mapped by the next row, and the
@@ -741,7 +814,7 @@ latticestatus kernelbasis(const latticerow *rows, int count, int k,
     int pivot = -1;
     if (!eliminate(w, 0, pivot)) return latticeoverflow;
     if (pivot < 0) return latticedependent;
-    vector coefficients[maxelements];
+    widevector coefficients[maxelements];
     int next = 0;
     for (int i = 0; i < basis.count; ++i) {
       if (i == pivot) continue;
@@ -866,27 +939,43 @@ latticestatus preimagesof(const latticerow *rows, int count, int k,
   const latticestatus status = echelon(w, pivots);
   if (status != latticeok) return status;
   for (int r = 0; r < count; ++r)
-    if (std::llabs(w.images[r][pivots[r]]) != 1) return latticenotfull;
+    if (magnitude(w.images[r][pivots[r]]) != 1) return latticenotfull;
+  latticebasis kernel = {-1, {}};
   // The echelon's rows are lower triangular on the pivots with units on
   // the diagonal, so each preimage is a whole combination of the pivots'
   // columns, by substitution forward.
   for (int j = 0; j < count; ++j) {
-    int64_t y[maxelements];
+    signedwide y[maxelements];
     for (int t = 0; t < count; ++t) {
       signedwide sum = t == j ? 1 : 0;
-      for (int s = 0; s < t; ++s)
-        sum -= signedwide{w.images[t][pivots[s]]} * y[s];
-      sum *= w.images[t][pivots[t]];
-      if (sum > INT64_MAX || sum < INT64_MIN) return latticeoverflow;
-      y[t] = static_cast<int64_t>(sum);
+      for (int s = 0; s < t; ++s) {
+        signedwide product = 0;
+        if (!checkedproduct(w.images[t][pivots[s]], y[s], product) ||
+            __builtin_sub_overflow(sum, product, &sum))
+          return latticeoverflow;
+      }
+      y[t] = sum * w.images[t][pivots[t]];
     }
-    vector coefficients = {};
-    for (int t = 0; t < count; ++t) coefficients[t] = y[t];
-    vector from[maxelements];
-    for (int t = 0; t < count; ++t)
-      for (int i = 0; i < k; ++i) from[t][i] = w.columns[pivots[t]][i];
-    if (!combine(&coefficients, 1, from, count, k, &preimages[j]))
-      return latticeoverflow;
+    widevector x = {};
+    for (int i = 0; i < k; ++i)
+      for (int t = 0; t < count; ++t) {
+        signedwide product = 0;
+        if (!checkedproduct(y[t], w.columns[pivots[t]][i], product) ||
+            __builtin_add_overflow(x[i], product, &x[i]))
+          return latticeoverflow;
+      }
+    bool fits = true;
+    for (int i = 0; i < k; ++i)
+      fits = fits && x[i] == static_cast<int64_t>(x[i]);
+    if (!fits) {
+      if (kernel.count < 0) {
+        const latticestatus found =
+            kernelbasis(rows, count, k, identitygram(), kernel);
+        if (found != latticeok) return found;
+      }
+      if (!nearkernel(kernel, k, x)) return latticeoverflow;
+    }
+    for (int i = 0; i < k; ++i) preimages[j][i] = static_cast<int64_t>(x[i]);
     for (int r = 0; r < count; ++r) {
       int64_t dot = 0;
       if (!dotof(rows[r], preimages[j], k, dot)) return latticeoverflow;
@@ -913,6 +1002,7 @@ latticestatus simplestbasis(latticebasis &basis, const primeheights &h) {
   s.reduced = &basis;
   s.h = &h;
   s.failed = false;
+  s.inexact = false;
   vector chosen[maxelements];
   latticebasis simplest;
   simplest.count = 0;
@@ -950,6 +1040,7 @@ latticestatus simplestbasis(latticebasis &basis, const primeheights &h) {
       else if (!runenumeration(e))
         return latticeunsearched;
     }
+    if (s.inexact) return latticeoverflow;
     if (!s.found) return s.failed ? latticeoverflow : latticeunsearched;
     // Past the last, whose vector is its coset's simplest, every vector
     // within the bound is looked at.
@@ -958,6 +1049,7 @@ latticestatus simplestbasis(latticebasis &basis, const primeheights &h) {
       startenumeration(e, basis, h, zero, boundof(true, s.bestheight), true,
                        trybasis, &s);
       if (!runenumeration(e)) return latticeunsearched;
+      if (s.inexact) return latticeoverflow;
     }
     for (int v = 0; v < m; ++v) chosen[s.chosen][v] = s.best[v];
   }

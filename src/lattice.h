@@ -58,6 +58,11 @@ latticestatus kernelbasis(const int64_t *map, int k, const gram &g,
 // number of the elimination would leave 128 bits.
 int rankof(const latticerow *rows, int count, int k);
 
+// The determinant of the columns in the bit mask `mask` of `count` rows of
+// k entries, exactly; false where a number would leave 128 bits.
+bool minorof(const latticerow *rows, int count, int k, int mask,
+             signedwide &det);
+
 // Whether `basis` is a basis of the kernel of the `count` rows: each vector
 // maps to 0, there are k - count of them, and their (k - count)-minors are,
 // up to one sign, the complementary count-minors of the rows over their

@@ -156,6 +156,9 @@ spanfit fitof(const subgroupnorm &norm, const dualval *vals, int rank) {
   spanfit f = {};
   closest(columns, rank, vals[0].errors, k, f.te);
   if (rank > 1) closest(columns + 1, rank - 1, vals[0].errors, k, f.cte + 1);
+  // Vals as many as the elements temper nothing out, and leave no error
+  // but that of rounding.
+  if (rank == k) return f;
   for (int i = 0; i < k; ++i) {
     f.left[i] = f.te[0] * columns[0][i] + vals[0].errors[i];
     for (int j = 1; j < rank; ++j) f.left[i] += f.te[j] * columns[j][i];

@@ -547,6 +547,8 @@ TEST(Join, AsDefinedForPairsAndSubgroups) {
     expectjoin(n, m, primes);
     expectjoin(n, m, others);
   }
+  // Its norm's minors swap rows to pivot.
+  expectjoin("72", "99", "2.3.25/9.49/27");
 }
 
 TEST(Join, AValOfMInWartsOrInFull) {
