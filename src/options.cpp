@@ -11,7 +11,7 @@
 #include <string>
 
 #include "columns.h"
-#include "lattice.h"
+#include "normalform.h"
 #include "optiontable.h"
 #include "ratios.h"
 #include "values.h"

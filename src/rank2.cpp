@@ -600,14 +600,7 @@ bool wedgieof(const subgroupval &a, const subgroupval &b, int k,
   }
   count = minorsof(rows, k, wedgie);
   signedwide divisor = 0;
-  for (int i = 0; i < count; ++i) {
-    signedwide x = wedgie[i] < 0 ? -wedgie[i] : wedgie[i];
-    while (x != 0) {
-      const signedwide rest = divisor % x;
-      divisor = x;
-      x = rest;
-    }
-  }
+  for (int i = 0; i < count; ++i) divisor = widegcd(divisor, wedgie[i]);
   if (divisor == 0) return false;
   int sign = 0;
   for (int i = 0; i < count; ++i) {

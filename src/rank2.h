@@ -7,9 +7,12 @@
 
 #include <cstdint>
 
+#include "commas.h"
 #include "edos.h"
 #include "formats.h"
+#include "normalform.h"
 #include "subgroup.h"
+#include "tenorm.h"
 #include "tuningfiles.h"
 
 // The default bound of the notes of the scales listed: a row of 31 or of

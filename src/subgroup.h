@@ -1,12 +1,12 @@
-// A subgroup of the primes up to 23 and the regular temperaments of it: its
-// elements, a val of it with the exact errors of its counts, the comma
-// basis and the mapping of a temperament, the ratio of a generator, and
-// the tunings that the Tenney-Euclidean norm gives, of any rank.
+// A subgroup of the primes up to 23: reading it and writing it, its
+// elements' heights and Gram matrix, a val of it with the exact errors of
+// its counts, and a comma of it, and how each of them is written.
 #ifndef EDORATIOS_SUBGROUP_H_
 #define EDORATIOS_SUBGROUP_H_
 
 #include <cstdint>
 
+#include "enumeration.h"
 #include "exact.h"
 #include "lattice.h"
 #include "search.h"
@@ -96,95 +96,9 @@ char *addcounts(char *at, const int64_t *counts, int k, bool json);
 primeheights heightsof(const subgroup &s);
 
 // The inner product of intervals of the subgroup in which their weighted
-// prime exponents are Euclidean, the Gram matrix of its elements.
+// prime exponents are Euclidean, the Gram matrix of its elements; and the
+// same of any elements, by their heights.
 gram gramof(const subgroup &s);
-
-// Why a temperament could not be made exactly, or temperamentok.
-enum temperamentstatus {
-  temperamentok,
-  temperamentoverflow,    // a number would leave 64 bits
-  temperamentunreduced,   // the reduction did not end
-  temperamentnotfull,     // a basis did not generate the whole lattice
-  temperamentdependent,   // the vals are dependent in the subgroup
-  temperamentunsearched,  // the search for the simplest did not end
-  temperamentunsized      // a comma lies too near 1/1 to tell its side
-};
-
-// The message of a status but temperamentok and temperamentdependent.
-const char *temperamentproblem(temperamentstatus status);
-
-// The simplest comma basis of the intervals that every one of `count` vals
-// sends to 0, checked to generate all of them, each comma above 1.
-temperamentstatus commabasisof(const subgroup &s, const subgroupval *vals,
-                               int count, comma *commas, int &commacount);
-
-// The interval that a temperament's mapping sends to `sign` times its last
-// generator plus any whole number of periods and of anything else, the
-// simplest by the odd primes' Tenney height, put by octaves between 1/1
-// and 2/1: the ratio the pages write for a generator, ~4/3.
-temperamentstatus generatorratioof(const subgroup &s,
-                                   const latticebasis &mapping, int sign,
-                                   comma &ratio);
-
-// The Tenney-Euclidean norm of a subgroup, worked out once for all its
-// temperaments: the sizes of its elements in octaves, their Gram matrix, its
-// Cholesky factor and its inverse.
-struct subgroupnorm {
-  int k;
-  long double sizes[maxelements];
-  gram g;
-  long double factor[maxelements][maxelements];
-  long double inverse[maxelements][maxelements];
-};
-subgroupnorm normof(const subgroup &s);
-
-// The tunings of a temperament of the rows of `mapping`, joined from as
-// many vals: the sizes of its generators in cents, those of the intervals
-// `preimages` stand for (none for one val, whose generator is its step), in
-// the Tenney-Euclidean tuning (TE), that scaled to a just octave (POTE), and
-// the one with a just octave that is closest in the same norm (CTE); the TE
-// stretch of the octave and the TE error in cents; and the complexity and
-// the badness.
-struct tunings {
-  long double te[maxelements];
-  long double pote[maxelements];
-  long double cte[maxelements];
-  long double stretch;
-  long double error;
-  long double complexity;
-  long double badness;
-};
-tunings tuningsof(const subgroupnorm &norm, const subgroupval *vals, int rank,
-                  const latticebasis &mapping, const latticerow *preimages);
-
-// A val in the coordinates of the norm, worked out once for the many
-// temperaments it joins in: the tuning map of its steps, J + e, and its
-// errors e, in octaves.
-struct dualval {
-  long double anchor[maxelements];
-  long double errors[maxelements];
-};
-dualval dualof(const subgroupnorm &norm, const subgroupval &v);
-
-// The TE error in cents of the temperament that `rank` vals span.
-long double errorof(const subgroupnorm &norm, const dualval *vals, int rank);
-
-// The minors of the rows, one or two of them, on each set of as many
-// columns in the order of their bit masks: the wedgie, which is the same,
-// up to its sign, for every basis of the same saturated rows. Their count.
-int minorsof(const latticebasis &rows, int k, signedwide *minors);
-
-// The products of the minors of G^-1 on each two sets of `rank` rows and
-// columns, worked out once for the complexity of many temperaments.
-struct compoundnorm {
-  int rank;
-  int count;
-  long double entries[36][36];
-};
-compoundnorm compoundof(const subgroupnorm &norm, int rank);
-
-// The complexity of the temperament of those minors, of rows of `rank`.
-long double complexityof(const subgroupnorm &norm, const compoundnorm &c,
-                         const signedwide *minors);
+gram gramof(const primeheights &h);
 
 #endif  // EDORATIOS_SUBGROUP_H_

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "columns.h"
+#include "commas.h"
+#include "tenorm.h"
 
 namespace {
 

@@ -15,9 +15,11 @@
 
 #include "harmonicsreference.h"
 #include "lattice.h"
+#include "normalform.h"
 #include "process.h"
 #include "subgroup.h"
 #include "subgroupreference.h"
+#include "tenorm.h"
 
 namespace {
 
@@ -179,6 +181,66 @@ TEST(Lattice, MinorsAreTheirCofactorExpansions) {
       EXPECT_TRUE(det == cofactors(m)) << trial << " mask " << mask;
     }
   }
+}
+
+// Whether rows are part of a basis of Z^k: their maximal minors have no
+// common factor.
+bool partofabasis(const std::vector<std::vector<wide>> &rows, int k) {
+  const int count = static_cast<int>(rows.size());
+  wide divisor = 0;
+  for (int mask = 0; mask < (1 << k); ++mask) {
+    if (__builtin_popcount(static_cast<unsigned>(mask)) != count) continue;
+    std::vector<std::vector<wide>> m;
+    for (const std::vector<wide> &row : rows) {
+      std::vector<wide> minor;
+      for (int i = 0; i < k; ++i)
+        if (mask & (1 << i)) minor.push_back(row[i]);
+      m.push_back(minor);
+    }
+    divisor = gcdof(divisor, cofactors(m));
+  }
+  return divisor == 1;
+}
+
+// The check that a vector completes rows brought to an echelon to part of a
+// basis, on entries near 2^33, whose images under the column operations
+// pass 64 bits: against the rows' minors, with vectors made to miss as
+// twice a vector plus a combination of the rows.
+TEST(Lattice, CompletingABasisIsToldExactlyForLargeEntries) {
+  uint64_t state = 77;
+  const auto large = [&state] {
+    return static_cast<int64_t>(nextrandom(state) % (int64_t{1} << 34)) -
+           (int64_t{1} << 33);
+  };
+  int told[2] = {0, 0};
+  for (int trial = 0; trial < 400; ++trial) {
+    const int k = 3 + trial % 2;
+    const int count = 1 + trial / 2 % 2;
+    latticerow rows[maxelements] = {};
+    std::vector<std::vector<wide>> chosen;
+    for (int r = 0; r < count; ++r) {
+      chosen.emplace_back();
+      for (int i = 0; i < k; ++i) chosen.back().push_back(rows[r][i] = large());
+    }
+    if (!partofabasis(chosen, k)) continue;
+    columnwork w;
+    startwork(w, rows, count, k);
+    int pivots[maxelements];
+    ASSERT_EQ(echelon(w, pivots), latticeok) << trial;
+    int64_t a[maxelements] = {};
+    for (int i = 0; i < k; ++i) a[i] = large();
+    if (trial % 3 == 0)
+      for (int i = 0; i < k; ++i) a[i] = 2 * (a[i] / 4) + rows[0][i];
+    std::vector<std::vector<wide>> with = chosen;
+    with.emplace_back(a, a + k);
+    bool exact = true;
+    const bool completes = completesbasis(w, a, exact);
+    EXPECT_TRUE(exact) << trial;
+    EXPECT_EQ(completes, partofabasis(with, k)) << trial;
+    ++told[completes];
+  }
+  EXPECT_GT(told[0], 50);
+  EXPECT_GT(told[1], 50);
 }
 
 // The determinant as the sum over the permutations of the signed products.

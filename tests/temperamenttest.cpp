@@ -14,6 +14,7 @@
 
 #include "harmonicsreference.h"
 #include "lattice.h"
+#include "normalform.h"
 #include "process.h"
 #include "subgroupreference.h"
 

@@ -1,0 +1,37 @@
+// The regular temperament that vals of a subgroup make: the simplest basis
+// of the commas they temper out, checked to generate all of them, and the
+// ratio a generator of its mapping stands for.
+#ifndef EDORATIOS_COMMAS_H_
+#define EDORATIOS_COMMAS_H_
+
+#include "lattice.h"
+#include "subgroup.h"
+
+// Why a temperament could not be made exactly, or temperamentok.
+enum temperamentstatus {
+  temperamentok,
+  temperamentoverflow,    // a number would leave 64 bits
+  temperamentunreduced,   // the reduction did not end
+  temperamentnotfull,     // a basis did not generate the whole lattice
+  temperamentdependent,   // the vals are dependent in the subgroup
+  temperamentunsearched,  // the search for the simplest did not end
+  temperamentunsized      // a comma lies too near 1/1 to tell its side
+};
+
+// The message of a status but temperamentok and temperamentdependent.
+const char *temperamentproblem(temperamentstatus status);
+
+// The simplest comma basis of the intervals that every one of `count` vals
+// sends to 0, checked to generate all of them, each comma above 1.
+temperamentstatus commabasisof(const subgroup &s, const subgroupval *vals,
+                               int count, comma *commas, int &commacount);
+
+// The interval that a temperament's mapping sends to `sign` times its last
+// generator plus any whole number of periods and of anything else, the
+// simplest by the odd primes' Tenney height, put by octaves between 1/1
+// and 2/1: the ratio the pages write for a generator, ~4/3.
+temperamentstatus generatorratioof(const subgroup &s,
+                                   const latticebasis &mapping, int sign,
+                                   comma &ratio);
+
+#endif  // EDORATIOS_COMMAS_H_
