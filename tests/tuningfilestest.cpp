@@ -101,8 +101,10 @@ syxfile readsyx(const std::string &bytes) {
   const auto byte = [&](size_t i) {
     return static_cast<unsigned char>(bytes[i]);
   };
-  if (byte(0) != 0xF0 || byte(1) != 0x7E || byte(3) != 0x08 ||
-      byte(4) != 0x01 || byte(407) != 0xF7)
+  // Every device (7F) and program 0.
+  if (byte(0) != 0xF0 || byte(1) != 0x7E || byte(2) != 0x7F ||
+      byte(3) != 0x08 || byte(4) != 0x01 || byte(5) != 0x00 ||
+      byte(407) != 0xF7)
     return f;
   unsigned checksum = 0;
   for (size_t i = 1; i < 406; ++i) {
@@ -136,18 +138,25 @@ long double degreecents(const std::vector<long double> &cents, long d) {
 }
 
 // Every key of a dump at its nearest 1/16384 of a semitone, key k being
-// degree k less the base note, or no change where it is past MIDI's notes;
-// their count.
+// degree k less the base note, or no change where that is below note 0 or
+// is 127 and 16383/16384, the code of no change, or above; the count of
+// keys left as they are. Within 10^-9 of a rounding's edge either is right.
 template <typename centsof>
 int expectkeys(const syxfile &f, centsof cents, int base, long double hz,
                const std::string &what) {
   int unplaced = 0;
+  const auto placed = [](long double semitones) {
+    const long double units = std::nearbyint(semitones * 16384);
+    return units >= 0 && units < 128 * 16384 - 1;
+  };
   for (int k = 0; k < 128; ++k) {
     const long double want =
         69 + 12 * std::log2(hz / 440.0L) + cents(k - base) / 100;
-    if (want < 0 || want >= 127 + 16383 / 16384.0L) {
+    const bool below = placed(want - 1e-9L), above = placed(want + 1e-9L);
+    if (f.keys[k] == -1) ++unplaced;
+    if (below != above) continue;
+    if (!below) {
       EXPECT_EQ(f.keys[k], -1) << what << " key " << k;
-      ++unplaced;
     } else {
       EXPECT_NEAR(static_cast<double>(f.keys[k]), static_cast<double>(want),
                   0.5 / 16384 + 1e-9)
@@ -216,21 +225,38 @@ TEST(Tuning, TheLargestNStreamsAndItsNameIsCut) {
       "2147483647");
 }
 
+// Each key of the dump and the keyboard mapping's notes and frequency
+// follow the base; the note says how many keys the dump leaves as they
+// are. At 127:13289.71 key 127 is 127 and 16383/16384 semitones, the code
+// of no change.
 TEST(Tuning, TheBaseMovesEveryKey) {
-  for (const char *base : {"69:440", "0:8.1758", "127:12543.85", "60:1"}) {
+  for (const char *base : {"69:440", "0:8.1758", "127:12543.85", "60:1",
+                           "127:13289.71", "0:20000", "100:1"}) {
     const std::string text = base;
     const int note = std::stoi(text);
     const long double hz =
         std::strtold(text.c_str() + text.find(':') + 1, nullptr);
-    const syxfile syx = readsyx(
-        command({"-f", "syx", std::string("--base=") + base, "31"}).out);
+    const outcome dump =
+        command({"-f", "syx", std::string("--base=") + base, "31"});
+    const syxfile syx = readsyx(dump.out);
     ASSERT_TRUE(syx.read) << base;
-    expectkeys(syx, equalcents(31), note, hz, base);
+    const int unplaced = expectkeys(syx, equalcents(31), note, hz, base);
+    EXPECT_EQ(dump.err, unplaced == 0
+                            ? ""
+                            : "edoratios: " + std::to_string(unplaced) +
+                                  " of the 128 keys fall outside MIDI's "
+                                  "notes, and the dump leaves their tuning "
+                                  "as it is\n")
+        << base;
+    EXPECT_EQ(dump.status, 0) << base;
     const kbmfile kbm = readkbm(
         command({"-f", "kbm", std::string("--base=") + base, "31"}).out);
-    EXPECT_EQ(kbm.middle, note);
+    ASSERT_TRUE(kbm.read) << base;
+    EXPECT_EQ(kbm.middle, note) << base;
+    EXPECT_EQ(kbm.reference, note) << base;
     EXPECT_NEAR(static_cast<double>(kbm.frequency), static_cast<double>(hz),
-                1e-6);
+                1e-6)
+        << base;
   }
 }
 
