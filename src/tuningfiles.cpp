@@ -43,6 +43,37 @@ void putbyte(filewriter &w, unsigned byte) {
 
 bool finishfile(filewriter &w) { return !w.failed && flushblocks(w.out); }
 
+// 10000 to the powers 0 to 3.
+constexpr uint64_t powersof10000[4] = {1, 10000, 100000000, 1000000000000};
+
+// How a fraction of 1 to 16 decimals is written from the table of four
+// digits: its highest `top` digits, 1 to 4, first, copied as four bytes of
+// which the next group's copy overwrites what is past them; then `groups`
+// of four.
+struct fractionlayout {
+  int top;
+  int groups;
+};
+
+fractionlayout layoutof(int decimals) {
+  const int groups = (decimals - 1) / 4;
+  return {decimals - 4 * groups, groups};
+}
+
+char *putfraction(char *at, uint64_t fraction, fractionlayout layout) {
+  const uint64_t power = powersof10000[layout.groups];
+  const uint64_t high = fraction / power;
+  std::memcpy(at, quads.digits + 4 * high + 4 - layout.top, 4);
+  at += layout.top;
+  fraction -= high * power;
+  for (int g = layout.groups - 1; g >= 0; --g, at += 4) {
+    const uint64_t group = fraction / powersof10000[g];
+    std::memcpy(at, quads.digits + 4 * group, 4);
+    fraction -= group * powersof10000[g];
+  }
+  return at;
+}
+
 // A pitch as Scala reads it: a ratio a/b, or cents with a decimal point.
 void putpitch(filewriter &w, const pitch &p) {
   char text[96];
@@ -53,17 +84,14 @@ void putpitch(filewriter &w, const pitch &p) {
     *at++ = '/';
     at = putnumber(at, p.denominator);
   } else if (p.exact) {
-    wide scale = 1;
+    uint64_t scale = 1;
     for (int i = 0; i < p.decimals; ++i) scale *= 10;
-    const wide units = p.units < 0 ? -p.units : p.units;
+    const uint64_t units =
+        static_cast<uint64_t>(p.units < 0 ? -p.units : p.units);
     if (p.units < 0) *at++ = '-';
-    at = putwide(at, units / scale);
+    at = putnumber(at, static_cast<int64_t>(units / scale));
     *at++ = '.';
-    wide rest = units % scale;
-    for (wide digit = scale / 10; digit > 0; digit /= 10) {
-      *at++ = static_cast<char>('0' + static_cast<int>(rest / digit));
-      rest %= digit;
-    }
+    at = putfraction(at, units % scale, layoutof(p.decimals));
   } else {
     at += std::snprintf(at, 64, "%.6Lf", p.cents);
   }
@@ -81,6 +109,89 @@ long double centsof(const pitch &p) {
   return static_cast<long double>(p.units) / scale;
 }
 
+// N's equal steps: exact cents to enough decimals, at least six, that each
+// step is told from the next; the octave 2/1.
+struct equalsteps {
+  int64_t n;
+  int decimals;
+};
+
+int decimalsofstep(int64_t n) {
+  int decimals = 6;
+  // 1200 / N below 10^-(decimals - 1): one more.
+  long double step = 1200.0L / static_cast<long double>(n);
+  while (decimals < 12 && step < std::pow(10.0L, -(decimals - 1))) ++decimals;
+  return decimals;
+}
+
+// k / N of `period` cents, rounded half up, in units of 10^-decimals.
+int64_t exactcents(int64_t k, int64_t n, int64_t period, int decimals) {
+  wide scale = 1;
+  for (int i = 0; i < decimals; ++i) scale *= 10;
+  const wide numerator = wide{k} * period * scale;
+  return static_cast<int64_t>((2 * numerator + n) / (2 * wide{n}));
+}
+
+void equalpitch(void *context, int64_t degree, pitch &p) {
+  const equalsteps &e = *static_cast<equalsteps *>(context);
+  if (degree == e.n) {
+    p = ratiopitch(2, 1);
+    return;
+  }
+  p = {false,      0, 0, true, exactcents(degree, e.n, 1200, e.decimals),
+       e.decimals, 0};
+}
+
+// Steps 1 to N - 1 of N's equal steps as the Scala file writes them. With
+// P = 1200 10^decimals, step k is (2kP + N) / 2N units: its quotient and
+// remainder move on by those of 2P / 2N at each step, in 64 bits, where
+// working each step out anew divides 128 bits. The whole cents, which
+// change once in many steps for a large N, are written out when they do.
+bool putequalsteps(filewriter &w, const equalsteps &e) {
+  uint64_t scale = 1;
+  for (int i = 0; i < e.decimals; ++i) scale *= 10;
+  const fractionlayout layout = layoutof(e.decimals);
+  const int64_t n = e.n;
+  const uint64_t divisor = 2 * static_cast<uint64_t>(n);
+  const uint64_t twice = 2 * 1200 * scale;
+  const uint64_t quotientstep = twice / divisor;
+  const uint64_t remainderstep = twice % divisor;
+  uint64_t units = 0;
+  uint64_t remainder = static_cast<uint64_t>(n);
+  // The line's start, a space, the whole cents and the point, as 8 bytes.
+  char start[16] = {};
+  int startlength = 0;
+  uint64_t whole = UINT64_MAX;
+  char *at = w.out.at;
+  char *const last = w.out.end;
+  for (int64_t k = 1; k < n; ++k) {
+    units += quotientstep;
+    remainder += remainderstep;
+    if (remainder >= divisor) {
+      remainder -= divisor;
+      ++units;
+    }
+    const uint64_t cents = units / scale;
+    if (cents != whole) {
+      whole = cents;
+      start[0] = ' ';
+      char *end = putterm(start + 1, static_cast<int32_t>(cents));
+      *end++ = '.';
+      startlength = static_cast<int>(end - start);
+    }
+    if (at > last) {
+      w.out.at = at;
+      if (!sendblock(w.out)) return false;
+      at = w.out.at;
+    }
+    std::memcpy(at, start, 8);
+    at = putfraction(at + startlength, units - cents * scale, layout);
+    *at++ = '\n';
+  }
+  w.out.at = at;
+  return true;
+}
+
 // The Scala scale file: comments after !, the description, the number of
 // notes, then each degree's pitch up to and including the period.
 bool writescala(const tablesettings &table, const scale &s, sink to) {
@@ -95,7 +206,13 @@ bool writescala(const tablesettings &table, const scale &s, sink to) {
   *putnumber(count, s.degrees) = '\0';
   put(*w, count);
   put(*w, "\n!\n");
-  for (int64_t d = 1; d <= s.degrees && !w->failed; ++d) {
+  int64_t d = 1;
+  if (s.pitchof == equalpitch) {
+    if (!putequalsteps(*w, *static_cast<const equalsteps *>(s.context)))
+      w->failed = true;
+    d = s.degrees;
+  }
+  for (; d <= s.degrees && !w->failed; ++d) {
     pitch p = {};
     s.pitchof(s.context, d, p);
     putpitch(*w, p);
@@ -217,39 +334,6 @@ bool writemidi(const tablesettings &table, const scale &s, sink to,
   const bool ok = finishfile(*w);
   std::free(w);
   return ok;
-}
-
-// N's equal steps: exact cents to enough decimals, at least six, that each
-// step is told from the next; the octave 2/1.
-struct equalsteps {
-  int64_t n;
-  int decimals;
-};
-
-int decimalsofstep(int64_t n) {
-  int decimals = 6;
-  // 1200 / N below 10^-(decimals - 1): one more.
-  long double step = 1200.0L / static_cast<long double>(n);
-  while (decimals < 12 && step < std::pow(10.0L, -(decimals - 1))) ++decimals;
-  return decimals;
-}
-
-// k / N of `period` cents, rounded half up, in units of 10^-decimals.
-wide exactcents(int64_t k, int64_t n, int64_t period, int decimals) {
-  wide scale = 1;
-  for (int i = 0; i < decimals; ++i) scale *= 10;
-  const wide numerator = wide{k} * period * scale;
-  return (2 * numerator + n) / (2 * wide{n});
-}
-
-void equalpitch(void *context, int64_t degree, pitch &p) {
-  const equalsteps &e = *static_cast<equalsteps *>(context);
-  if (degree == e.n) {
-    p = ratiopitch(2, 1);
-    return;
-  }
-  p = {false,      0, 0, true, exactcents(degree, e.n, 1200, e.decimals),
-       e.decimals, 0};
 }
 
 // A moment-of-symmetry scale of N: its notes in steps, sorted, one period.

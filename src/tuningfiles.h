@@ -32,7 +32,7 @@ struct pitch {
   int64_t numerator;
   int64_t denominator;
   bool exact;
-  __extension__ __int128 units;
+  int64_t units;
   int decimals;
   long double cents;
 };

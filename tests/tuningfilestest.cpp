@@ -210,6 +210,61 @@ TEST(Tuning, TheStepsOfNInEachFile) {
   }
 }
 
+// Step k of N as a Scala file has it: k / N of 1200 cents rounded half up
+// to d decimals, d the least from 6 at which a step, 1200 / N cents, is at
+// least 10^-(d - 1), worked out in whole numbers and written a digit at a
+// time.
+std::string stepcents(long k, long n) {
+  __extension__ typedef unsigned __int128 exact;
+  int d = 6;
+  exact power = 1000000;  // 10^d
+  while (d < 12 && 1200 * (power / 10) < static_cast<exact>(n)) {
+    ++d;
+    power *= 10;
+  }
+  const exact units = (2 * exact(k) * 1200 * power + n) / (2 * exact(n));
+  std::string digits;
+  for (exact rest = units;
+       digits.size() < static_cast<size_t>(d) + 1 || rest != 0; rest /= 10) {
+    if (digits.size() == static_cast<size_t>(d)) digits.insert(0, 1, '.');
+    digits.insert(0, 1, static_cast<char>('0' + static_cast<int>(rest % 10)));
+  }
+  return " " + digits;
+}
+
+// Every step of a Scala file of N's steps, to the last digit, against its
+// value worked out alone; and for the N whose files are too large to
+// read, the first steps of the stream.
+TEST(Tuning, EachStepIsItsCentsRoundedHalfUp) {
+  std::vector<long> whole;
+  for (long n = 1; n <= 260; ++n) whole.push_back(n);
+  for (long n : {1000L, 2048L, 4096L, 65537L, 1000000L}) whole.push_back(n);
+  for (long n : whole) {
+    const std::string text = command({"-f", "scl", std::to_string(n)}).out;
+    std::istringstream in(text);
+    std::string line;
+    for (int i = 0; i < 5; ++i) std::getline(in, line);
+    long k = 1;
+    for (; k < n && std::getline(in, line); ++k)
+      if (line != stepcents(k, n)) break;
+    ASSERT_EQ(k, n) << n << ": " << line << " for " << stepcents(k, n);
+    ASSERT_TRUE(std::getline(in, line));
+    EXPECT_EQ(line, " 2/1") << n;
+    EXPECT_FALSE(std::getline(in, line)) << n;
+  }
+  for (long n : {120000000L, 120000001L, 1200000001L, 2147483647L}) {
+    const std::string text =
+        firstbytes({"-f", "scl", std::to_string(n)}, "", 1 << 22).out;
+    std::istringstream in(text);
+    std::string line;
+    for (int i = 0; i < 5; ++i) std::getline(in, line);
+    long k = 1;
+    for (; std::getline(in, line) && !in.eof(); ++k)
+      ASSERT_EQ(line, stepcents(k, n)) << n << " step " << k;
+    EXPECT_GT(k, 200000) << n;
+  }
+}
+
 // The largest N: the scale streams, its first steps at once, and the dump
 // holds its 128 keys, the name cut at 16 bytes.
 TEST(Tuning, TheLargestNStreamsAndItsNameIsCut) {
