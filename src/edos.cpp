@@ -63,9 +63,10 @@ void maybemasksfor(const powerfilter &filter, uint64_t step,
 
 spreadplan planfor(int32_t limit, int64_t largest) {
   spreadplan plan = {};
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < filteredcount; ++i) {
     plan.filters[i] = powerfilterfor(filtered[i], limit, largest);
     plan.steps[i] = filtered[i] <= limit ? logof(filtered[i]).high : 0;
+    if (filtered[i] * filtered[i] <= limit) plan.sifting = i + 1;
   }
   plan.limit = limit;
   plan.margin = static_cast<uint64_t>(largest) + 1;
@@ -79,6 +80,11 @@ spreadplan planfor(int32_t limit, int64_t largest) {
   plan.below = watchfor(plan.margin).below;
   plan.above = (static_cast<uint64_t>(1) << 63) + plan.margin;
   return plan;
+}
+
+void sievefor(const spreadplan &plan, maybemasks *masks) {
+  for (int i = 0; i < plan.sifting; ++i)
+    maybemasksfor(plan.filters[i], plan.steps[i], masks[i]);
 }
 
 // The consistency limit of N if it is at least the plan's odd limit, or
@@ -263,51 +269,59 @@ bool passesfilters(const edosettings &search, int64_t n,
          limits.distinct >= search.distinct && tempersall(search, n);
 }
 
-// The records of a block, as searchblock keeps them. The filters hold
-// until a record raises the limit.
+// The records of a block from `n` on, as searchblock keeps them, under one
+// plan, which holds until a record raises the limit: then the N after it,
+// or last + 1.
+template <int count>
+int64_t searchplan(const edosettings &search, const spreadplan &plan,
+                   const maybemasks *masks, int64_t n, int64_t last,
+                   int32_t &best, edorow *rows, int &kept, uint64_t *table) {
+  const bool distinct = search.records == distinctrecords;
+  const uint64_t *const steps = plan.steps;
+  for (int64_t word = n; word <= last; word += 64) {
+    uint64_t maybe = maybeat<count>(masks, steps, static_cast<uint64_t>(word));
+    if (last - word < 63)
+      maybe &= (static_cast<uint64_t>(2) << (last - word)) - 1;
+    for (; maybe != 0; maybe &= maybe - 1) {
+      const int64_t m = word + __builtin_ctzll(maybe);
+      // The spread of every odd harmonic up to the limit decides, the
+      // powers of the filtered harmonics among them, which the words only
+      // sift.
+      const uint64_t um = static_cast<uint64_t>(m);
+      consistencylimits limits = {
+          planlimit(m, plan, um * steps[0], um * steps[1], um * steps[2]), 0};
+      if (limits.consistent < 0) continue;
+      limits.distinct = distinctlimit(m, limits.consistent, table);
+      const int32_t limit = distinct ? limits.distinct : limits.consistent;
+      if (limit < best || !passesfilters(search, m, limits)) continue;
+      rows[kept++] = {m, limits};
+      if (limit > best) {
+        best = limit;
+        return m + 1;
+      }
+    }
+  }
+  return last + 1;
+}
+
+// The records of a block, as searchblock keeps them.
 int searchrecords(const edosettings &search, int64_t first, int64_t last,
                   int32_t floor, edorow *rows, uint64_t *table) {
   const int32_t q = std::max(search.consistent, search.distinct);
-  const bool distinct = search.records == distinctrecords;
   int count = 0;
   int32_t best = floor;
-  // Each plan holds from `n`, where the last record that raised the limit
-  // left off, to the next such record.
-  int64_t n = first;
-  while (n <= last) {
+  maybemasks masks[filteredcount];
+  for (int64_t n = first; n <= last;) {
     const spreadplan plan = planfor(std::max(best, q), last);
-    const uint64_t *const steps = plan.steps;
-    maybemasks masks[3];
-    for (int i = 0; i < 3; ++i)
-      maybemasksfor(plan.filters[i], steps[i], masks[i]);
-    int64_t word = n;
-    n = last + 1;
-    for (; word <= last && n > last; word += 64) {
-      const uint64_t at = static_cast<uint64_t>(word);
-      uint64_t maybe = masks[0][arcof(at * steps[0])] &
-                       masks[1][arcof(at * steps[1])] &
-                       masks[2][arcof(at * steps[2])];
-      if (last - word < 63)
-        maybe &= (static_cast<uint64_t>(2) << (last - word)) - 1;
-      for (; maybe != 0; maybe &= maybe - 1) {
-        const int64_t m = word + __builtin_ctzll(maybe);
-        // The spread of every odd harmonic up to the limit decides, the
-        // powers of 3, 5 and 7 among them, which the words only sift.
-        const uint64_t um = static_cast<uint64_t>(m);
-        consistencylimits limits = {
-            planlimit(m, plan, um * steps[0], um * steps[1], um * steps[2]), 0};
-        if (limits.consistent < 0) continue;
-        limits.distinct = distinctlimit(m, limits.consistent, table);
-        const int32_t limit = distinct ? limits.distinct : limits.consistent;
-        if (limit < best || !passesfilters(search, m, limits)) continue;
-        rows[count++] = {m, limits};
-        if (limit > best) {
-          best = limit;
-          n = m + 1;
-          break;
-        }
-      }
-    }
+    sievefor(plan, masks);
+    int64_t (*const searchwith[])(const edosettings &, const spreadplan &,
+                                  const maybemasks *, int64_t, int64_t,
+                                  int32_t &, edorow *, int &, uint64_t *) = {
+        searchplan<0>, searchplan<1>, searchplan<2>,
+        searchplan<3>, searchplan<4>, searchplan<5>};
+    static_assert(filteredcount == 5, "a search of each count of filters");
+    n = searchwith[plan.sifting](search, plan, masks, n, last, best, rows,
+                                 count, table);
   }
   return count;
 }

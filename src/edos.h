@@ -63,9 +63,11 @@ inline bool passes(uint64_t residual, const powerfilter &f) {
 // passes a filter depends only on the residual at N, moved by k steps; so
 // the circle of residuals is cut into equal arcs, and for each arc one
 // word has the bits of the k that may pass from some residual in it. The
-// words of the three filters ANDed leave about one N in twelve to be
-// filtered exactly, for a few instructions a word: stepping from each N
-// that passes the filter of 3 to the next, a third of all N, cost several.
+// words of the filters ANDed leave about one N in twelve to be filtered
+// exactly from the 57-odd-limit, and one in a hundred from the 169-odd-
+// limit, where 11 and 13 have theirs, for a few instructions a word:
+// stepping from each N that passes the filter of 3 to the next, a third of
+// all N, cost several.
 const int arcbits = 8;
 const int arcs = 1 << arcbits;
 const int arcshift = 64 - arcbits;
@@ -79,18 +81,23 @@ using maybemasks = uint64_t[arcs];
 // The words of a filter whose residual moves by `step` from N to N.
 void maybemasksfor(const powerfilter &filter, uint64_t step, maybemasks &masks);
 
-// The harmonics that the filters take, whose residuals a search over N
-// counts up itself.
-const int32_t filtered[3] = {3, 5, 7};
+// The harmonics that the filters take: a search over N counts up the
+// residuals of the first three itself.
+const int filteredcount = 5;
+const int32_t filtered[filteredcount] = {3, 5, 7, 11, 13};
 
 // What an N must pass to be consistent in an odd limit: the filters of the
-// powers of 3, 5 and 7, then the verdict on the spread of the residuals of
-// every odd harmonic up to it, the primes first.
+// powers of 3, 5, 7, 11 and 13, then the verdict on the spread of the
+// residuals of every odd harmonic up to it, the primes first.
 struct spreadplan {
-  powerfilter filters[3];
-  // What each N adds to the residuals of 3, 5 and 7, or 0 for those above
-  // the limit, whose residual of 0 then leaves the spread as it is.
-  uint64_t steps[3];
+  powerfilter filters[filteredcount];
+  // What each N adds to the residuals of the filtered harmonics, or 0 for
+  // those above the limit, whose residual of 0 then leaves the spread of
+  // 3, 5 and 7 as it is.
+  uint64_t steps[filteredcount];
+  // The filters that may fail a residual, the first so many: those whose
+  // harmonic's square is within the limit.
+  int sifting;
   int32_t limit;
   uint64_t margin;
   // Spreads of 64-bit residuals up to `below` are surely below 1/2, and
@@ -103,6 +110,20 @@ struct spreadplan {
 
 // The plan of the odd limit for N up to `largest`.
 spreadplan planfor(int32_t limit, int64_t largest);
+
+// The words of the plan's sifting filters, one array of them a filter.
+void sievefor(const spreadplan &plan, maybemasks *masks);
+
+// The word of the N from `word` on that may pass the first `count`
+// filters, their words and steps given: bit k for word + k.
+template <int count>
+[[gnu::always_inline]] inline uint64_t maybeat(const maybemasks *masks,
+                                               const uint64_t *steps,
+                                               uint64_t word) {
+  uint64_t maybe = UINT64_MAX;
+  for (int i = 0; i < count; ++i) maybe &= masks[i][arcof(word * steps[i])];
+  return maybe;
+}
 
 // A record of the consistency limit: the first N that reaches the limit.
 struct knownrecord {

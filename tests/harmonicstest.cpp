@@ -216,6 +216,11 @@ INSTANTIATE_TEST_SUITE_P(
         searchcase{999999000000, 999999500000, 1, 1, distinctrecords},
         searchcase{999999500000, 1000000000000, 1, 1, consistencyrecords},
         searchcase{9999999800000, 10000000000000, 1, 1, distinctrecords},
+        // Sifted by the words of 11 and 13 too: the first N consistent in
+        // the 171-odd-limit and in the 177-odd-limit among their
+        // neighbours.
+        searchcase{670565450000, 670565550000, 169, 1, consistencyrecords},
+        searchcase{1431242600000, 1431242700000, 1, 169, distinctrecords},
         searchcase{9999999990000, 10000000000000, 1, 1, norecords},
         // Every filter holds under --records, and --tempers with them.
         searchcase{1, 40000, 9, 1, consistencyrecords},
@@ -626,13 +631,15 @@ TEST(Spread, VerdictAtItsBounds) {
 // ends, where a filter taken too narrow would lose an N.
 TEST(Spread, PowerFiltersPassEveryResidualThatMayBeWithin) {
   struct filtercase {
-    int index;  // of 3, 5 and 7
+    int index;  // of 3, 5, 7, 11 and 13
     int32_t limit;
     int k;
   };
-  const filtercase cases[] = {{0, 9, 2},   {0, 26, 2}, {0, 27, 3},  {0, 81, 4},
-                              {0, 243, 5}, {1, 25, 2}, {1, 125, 3}, {2, 49, 2},
-                              {2, 343, 3}, {0, 7, 1},  {1, 24, 1},  {2, 48, 1}};
+  const filtercase cases[] = {
+      {0, 9, 2},   {0, 26, 2},  {0, 27, 3},  {0, 81, 4},
+      {0, 243, 5}, {1, 25, 2},  {1, 125, 3}, {2, 49, 2},
+      {2, 343, 3}, {3, 121, 2}, {4, 169, 2}, {0, 7, 1},
+      {1, 24, 1},  {2, 48, 1},  {3, 120, 1}, {4, 168, 1}};
   for (int64_t largest : {int64_t{1000}, int64_t{2147483647}, maxsearch}) {
     for (const filtercase &c : cases) {
       const powerfilter &f = planfor(c.limit, largest).filters[c.index];
@@ -662,14 +669,18 @@ TEST(Spread, PowerFiltersPassEveryResidualThatMayBeWithin) {
 // Bit k of an arc's word is set exactly where the arc meets the residuals
 // that pass the filter k steps on: where either's start lies in the other,
 // on the circle of 2^64. The passing residuals are checked against the
-// filter itself at each arc's ends and middle, for filters of 3, 5 and 7
-// at each power, and for those that pass every residual.
+// filter itself at each arc's ends and middle, for the filters of 3 to 13
+// at each power, and for those that pass every residual. The filters that
+// a search sifts by are those that may fail a residual.
 TEST(Spread, MasksHoldTheStepsThatMayPassAndNoOthers) {
   const uint64_t arc = static_cast<uint64_t>(1) << arcshift;
   for (int64_t largest : {int64_t{1000}, maxsearch}) {
-    for (int32_t limit : {3, 7, 9, 27, 49, 81, 125, 243, 343, 729, 999}) {
+    for (int32_t limit :
+         {3, 7, 9, 27, 49, 81, 121, 125, 169, 243, 343, 729, 999}) {
       const spreadplan plan = planfor(limit, largest);
-      for (int i = 0; i < 3; ++i) {
+      for (int i = 0; i < filteredcount; ++i) {
+        EXPECT_EQ(i < plan.sifting, plan.filters[i].top != UINT64_MAX)
+            << limit << " " << filtered[i];
         const powerfilter &filter = plan.filters[i];
         maybemasks masks;
         maybemasksfor(filter, plan.steps[i], masks);
@@ -694,6 +705,45 @@ TEST(Spread, MasksHoldTheStepsThatMayPassAndNoOthers) {
         EXPECT_EQ(wrong, 0) << where;
       }
     }
+  }
+}
+
+// The word of a search's N at each count of its filters holds every N
+// whose residuals all pass: at words from 1, near 2^32 and near 10^12, in
+// the odd limits where 3 to 13 each begin to sift.
+template <int count>
+void expectsievepasses(int32_t limit, int64_t from) {
+  const spreadplan plan = planfor(limit, from + 64 * 4096);
+  ASSERT_EQ(plan.sifting, count) << limit;
+  std::vector<maybemasks> masks(filteredcount);
+  sievefor(plan, masks.data());
+  int passing = 0;
+  for (int64_t word = from; word < from + 64 * 4096; word += 64) {
+    const uint64_t maybe =
+        maybeat<count>(masks.data(), plan.steps, static_cast<uint64_t>(word));
+    for (int k = 0; k < 64; ++k) {
+      bool all = true;
+      for (int i = 0; i < count; ++i)
+        all = all && passes(static_cast<uint64_t>(word + k) * plan.steps[i],
+                            plan.filters[i]);
+      passing += all ? 1 : 0;
+      ASSERT_TRUE(!all || (maybe >> k & 1) != 0)
+          << "limit " << limit << ", N " << word + k;
+    }
+  }
+  EXPECT_GT(passing, 0) << limit;
+}
+
+TEST(Spread, SieveHoldsEveryNThatPassesItsFilters) {
+  for (int64_t from :
+       {int64_t{1}, int64_t{4294967296}, int64_t{999999000000}}) {
+    expectsievepasses<0>(7, from);
+    expectsievepasses<1>(9, from);
+    expectsievepasses<2>(25, from);
+    expectsievepasses<3>(49, from);
+    expectsievepasses<4>(121, from);
+    expectsievepasses<5>(169, from);
+    expectsievepasses<5>(999, from);
   }
 }
 
