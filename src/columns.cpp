@@ -231,18 +231,6 @@ void decimalcell(char *cell, long double value, int decimals, bool plus) {
   decimalscell(at, units, decimals);
 }
 
-char *addtext(char *at, const char *text) {
-  const size_t length = std::strlen(text);
-  std::memcpy(at, text, length + 1);
-  return at + length;
-}
-
-char *addinteger(char *at, int64_t value) {
-  at = putnumber(at, value);
-  *at = '\0';
-  return at;
-}
-
 void decimalscell(char *cell, int64_t units, int decimals) {
   *putdecimals(cell, units, decimalscale(decimals)) = '\0';
 }

@@ -9,6 +9,7 @@
 
 #include "aligned.h"
 #include "formats.h"
+#include "numbers.h"
 
 // A column: its name in the formats with long names and in those with short
 // ones; whether its cells are numbers (aligned right in Markdown and in
@@ -85,11 +86,6 @@ bool finishcolumns(columnwriter &w);
 
 // A cell of a whole number.
 void integercell(char *cell, int64_t value);
-
-// Text put together in a buffer with room for it: each adds at `at`, ends
-// the text with a NUL and returns where the NUL is.
-char *addtext(char *at, const char *text);
-char *addinteger(char *at, int64_t value);
 
 // A cell of a value in units of 10^-decimals, written with its decimals:
 // 100000 with 3 is 100.000.

@@ -12,6 +12,20 @@ inline char *putnumber(char *at, int64_t value) {
   return std::to_chars(at, at + 20, value).ptr;
 }
 
+// Text put together in a buffer with room for it: each adds at `at`, ends
+// the text with a NUL and returns where the NUL is.
+inline char *addtext(char *at, const char *text) {
+  const size_t length = std::strlen(text);
+  std::memcpy(at, text, length + 1);
+  return at + length;
+}
+
+inline char *addinteger(char *at, int64_t value) {
+  at = putnumber(at, value);
+  *at = '\0';
+  return at;
+}
+
 // A whole number of up to 128 bits.
 __extension__ typedef __int128 widenumber;
 __extension__ typedef unsigned __int128 widemagnitude;

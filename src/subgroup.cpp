@@ -121,22 +121,6 @@ primeheights heightsof(const subgroup &s) {
 
 gram gramof(const subgroup &s) { return gramof(heightsof(s)); }
 
-namespace {
-
-char *addtext(char *at, const char *text) {
-  while (*text != '\0') *at++ = *text++;
-  *at = '\0';
-  return at;
-}
-
-char *addnumber(char *at, int64_t value) {
-  at = putnumber(at, value);
-  *at = '\0';
-  return at;
-}
-
-}  // namespace
-
 gram gramof(const primeheights &h) {
   gram g = {};
   for (int i = 0; i < h.k; ++i)
@@ -161,16 +145,16 @@ char *addcomma(char *at, const comma &c, int k, bool json, bool exponents) {
   if (json && !exponents) at = addtext(at, "\"");
   at = addtext(at, "[");
   for (int i = 0; i < k; ++i)
-    at = addnumber(addtext(at, i == 0              ? ""
-                               : json && exponents ? ","
-                                                   : " "),
-                   c.elements[i]);
+    at = addinteger(addtext(at, i == 0              ? ""
+                                : json && exponents ? ","
+                                                    : " "),
+                    c.elements[i]);
   return addtext(at, json && exponents ? "]" : json ? "⟩\"" : "⟩");
 }
 
 char *addcounts(char *at, const int64_t *counts, int k, bool json) {
   at = addtext(at, json ? "[" : "⟨");
   for (int i = 0; i < k; ++i)
-    at = addnumber(addtext(at, i == 0 ? "" : json ? "," : " "), counts[i]);
+    at = addinteger(addtext(at, i == 0 ? "" : json ? "," : " "), counts[i]);
   return addtext(at, "]");
 }
