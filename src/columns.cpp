@@ -54,8 +54,7 @@ void addspaces(columnwriter &w, int count) {
 void addtextline(columnwriter &w, const char *const *cells) {
   // Nothing follows the last cell that is not empty.
   int count = w.count;
-  while (count > 1 && *cells[count - 1] == '\0' && !w.columns[count - 1].number)
-    --count;
+  while (count > 1 && *cells[count - 1] == '\0') --count;
   for (int i = 0; i < count; ++i) {
     const size_t length = std::strlen(cells[i]);
     const int pad = w.columns[i].width - textwidth(cells[i], length);

@@ -641,7 +641,9 @@ bool fitstable(options &o, const bool *given, const valtext *val) {
                        echoof(o.ntext).text, kind.name);
       return true;
     case jointable:
-      if (!subgrouprows(o, given[subgroupsoption], val, 3)) return false;
+      if (!subgrouprows(o, given[subgroupsoption], val,
+                        std::min(3, primecountof(o.request.table.scope))))
+        return false;
       // A scale of the join is of one subgroup: that of the highest limit.
       if (o.request.table.tuning != notuning && !given[subgroupsoption]) {
         o.request.temperament.subgroups[0] =

@@ -73,14 +73,17 @@ bool tuningofn(options &o) {
     }
   }
   if (o.request.kind == jointable) {
-    count = joinscales(table, o.request.temperament, o.request.join,
-                       maxmaxnotes, sizes, 32);
-    if (count < 0)
+    // A join that cannot be made says why where its file is written.
+    joinsettings &join = o.request.join;
+    if (makejoin(table, o.request.temperament, join) != temperamentok)
+      return true;
+    if (join.one.dependent)
       return misused(o,
                      "%lld and %lld join no rank-2 temperament in that "
                      "subgroup, so it has no scale",
                      static_cast<long long>(n),
                      static_cast<long long>(o.request.join.m));
+    count = mossizesof(join.one, maxmaxnotes, sizes, 32);
     if (std::find(sizes, sizes + count, scale.notes) == sizes + count) {
       listed(text, sizeof text);
       return misused(o,

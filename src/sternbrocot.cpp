@@ -1,5 +1,6 @@
 #include "sternbrocot.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -62,4 +63,21 @@ bool nextscale(sternbrocot &w, long double x, mosscale &scale,
                        scale, largestep, smallstep);
   takemediant(w, side < 0, up, down);
   return true;
+}
+
+void chaininperiod(int64_t g, int64_t period, int64_t count, int64_t *notes) {
+  for (int64_t i = 0; i < count; ++i)
+    notes[i] = static_cast<int64_t>(wide{i} * g % period);
+  std::sort(notes, notes + count);
+  notes[count] = period;
+}
+
+void chaininperiod(long double g, long double period, int64_t count,
+                   long double *notes) {
+  for (int64_t i = 0; i < count; ++i) {
+    const long double c = static_cast<long double>(i) * g;
+    notes[i] = c - std::floor(c / period) * period;
+  }
+  std::sort(notes, notes + count);
+  notes[count] = period;
 }

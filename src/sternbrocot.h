@@ -1,6 +1,8 @@
 // The Stern-Brocot walk from the bounds 0/1 and 1/1 towards a generator over
 // its period: each mediant met before it is the number of notes in a
-// period of a moment-of-symmetry scale, which has two sizes of step.
+// period of a moment-of-symmetry scale, which has two sizes of step; and
+// the chain of a generator laid out in its period, the notes of such a
+// scale.
 #ifndef EDORATIOS_STERNBROCOT_H_
 #define EDORATIOS_STERNBROCOT_H_
 
@@ -36,5 +38,14 @@ bool nextscale(sternbrocot &w, int64_t g, int64_t period, mosscale &scale,
 // where x is a mediant, as near as x is known.
 bool nextscale(sternbrocot &w, long double x, mosscale &scale,
                long double &largestep, long double &smallstep);
+
+// The chain of `count` generators g from the unison laid out in the period:
+// notes[0] to notes[count - 1] are i g less whole periods for i from 0, in
+// rising order, and notes[count] is the period itself, so that degree d of
+// the scale is notes[d]. In steps of a division, g and the period whole
+// and g below it; or in any unit, as near as a long double holds them.
+void chaininperiod(int64_t g, int64_t period, int64_t count, int64_t *notes);
+void chaininperiod(long double g, long double period, int64_t count,
+                   long double *notes);
 
 #endif  // EDORATIOS_STERNBROCOT_H_

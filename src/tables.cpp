@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "joins.h"
+#include "mos.h"
 #include "ratios.h"
 #include "search.h"
 

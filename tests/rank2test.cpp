@@ -549,6 +549,10 @@ TEST(Join, AsDefinedForPairsAndSubgroups) {
   }
   // Its norm's minors swap rows to pivot.
   expectjoin("72", "99", "2.3.25/9.49/27");
+  // Generators near half the period, where the tunings lie either side.
+  expectjoin("17", "34", "2.3.5");
+  expectjoin("3", "6", "2.3.5.7");
+  expectjoin("102", "136", "2.3.5.7");
 }
 
 TEST(Join, AValOfMInWartsOrInFull) {
@@ -661,6 +665,311 @@ TEST(Joins, TheBestOfARangeAreThoseOfEveryPairJoined) {
     EXPECT_TRUE(consistent.count(name.substr(0, name.find('&'))) &&
                 consistent.count(name.substr(name.find('&') + 1)))
         << name;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The scales of a join, its tuning file, and the joins of a range.
+
+// The moment-of-symmetry sizes, in notes an octave up to `bound`, of the
+// chain of a generator that is the fraction x of the period, from the
+// chain itself: a gap from the note of the chain's i to the next note up,
+// that of j, spans (j - i) generators less whole periods, so it has one
+// size for each j - i, and the chain of n notes is a moment of symmetry
+// where its gaps have two.
+std::vector<int64_t> chainsizes(long double x, int64_t periods, int64_t bound) {
+  std::vector<int64_t> sizes;
+  std::set<std::pair<long double, int64_t>> notes = {{0.0L, 0}};
+  std::map<int64_t, int64_t> gaps = {{0, 1}};  // one note: a gap of a period
+  for (int64_t n = 1; (n + 1) * periods <= bound; ++n) {
+    const long double at = n * x - floorl(n * x);
+    const auto next = notes.insert({at, n}).first;
+    const int64_t below = next == notes.begin() ? notes.rbegin()->second
+                                                : std::prev(next)->second;
+    const int64_t above = std::next(next) == notes.end()
+                              ? notes.begin()->second
+                              : std::next(next)->second;
+    if (--gaps[above - below] == 0) gaps.erase(above - below);
+    ++gaps[n - below];
+    ++gaps[above - n];
+    if (gaps.size() == 2) sizes.push_back((n + 1) * periods);
+  }
+  return sizes;
+}
+
+TEST(JoinScales, AreThoseOfTheGeneratorsChain) {
+  struct join {
+    const char *n;
+    const char *m;
+    const char *subgroups;
+  };
+  // Several periods, and N far past the bound of notes.
+  const join joins[] = {{"12", "19", "2.3.5,2.3.7"},
+                        {"12", "22", "2.3.5.7,2.3.7"},
+                        {"27", "45", "2.3.5"},
+                        {"17", "34", "2.3.5"},
+                        {"102", "136", "2.3.5.7"},
+                        {"1000003", "999999", "2.3.5,2.3.5.7"},
+                        {"999999", "1000002", "2.3.5,2.3.7"},
+                        {"2147483646", "2147483647", "2.3.5"}};
+  for (const join &j : joins)
+    for (const char *bound : {"12", "50", "10000"}) {
+      const json table =
+          jsonof({"--join=" + std::string(j.m),
+                  "--subgroups=" + std::string(j.subgroups),
+                  "--max-notes=" + std::string(bound), "-f", "json", j.n});
+      const std::vector<json> &rows = table["temperaments"].items;
+      ASSERT_FALSE(rows.empty()) << j.n << " & " << j.m;
+      for (const json &row : rows) {
+        const std::string at = std::string(j.n) + " & " + j.m + " in " +
+                               row["subgroup"].string + " to " + bound;
+        const int64_t periods = row["periods"].integer();
+        EXPECT_EQ(row["mos"].integers(),
+                  chainsizes(row["te"].value / row["period"].value, periods,
+                             std::stoll(bound)))
+            << at;
+      }
+    }
+}
+
+// The generator of each tuning lies in the first half of its period: TE's
+// of the TE period, and POTE's and CTE's of a just octave's.
+TEST(JoinScales, EveryTuningsGeneratorIsReducedAlike) {
+  int several = 0;
+  for (const char *limit : {"5", "7"}) {
+    const json table =
+        jsonof({"--edos=1..60", "--joins=1000", "-l", limit, "-f", "json"});
+    for (const json &row : table["temperaments"].items) {
+      const std::string at = row["temperament"].string;
+      const long double just = 1200.0L / row["periods"].integer();
+      several += row["periods"].integer() > 1;
+      EXPECT_GE(row["te"].value, 0) << at;
+      EXPECT_LE(row["te"].value, row["period"].value / 2) << at;
+      for (const char *tuning : {"pote", "cte"}) {
+        EXPECT_GE(row[tuning].value, 0) << at << " " << tuning;
+        EXPECT_LE(row[tuning].value, just / 2) << at << " " << tuning;
+      }
+    }
+  }
+  EXPECT_GT(several, 10);
+}
+
+// A Scala file's pitches, after its description and count.
+std::vector<std::string> sclpitches(const std::string &file) {
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < file.size();) {
+    const size_t end = file.find('\n', at);
+    std::string line = file.substr(at, end - at);
+    at = end == std::string::npos ? file.size() : end + 1;
+    if (line.empty() || line[0] == '!') continue;
+    lines.push_back(line.substr(line.find_first_not_of(' ')));
+  }
+  return lines.size() < 2
+             ? std::vector<std::string>()
+             : std::vector<std::string>(lines.begin() + 2, lines.end());
+}
+
+// A join's scale of several periods has the notes of the POTE generator's
+// chain in one period, and closes at the period, not at 2/1.
+TEST(JoinScales, AScaleOfSeveralPeriodsClosesAtItsPeriod) {
+  struct joinscale {
+    const char *n;
+    const char *m;
+    const char *subgroup;
+    int64_t notes;
+  };
+  for (const joinscale &c : {joinscale{"12", "22", "2.3.5.7", 10},
+                             joinscale{"12", "22", "2.3.5.7", 12},
+                             joinscale{"27", "45", "2.3.5", 18},
+                             joinscale{"12", "19", "2.3.5", 7}}) {
+    const std::string at = std::string(c.n) + " & " + c.m + ", " +
+                           std::to_string(c.notes) + " notes";
+    const json table =
+        jsonof({"--join=" + std::string(c.m),
+                "--subgroups=" + std::string(c.subgroup), "-f", "json", c.n});
+    const json &row = table["temperaments"].items[0];
+    const int64_t periods = row["periods"].integer();
+    const long double period = 1200.0L / periods;
+    const outcome file = command(
+        {"--join=" + std::string(c.m), "--subgroups=" + std::string(c.subgroup),
+         "--notes=" + std::to_string(c.notes), "-f", "scl", c.n});
+    ASSERT_EQ(file.status, 0) << at << file.err;
+    const std::vector<std::string> pitches = sclpitches(file.out);
+    ASSERT_EQ(pitches.size(), static_cast<size_t>(c.notes / periods)) << at;
+    std::vector<long double> chain;
+    for (int64_t i = 1; i < c.notes / periods; ++i) {
+      const long double note = i * row["pote"].value;
+      chain.push_back(note - floorl(note / period) * period);
+    }
+    std::sort(chain.begin(), chain.end());
+    for (size_t i = 0; i < chain.size(); ++i)
+      EXPECT_NEAR(std::strtold(pitches[i].c_str(), nullptr), chain[i], 1e-5L)
+          << at << " " << i;
+    if (periods == 1)
+      EXPECT_EQ(pitches.back(), "2/1") << at;
+    else
+      EXPECT_NEAR(std::strtold(pitches.back().c_str(), nullptr), period, 1e-6L)
+          << at << ": " << pitches.back();
+  }
+}
+
+// A join's tuning file says what stops the join, as the join's table does,
+// and a dependent pair is refused.
+TEST(JoinScales, AJoinThatCannotBeMadeSaysWhy) {
+  for (const char *pair :
+       {"999999999782 999999999784", "999999999780 999999999785", "12 19"}) {
+    const std::string text = pair;
+    const std::string n = text.substr(0, text.find(' '));
+    const std::string m = text.substr(text.find(' ') + 1);
+    const outcome table = command({"--join=" + m, "-l", "5", "-f", "csv", n});
+    const outcome file =
+        command({"--join=" + m, "-l", "5", "--notes=2", "-f", "scl", n});
+    EXPECT_EQ(file.status, table.status) << text << ": " << file.err;
+    EXPECT_EQ(file.err, table.err) << text;
+    EXPECT_EQ(file.err.find("out of memory"), std::string::npos) << text;
+  }
+  expectrefused(
+      {{{"--join=24", "--subgroups=2.3.5", "--notes=2", "-f", "scl", "12"},
+        "12 and 24 join no rank-2 temperament in that subgroup"}});
+}
+
+// A range whose pairs cannot all be joined exactly gives the table of those
+// that can, and names the others on standard error: every pair that can be
+// joined is in it, by its pair of the smallest sum, and none that cannot.
+TEST(Joins, ARangeGoesOnPastAPairThatCannotBeJoined) {
+  const int64_t first = 999999999780;
+  const int64_t last = 999999999785;
+  for (const char *limit : {"5", "7"}) {
+    const std::string subgroup = limit[0] == '5' ? "2.3.5" : "2.3.5.7";
+    std::map<std::string, std::string> named;  // mapping: pair
+    std::set<std::string> failed;
+    for (int64_t a = first; a <= last; ++a)
+      for (int64_t b = a + 1; b <= last; ++b) {
+        const std::string pair = std::to_string(a) + "&" + std::to_string(b);
+        const outcome joined =
+            command({"--join=" + std::to_string(b), "--subgroups=" + subgroup,
+                     "-f", "json", std::to_string(a)});
+        if (joined.status != 0) {
+          EXPECT_EQ(joined.status, 1) << pair;
+          failed.insert(pair);
+          continue;
+        }
+        size_t at = 0;
+        const json table = parsejson(joined.out, at);
+        const json &row = table["temperaments"].items[0];
+        if (row["mapping"].kind == json::null) continue;
+        std::string mapping;
+        for (const json &r : row["mapping"].items)
+          for (int64_t x : r.integers()) mapping += std::to_string(x) + " ";
+        if (named.count(mapping) == 0) named[mapping] = pair;
+      }
+    const outcome range = command(
+        {"--edos=" + std::to_string(first) + ".." + std::to_string(last),
+         "--joins=1000", "-l", limit, "-f", "json"});
+    ASSERT_EQ(range.status, 0) << limit << range.err;
+    size_t at = 0;
+    const json table = parsejson(range.out, at);
+    std::map<std::string, std::string> listed;
+    for (const json &row : table["temperaments"].items) {
+      std::string mapping;
+      for (const json &r : row["mapping"].items)
+        for (int64_t x : r.integers()) mapping += std::to_string(x) + " ";
+      listed[mapping] = row["temperament"].string;
+      EXPECT_EQ(failed.count(row["temperament"].string), 0u)
+          << row["temperament"].string;
+    }
+    EXPECT_EQ(listed, named) << limit;
+    EXPECT_EQ(range.err.empty(), failed.empty()) << range.err;
+    if (!failed.empty()) {
+      EXPECT_NE(range.err.find("edoratios: the table leaves out "),
+                std::string::npos)
+          << range.err;
+      // Each pair it names is one that cannot be joined.
+      for (size_t from = range.err.find("99"); from != std::string::npos;
+           from = range.err.find("99", range.err.find_first_of(" ,(:", from))) {
+        const std::string pair = range.err.substr(
+            from, range.err.find_first_of(" ,(:", from) - from);
+        if (pair.find('&') != std::string::npos) {
+          EXPECT_EQ(failed.count(pair), 1u) << pair << " in " << range.err;
+        }
+      }
+    }
+  }
+}
+
+// The words of the captions read right for 0 and 1; a generator that has
+// no ratio keeps its ~; and no line of text ends in a space.
+TEST(Rank2, TheWordsReadRight) {
+  struct words {
+    std::vector<std::string> args;
+    const char *says;
+  };
+  const words cases[] = {
+      {{"--mos", "1"}, "The scales of 1 equal step: "},
+      {{"--mos", "2"}, "The scales of 2 equal steps: "},
+      {{"--edos=1..1", "--joins"},
+       "No rank-2 temperament of 2.3.5.7.11.13 is joined from the equal "
+       "divisions of 1..1\n"},
+      {{"--edos=1..2", "--joins"},
+       "The best rank-2 temperament of 2.3.5.7.11.13 by badness, joined "
+       "from the equal divisions of 1..2\n"},
+      {{"--edos=1..3", "--joins"}, "The 3 best rank-2 temperaments of "},
+      {{"--join=1463", "--subgroups=2.3.5", "-f", "csv", "1165"},
+       ",1,~[-384 -17 177⟩,"},
+      {{"--join=19", "--subgroups=2.3.5", "-f", "csv", "12"}, ",1,~4/3,"},
+      // With -l 3 the join is of 2.3.
+      {{"--join=19", "-l", "3", "-f", "csv", "12"},
+       "\n2.3,,[⟨1 0] ⟨0 1]],1,~4/3,"},
+  };
+  for (const words &w : cases) {
+    const outcome result = command(w.args);
+    EXPECT_EQ(result.status, 0) << testing::PrintToString(w.args);
+    EXPECT_NE(result.out.find(w.says), std::string::npos)
+        << testing::PrintToString(w.args) << "\n"
+        << result.out;
+  }
+  for (const std::vector<std::string> &args :
+       std::vector<std::vector<std::string>>{
+           {"--join=12", "12"},
+           {"--join=24", "--subgroups=2.3.5,2.3.7", "12"},
+           {"--join=19", "12"},
+           {"--edos=1..20", "--joins"},
+           {"--mos", "1"},
+           {"--mos", "12"}}) {
+    const std::string out = command(args).out;
+    EXPECT_EQ(out.find(" \n"), std::string::npos)
+        << testing::PrintToString(args) << "\n"
+        << out;
+  }
+}
+
+// The cents of a generator have four significant digits of a step, at
+// least three decimals, on every row, for any N.
+TEST(Scales, TheCentsHaveFourDigitsOfAStep) {
+  for (int64_t n : {1, 12, 72, 1201, 20000, 100003, 2147483647}) {
+    // The first rows are enough, whatever N.
+    std::string table =
+        firstbytes({"--mos", "--max-notes=2", "-f", "csv", std::to_string(n)},
+                   "", 4096)
+            .out;
+    table.erase(table.rfind('\n') + 1);
+    const long double step = 1200.0L / n;
+    int decimals = 3;
+    while (step * powl(10, decimals) < 1000) ++decimals;
+    int rows = 0;
+    for (size_t line = table.find('\n'); line + 1 < table.size() && rows < 50;
+         line = table.find('\n', line + 1), ++rows) {
+      const size_t start = table.find(',', table.find(',', line) + 1) + 1;
+      const std::string cents =
+          table.substr(start, table.find(',', start) - start);
+      const int64_t g = std::stoll(table.substr(table.find(',', line) + 1));
+      EXPECT_EQ(cents.size() - cents.find('.') - 1,
+                static_cast<size_t>(decimals))
+          << n << ": " << cents;
+      EXPECT_NEAR(std::strtold(cents.c_str(), nullptr), g * step,
+                  0.5L * powl(10, -decimals) + 1e-12L)
+          << n << ": " << cents;
+    }
   }
 }
 
