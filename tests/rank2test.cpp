@@ -814,16 +814,24 @@ TEST(JoinScales, AScaleOfSeveralPeriodsClosesAtItsPeriod) {
 }
 
 // A join's tuning file says what stops the join, as the join's table does,
-// and a dependent pair is refused.
+// and of a join that is made, writes its first scale; a dependent pair is
+// refused.
 TEST(JoinScales, AJoinThatCannotBeMadeSaysWhy) {
   for (const char *pair :
        {"999999999782 999999999784", "999999999780 999999999785", "12 19"}) {
     const std::string text = pair;
     const std::string n = text.substr(0, text.find(' '));
     const std::string m = text.substr(text.find(' ') + 1);
-    const outcome table = command({"--join=" + m, "-l", "5", "-f", "csv", n});
+    const outcome table = command({"--join=" + m, "-l", "5", "-f", "json", n});
+    std::string notes = "2";
+    if (table.status == 0) {
+      size_t at = 0;
+      const json joined = parsejson(table.out, at);
+      notes = std::to_string(
+          joined["temperaments"].items[0]["mos"].integers().at(0));
+    }
     const outcome file =
-        command({"--join=" + m, "-l", "5", "--notes=2", "-f", "scl", n});
+        command({"--join=" + m, "-l", "5", "--notes=" + notes, "-f", "scl", n});
     EXPECT_EQ(file.status, table.status) << text << ": " << file.err;
     EXPECT_EQ(file.err, table.err) << text;
     EXPECT_EQ(file.err.find("out of memory"), std::string::npos) << text;
