@@ -113,8 +113,10 @@ int main(int argc, char **argv) {
     case runtable:
       break;
   }
-  if (!completesettings(o, std::cin)) return failedinput();
+  if (!completesettings(o, std::cin))
+    return o.message[0] != '\0' ? fail(o.message) : failedinput();
   if (!stepsofn(o) || !tuningofn(o)) {
+    if (o.ninput) return fail(o.message);
     std::cerr << "edoratios: " << o.message << '\n'
               << "Try 'edoratios --help' for more information.\n";
     return 2;

@@ -14,6 +14,7 @@
 #include "normalform.h"
 #include "optiontable.h"
 #include "ratios.h"
+#include "tablefits.h"
 #include "values.h"
 
 bool misused(options &o, const char *format, ...) {
@@ -34,34 +35,26 @@ bool fault(options &o, bool read) {
 }
 
 // N as an operand: its range depends on the table, which it is held to
-// once the table is known.
-bool parsen(const char *text, options &o) {
+// once the table is known. N with warts, as in 17c, is a val, as --val's
+// is, and goes into `val` unless --val gave one.
+bool parsen(const char *text, options &o, valtext &val) {
   int64_t value = 0;
-  if (parseinteger(text, INT64_MIN / 100, INT64_MAX / 100, value) == notanumber)
-    return misused(o, "'%s' is not a whole number", echoof(text).text);
+  if (parseinteger(text, INT64_MIN / 100, INT64_MAX / 100, value) ==
+      notanumber) {
+    valtext warted = {};
+    if (!readval(text, maxedo, warted, o.message) || !warted.haswarts)
+      return misused(o, "'%s' is not a whole number", echoof(text).text);
+    if (val.text != nullptr)
+      return misused(o,
+                     "N '%s' has warts, so it is a val, and --val gives one "
+                     "too; give one of them",
+                     echoof(text).text);
+    val = warted;
+    value = warted.n;
+  }
   o.n = value;
   o.ntext = text;
   o.hasn = true;
-  return true;
-}
-
-// The step table takes any N an int holds, as it always has; the other
-// tables of one N, from 1 to the largest N of a search over N.
-bool ninrange(options &o) {
-  if (!o.hasn || o.ntext == nullptr || !tablekinds[o.request.kind].ofn)
-    return true;
-  if (!tablekinds[o.request.kind].needsn) {
-    if (o.n < INT32_MIN || o.n > INT32_MAX)
-      return misused(o,
-                     "'%s' is out of range for the %s (1 to 2147483647, or 0 "
-                     "and below for its head alone)",
-                     echoof(o.ntext).text, tablekinds[o.request.kind].name);
-    return true;
-  }
-  if (o.n > maxedo)
-    return misused(o, "'%s' is out of range for the %s (1 to %lld)",
-                   echoof(o.ntext).text, tablekinds[o.request.kind].name,
-                   static_cast<long long>(maxedo));
   return true;
 }
 
@@ -169,9 +162,10 @@ bool applyval(const valtext &v, options &o) {
                    echoof(v.text).text, v.count, v.count == 1 ? "" : "s",
                    highest + 1, primes[highest]);
   }
-  if (!tablekinds[o.request.kind].needsn && v.n > INT32_MAX)
-    return misused(o, "the val '%s' needs an N from 1 to 2147483647 for the %s",
-                   echoof(v.text).text, tablekinds[o.request.kind].name);
+  if (v.n > largestn(o))
+    return misused(o, "the val '%s' needs an N from 1 to %lld for the %s",
+                   echoof(v.text).text, static_cast<long long>(largestn(o)),
+                   tablekinds[o.request.kind].name);
   if (o.hasn && v.n != o.n)
     return misused(o, "N is %lld, but the val '%s' is for %lld",
                    static_cast<long long>(o.n), echoof(v.text).text,
@@ -293,28 +287,6 @@ bool parseratios(const char *text, options &o) {
   return true;
 }
 
-// Under a val, the ratios may have only the primes it maps.
-bool valmapsratios(options &o) {
-  const int highest = primecountof(o.request.table.scope) - 1;
-  const char *begin = nullptr;
-  const char *end = nullptr;
-  for (const char *at = o.request.ratios; nextitem(at, begin, end);) {
-    interval x;
-    int64_t prime = 0;
-    const char *bad = nullptr;
-    const char *badend = nullptr;
-    readinterval(begin, end, x, prime, bad, badend);
-    for (int p = highest + 1; p < maxprimes; ++p)
-      if (x.exponents[p] != 0)
-        return misused(o,
-                       "the val maps the primes up to %d, so it puts no "
-                       "ratio %s; raise --limits",
-                       primes[highest],
-                       echoof(begin, static_cast<size_t>(end - begin)).text);
-  }
-  return true;
-}
-
 // The subgroups of --subgroups, separated by commas, each named where it
 // is at fault, and its element too.
 bool parsesubgroups(const char *text, options &o) {
@@ -427,237 +399,6 @@ bool parserange(const char *text, options &o) {
                    echoof(text).text);
   o.request.edos.first = first;
   o.request.edos.last = last;
-  return true;
-}
-
-// The harmonics of the table: the odd primes up to the highest limit, or
-// with --odd-limit the odd harmonics up to it, each of which a val must
-// map.
-bool harmonicrows(options &o, bool oddlimit, bool hasval) {
-  const searchscope &scope = o.request.table.scope;
-  const int primecount = primecountof(scope);
-  harmonicsettings &rows = o.request.harmonics;
-  rows.count = 0;
-  rows.byval = hasval;
-  if (!oddlimit) {
-    for (int p = 1; p < primecount; ++p)
-      rows.harmonics[rows.count++] = primes[p];
-    return true;
-  }
-  if (scope.oddlimit > maxharmonic || scope.oddlimit < 3)
-    return misused(o,
-                   "invalid --odd-limit '%d' for --harmonics: the harmonics "
-                   "are from 3 to %d",
-                   scope.oddlimit, maxharmonic);
-  for (int32_t h = 3; h <= scope.oddlimit; h += 2) {
-    int32_t rest = h;
-    for (int p = 1; p < primecount; ++p)
-      while (rest % primes[p] == 0) rest /= primes[p];
-    if (hasval && rest != 1 && primecount == maxprimes)
-      return misused(o,
-                     "a val maps no prime above 23, so it puts no harmonic "
-                     "%d of --odd-limit=%d",
-                     h, scope.oddlimit);
-    if (hasval && rest != 1)
-      return misused(o,
-                     "the val maps the primes up to %d, so it puts no "
-                     "harmonic %d of --odd-limit=%d; raise --limits",
-                     primes[primecount - 1], h, scope.oddlimit);
-    rows.harmonics[rows.count++] = h;
-  }
-  return true;
-}
-
-// Without --subgroups, the prime-limit subgroups from 2.3 (or the `first`
-// prime) up to the highest limit. Under a val, each element may have only the
-// primes it maps: a val of counts for --subgroups needs counts for the primes
-// they use, which are then the limits, and a val in warts maps the primes up to
-// the highest limit.
-bool subgrouprows(options &o, bool listed, const valtext *val, int first) {
-  temperamentsettings &rows = o.request.temperament;
-  searchscope &scope = o.request.table.scope;
-  rows.byval = val != nullptr;
-  if (!listed) {
-    rows.count = 0;
-    for (int count = first; count <= primecountof(scope); ++count)
-      rows.subgroups[rows.count++] = primesubgroup(count);
-  }
-  if (val == nullptr) return true;
-  int needed = 1;
-  int widest = 0;
-  for (int r = 0; r < rows.count; ++r)
-    if (primesused(rows.subgroups[r]) > needed) {
-      needed = primesused(rows.subgroups[r]);
-      widest = r;
-    }
-  if (listed && !val->haswarts) {
-    if (val->count < needed)
-      return misused(o,
-                     "the val '%s' has %d step count%s; the subgroups need %d "
-                     "(2 to %d)",
-                     echoof(val->text).text, val->count,
-                     val->count == 1 ? "" : "s", needed, primes[needed - 1]);
-    scope.limitcount = 0;
-    for (int p = 1; p < val->count && p < maxprimes; ++p)
-      scope.limits[scope.limitcount++] = primes[p];
-    return true;
-  }
-  const int primecount = primecountof(scope);
-  if (needed <= primecount) return true;
-  const subgroup &s = rows.subgroups[widest];
-  char text[cellbytes];
-  subgrouptext(text, s);
-  int element = 0;
-  while (s.elements[element].exponents[needed - 1] == 0) ++element;
-  subgroup alone = {1, {s.elements[element]}};
-  char elementtext[64];
-  subgrouptext(elementtext, alone);
-  return misused(o,
-                 "the val '%s' maps the primes up to %d, not %d of the "
-                 "element %s of the subgroup %s; raise --limits",
-                 echoof(val->text).text, primes[primecount - 1],
-                 primes[needed - 1], elementtext, text);
-}
-
-// A tuning file is of N's steps or --just, of --mos with --generator and
-// --notes, or of --join with --notes; the options of a scale need one, and
-// those of a table's cells mean nothing to it.
-bool tuningfits(options &o, const bool *given) {
-  const tablesettings &table = o.request.table;
-  const tablekind kind = o.request.kind;
-  if (table.tuning == notuning) {
-    for (const int id :
-         {generatoroption, notesoption, periodsoption, justoption, baseoption})
-      if (given[id])
-        return misused(o, "--%s needs -f %s", optiontable[id].name,
-                       id == baseoption ? "kbm or syx" : "scl, kbm or syx");
-    return true;
-  }
-  const char *name = tuningnames[table.tuning];
-  if (kind != steptable && kind != mostable && kind != jointable)
-    return misused(o,
-                   "-f %s writes a scale: of N's steps or --just, of --mos "
-                   "with --generator and --notes, or of --join with --notes",
-                   name);
-  if (given[baseoption] && table.tuning == scalafile)
-    return misused(o, "--base needs -f kbm or syx: a scale has no base");
-  for (const int id :
-       {centsoption, relativeoption, countoption, unisonoption, skipemptyoption,
-        stepsoption, precisionoption, maxnotesoption})
-    if (given[id])
-      return misused(o, "--%s means nothing to a tuning file",
-                     optiontable[id].name);
-  if (kind == mostable && !(given[generatoroption] && given[notesoption]))
-    return misused(o, "-f %s of --mos needs --generator and --notes", name);
-  if (kind == jointable && !given[notesoption])
-    return misused(o, "-f %s of --join needs --notes", name);
-  if (kind == jointable && given[subgroupsoption] &&
-      o.request.temperament.count != 1)
-    return misused(o, "-f %s of --join takes one subgroup, not %d", name,
-                   o.request.temperament.count);
-  if (given[justoption] && table.scope.limitcount != 1)
-    return misused(o, "--just takes one limit, -l P, not %d",
-                   table.scope.limitcount);
-  return true;
-}
-
-// Each option means something to the tables of its mask. One that means
-// something to one other table alone needs that table; any other is a
-// fault of the table asked for.
-bool fitstable(options &o, const bool *given, const valtext *val) {
-  const bool hasval = val != nullptr;
-  int asked = -1;
-  for (int kind = 0; kind < tablekindcount; ++kind) {
-    const char *option = tablekinds[kind].option;
-    if (option == nullptr || !given[optionnamed(option)]) continue;
-    // The best temperaments of a range are of the range of --edos.
-    if (kind == edostable && given[joinsoption]) continue;
-    if (asked >= 0)
-      return misused(o, "--%s and --%s are two tables; ask for one at a time",
-                     tablekinds[asked].option, option);
-    asked = kind;
-  }
-  o.request.kind = asked < 0 ? steptable : static_cast<tablekind>(asked);
-  const tablekindinfo &kind = tablekinds[o.request.kind];
-  if (!given[formatoption])
-    o.request.table.form = &formats[formatindex(kind.defaultformat)];
-  for (int id = 0; id < optioncount; ++id) {
-    unsigned tables = optiontable[id].tables;
-    if (!given[id] || (tables & (1u << o.request.kind)) != 0) continue;
-    // An option of tables none of which is the step table needs one of
-    // their options; --joins is of the range of --edos, which it needs too.
-    if ((tables & forsteps) == 0) {
-      if (tables & foredos) tables &= ~static_cast<unsigned>(forjoins);
-      char needed[256] = "";
-      const int count = __builtin_popcount(tables);
-      for (int other = 1, listed = 0; other < tablekindcount; ++other) {
-        if (!(tables & (1u << other))) continue;
-        const char *between = listed == 0           ? ""
-                              : listed + 1 == count ? " or "
-                                                    : ", ";
-        std::snprintf(needed + std::strlen(needed),
-                      sizeof needed - std::strlen(needed), "%s--%s", between,
-                      tablekinds[other].option);
-        ++listed;
-      }
-      return misused(o, "--%s needs %s", optiontable[id].name, needed);
-    }
-    return misused(o, "--%s means nothing to the %s", optiontable[id].name,
-                   kind.name);
-  }
-  if (!tuningfits(o, given)) return false;
-  if (!ninrange(o)) return false;
-  if (kind.needsn && o.hasn && o.n <= 0 && !hasval)
-    return misused(o, "the %s needs an N of 1 or more", kind.name);
-  switch (o.request.kind) {
-    case steptable:
-      return true;
-    case ratiotable:
-      return !hasval || valmapsratios(o);
-    case edostable:
-      if (o.hasn)
-        return misused(o,
-                       "--edos takes no N: FIRST..LAST are the N of its rows");
-      if (o.request.edos.jobs == 0) o.request.edos.jobs = availablecores();
-      return true;
-    case joinstable:
-      if (!given[edosoption])
-        return misused(o, "--joins needs --edos=FIRST..LAST, the N it joins");
-      if (o.hasn)
-        return misused(o, "--joins takes no N: it joins the N of --edos");
-      if (given[subgroupsoption] && o.request.temperament.count != 1)
-        return misused(o, "--joins takes one subgroup, not %d",
-                       o.request.temperament.count);
-      if (o.request.edos.jobs == 0) o.request.edos.jobs = availablecores();
-      if (!given[subgroupsoption]) {
-        o.request.temperament.count = 1;
-        o.request.temperament.subgroups[0] =
-            primesubgroup(primecountof(o.request.table.scope));
-      }
-      return true;
-    case mostable:
-      if (o.hasn && o.n > INT32_MAX)
-        return misused(o, "'%s' is out of range for the %s (1 to 2147483647)",
-                       echoof(o.ntext).text, kind.name);
-      return true;
-    case jointable:
-      if (!subgrouprows(o, given[subgroupsoption], val,
-                        std::min(3, primecountof(o.request.table.scope))))
-        return false;
-      // A scale of the join is of one subgroup: that of the highest limit.
-      if (o.request.table.tuning != notuning && !given[subgroupsoption]) {
-        o.request.temperament.subgroups[0] =
-            o.request.temperament.subgroups[o.request.temperament.count - 1];
-        o.request.temperament.count = 1;
-      }
-      return true;
-    case harmonicstable:
-      return harmonicrows(o, given[oddlimitoption], hasval);
-    case temperamenttable:
-      return subgrouprows(o, given[subgroupsoption], val, 2);
-    case tablekindcount:
-      break;
-  }
   return true;
 }
 
@@ -859,7 +600,7 @@ options parseoptions(int argc, char **argv) {
     }
     if (!ok) return o;
   }
-  if (optind < argc && !parsen(argv[optind], o)) {
+  if (optind < argc && !parsen(argv[optind], o, val)) {
     // --records takes its kind only after =, as getopt reads an optional
     // argument: written apart, the kind is read as N.
     const char *kind = argv[optind];

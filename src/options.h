@@ -14,6 +14,7 @@ struct options {
   int64_t n;          // N, set only with hasn
   const char *ntext;  // as the command line wrote it, if it did
   bool hasn;          // N came from the command line
+  bool ninput;        // N came from standard input
   bool hasval;        // so did the val
   char message[512];  // what is wrong, for misuse; empty when getopt
                       // has said it already

@@ -9,7 +9,9 @@
 #include "formats.h"
 #include "rank2.h"
 #include "search.h"
+#include "tablefits.h"
 #include "tuningfiles.h"
+#include "values.h"
 
 bool readn(std::istream &in, int32_t &n) {
   in >> std::ws;
@@ -17,6 +19,27 @@ bool readn(std::istream &in, int32_t &n) {
   int value = 0;
   in >> value;  // 0 if no number begins here, the nearer end if too big
   n = value;
+  return true;
+}
+
+bool readwide(std::istream &in, int64_t &n, char *text, size_t textsize) {
+  in >> std::ws;
+  if (in.peek() == std::char_traits<char>::eof()) return false;
+  size_t length = 0;
+  const auto keep = [&](int c) {
+    if (length + 1 < textsize) text[length++] = static_cast<char>(c);
+    return in.get();
+  };
+  bool negative = false;
+  if (in.peek() == '+' || in.peek() == '-') negative = keep(in.peek()) == '-';
+  int64_t magnitude = 0;
+  for (int c = in.peek(); c >= '0' && c <= '9'; c = in.peek()) {
+    // As parseinteger does, it stops growing past every range.
+    if (magnitude <= INT64_MAX / 100) magnitude = magnitude * 10 + c - '0';
+    keep(c);
+  }
+  text[length] = '\0';
+  n = negative ? -magnitude : magnitude;
   return true;
 }
 
@@ -63,6 +86,13 @@ bool tuningofn(options &o) {
                      static_cast<long long>(period - 1));
     if (!ismos(n, scale.periods, scale.generator, scale.notes, sizes, 32,
                count)) {
+      if (count == 0)
+        return misused(o,
+                       "--generator=%lld makes no moment-of-symmetry scale of "
+                       "%lld steps, so there is none of --notes=%lld",
+                       static_cast<long long>(scale.generator),
+                       static_cast<long long>(n),
+                       static_cast<long long>(scale.notes));
       listed(text, sizeof text);
       return misused(o,
                      "--notes=%lld is no moment-of-symmetry scale of %lld "
@@ -84,6 +114,11 @@ bool tuningofn(options &o) {
                      static_cast<long long>(n),
                      static_cast<long long>(o.request.join.m));
     count = mossizesof(join.one, maxmaxnotes, sizes, 32);
+    if (count == 0)
+      return misused(o,
+                     "the join has no moment-of-symmetry scale of up to %d "
+                     "notes, so there is none of --notes=%lld",
+                     maxmaxnotes, static_cast<long long>(scale.notes));
     if (std::find(sizes, sizes + count, scale.notes) == sizes + count) {
       listed(text, sizeof text);
       return misused(o,
@@ -108,9 +143,18 @@ bool tuningofn(options &o) {
 bool completesettings(options &o, std::istream &in) {
   if (!tablekinds[o.request.kind].ofn) return true;
   if (!o.hasn) {
-    int32_t n = 0;
-    if (!readn(in, n)) return false;
-    o.n = n;
+    o.ninput = true;
+    // The step table reads N as it always has, as an int; every other
+    // table as wide as its operand, held to the operand's range.
+    if (o.request.kind == steptable && o.request.table.tuning == notuning) {
+      int32_t n = 0;
+      if (!readn(in, n)) return false;
+      o.n = n;
+    } else {
+      char text[echobytes + 2];
+      if (!readwide(in, o.n, text, sizeof text)) return false;
+      if (!ninrange(o, text, false)) return false;
+    }
   }
   if (o.hasval) return true;
   if (o.n <= INT32_MAX) {

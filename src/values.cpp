@@ -116,17 +116,19 @@ bool readcounts(const char *text, const char *at, const char *end,
     const char *start = at;
     while (at != end && *at != ' ' && *at != ',') ++at;
     int64_t value = 0;
-    const int64_t low = v.count == 0 ? 1 : INT32_MIN;
-    const int64_t high = v.count == 0 ? largest : INT32_MAX;
+    const int64_t low = v.count == 0 ? 1 : -maxcount;
+    const int64_t high = v.count == 0 ? largest : maxcount;
     const numberstatus status = parseinteger(start, at, low, high, value);
     if (status != numberok && v.count == 0 && start != at)
       return nmissing(message, text, largest);
     if (status == outofrange)
       return say(message,
                  "the val '%s' has the step count %s, out of range "
-                 "(-2147483648 to 2147483647)",
+                 "(-%lld to %lld)",
                  echoof(text).text,
-                 echoof(start, static_cast<size_t>(at - start)).text);
+                 echoof(start, static_cast<size_t>(at - start)).text,
+                 static_cast<long long>(maxcount),
+                 static_cast<long long>(maxcount));
     if (status != numberok) return unreadable(message, text);
     if (v.count < maxprimes) v.steps[v.count] = value;
     ++v.count;

@@ -39,6 +39,10 @@ numberstatus parseinteger(const char *text, int64_t low, int64_t high,
 numberstatus readrange(const char *text, int64_t low, int64_t high,
                        int64_t &first, int64_t &last);
 
+// The largest step count of a val in full, either way: ten times N at its
+// largest, past the count of every prime that a val of such an N has.
+const int64_t maxcount = 10 * maxedo;
+
 // A val as written: N with warts, each a count of the letters of a prime,
 // or the step counts themselves, 2 first, of which the first maxprimes are
 // kept. What it means depends on the limits, which may come later.

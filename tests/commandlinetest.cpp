@@ -116,9 +116,10 @@ TEST(CommandLine, MisuseIsStatusTwoWithAMessage) {
       {{"--val=0,27,40,48,59,63"}, "needs an N from 1 to 1000000000000"},
       {{"--val=17,,27,40,48,59,63"}, "is neither N with warts nor a list"},
       {{"--val=17,27,40,48,59,x"}, "is neither N with warts nor a list"},
-      {{"--val=12,2147483648,28"},
-       "the val '12,2147483648,28' has the step count 2147483648, out of "
-       "range"},
+      {{"--val=12,10000000000001,28"},
+       "the val '12,10000000000001,28' has the step count 10000000000001, "
+       "out of range (-10000000000000 to 10000000000000)"},
+      {{"--val=12,-10000000000001,28"}, "the step count -10000000000001, out"},
       {{"--val="}, "the val '' has 0 step counts"},
       {{"--val=,12,19,28,34,42,44"}, "is neither N with warts nor a list"},
       {{"--val=17c "}, "the val '17c ' has a space: N and its warts"},
@@ -213,6 +214,29 @@ TEST(CommandLine, MisuseIsStatusTwoWithAMessage) {
       {{"--val=⟨12 19"}, "is not bracketed as a val is: < or ⟨"},
       {{"--harmonics", "--odd-limit=1", "12"},
        "invalid --odd-limit '1' for --harmonics: the harmonics are from 3"},
+      // N with warts is a val, as --val's is.
+      {{"12c", "--val=12"}, "N '12c' has warts, so it is a val, and --val"},
+      {{"12x"}, "'12x' is not a whole number"},
+      {{"0c"}, "'0c' is not a whole number"},
+      {{"--edos=1..9", "12c"}, "--edos takes no N"},
+      {{"--val=12", "13"}, "N is 13, but the val '12' is for 12"},
+      {{"3000000000c"}, "'3000000000c' is out of range for the step table"},
+      {{"--mos", "--val=3000000000"},
+       "the val '3000000000' needs an N from 1 to 2147483647 for the table of "
+       "scales"},
+      {{"-f", "scl", "3000000000"},
+       "'3000000000' is out of range for the tuning file of N's steps (1 to "
+       "2147483647)"},
+      // A scale's size and its periods are held to their ranges where they
+      // are read, and to N once it is known.
+      {{"--mos", "--generator=1", "--notes=1", "-f", "scl", "12"},
+       "invalid --notes '1': a whole number from 2 to 10000"},
+      {{"--mos", "--generator=5", "--notes=7", "--periods=12", "-f", "scl",
+        "12"},
+       "--periods=12 does not divide N, 12, below it"},
+      {{"--mos", "--generator=1", "--notes=2", "-f", "scl", "2"},
+       "--generator=1 makes no moment-of-symmetry scale of 2 steps, so there "
+       "is none of --notes=2"},
   };
   for (const known &k : cases) {
     const outcome result = command(k.args, "12");
@@ -385,6 +409,83 @@ TEST(CommandLine, ValGivesN) {
   EXPECT_TRUE(
       startswith(nearwhole.out, "{\"n\":53715833,\"val\":[53715833,85137582,"))
       << nearwhole.out.substr(0, 100);
+}
+
+// Every val that a table writes reads back through --val and gives the
+// table it came from: the step table's in JSON, whose counts for some N are
+// not the closest, and the mapping of the temperament table's widest
+// subgroup, whose counts pass 32 bits past N = 2^31 - 1.
+TEST(CommandLine, WrittenValsReadBack) {
+  for (const char *n : {"14424176", "2147483647"}) {
+    const std::string json = command({"-f", "json", "--steps=1..3", n}).out;
+    const size_t at = json.find("\"val\":[") + 7;
+    const std::string counts = json.substr(at, json.find(']', at) - at);
+    const outcome back =
+        command({"-f", "json", "--steps=1..3", "--val=" + counts});
+    EXPECT_EQ(back.status, 0) << n << ": " << back.err;
+    EXPECT_EQ(back.out, json) << n;
+  }
+  for (const char *n : {"2147483648", "999999999989", "1000000000000"}) {
+    const std::string csv =
+        command({"--temperament", "-l", "23", "-f", "csv", n}).out;
+    const size_t at = csv.rfind("⟨");
+    ASSERT_NE(at, std::string::npos) << n;
+    const std::string val = csv.substr(at, csv.find(']', at) + 1 - at);
+    const outcome back =
+        command({"--temperament", "-l", "23", "-f", "csv", "--val=" + val});
+    EXPECT_EQ(back.status, 0) << n << ": " << back.err;
+    EXPECT_EQ(back.out, csv) << n;
+  }
+}
+
+// A val in warts has a count for every prime: with subgroups past the
+// limits, it maps their primes, as with the highest limit raised to them.
+TEST(CommandLine, AValInWartsMapsThePrimesOfItsSubgroups) {
+  struct known {
+    std::vector<std::string> args;
+    const char *limits;  // the limits raised to the subgroups' primes
+  };
+  const known cases[] = {
+      {{"--temperament", "--val=94", "--subgroups=2.3.5.7.11.13.17.19.23"},
+       "5,7,11,13,23"},
+      {{"--temperament", "--val=94i", "--subgroups=2.3.23,2.5.19"},
+       "5,7,11,13,23"},
+      {{"--temperament", "--val=12", "-l", "5", "--subgroups=2.7"}, "5,7"},
+      {{"--join=46", "--val=34d", "--subgroups=2.3.5.7.11.13.17"},
+       "5,7,11,13,17"},
+  };
+  for (const known &k : cases) {
+    std::vector<std::string> args = k.args;
+    args.insert(args.end(), {"-f", "csv"});
+    const outcome given = command(args);
+    args.insert(args.end(), {"-l", k.limits});
+    const outcome raised = command(args);
+    const std::string name = testing::PrintToString(k.args);
+    EXPECT_EQ(given.status, 0) << name << ": " << given.err;
+    EXPECT_EQ(raised.status, 0) << name << ": " << raised.err;
+    EXPECT_EQ(given.out, raised.out) << name;
+  }
+}
+
+// N with warts as an operand is a val, as that of --val is, for every table
+// that takes one.
+TEST(CommandLine, NWithWartsIsAVal) {
+  const std::vector<std::string> tables[] = {
+      {}, {"--harmonics"}, {"--temperament"}, {"--join=46"}, {"--mos"}};
+  for (const std::vector<std::string> &table : tables) {
+    for (const char *n : {"34d", "12p", "17c"}) {
+      std::vector<std::string> operand = table;
+      operand.push_back(n);
+      std::vector<std::string> val = table;
+      val.push_back(std::string("--val=") + n);
+      const outcome a = command(operand);
+      const outcome b = command(val);
+      const std::string name = testing::PrintToString(operand);
+      EXPECT_EQ(a.status, 0) << name << ": " << a.err;
+      EXPECT_EQ(b.status, 0) << name << ": " << b.err;
+      EXPECT_EQ(a.out, b.out) << name;
+    }
+  }
 }
 
 }  // namespace

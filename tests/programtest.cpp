@@ -61,6 +61,78 @@ TEST(Program, InputToTable) {
   }
 }
 
+// A table other than the step table reads N from standard input as wide as
+// its operand: the same N gives the same table either way.
+TEST(Program, InputNIsAsWideAsTheOperand) {
+  const std::vector<std::string> tables[] = {
+      {"--harmonics"}, {"--temperament"}, {"--ratio=5/4,7/4"}, {"--join=19"}};
+  for (const std::vector<std::string> &table : tables) {
+    for (const char *n :
+         {"2147483648", "4294967296", "999999999989", "1000000000000"}) {
+      std::vector<std::string> args = table;
+      args.push_back(n);
+      const outcome operand = command(args);
+      const outcome input = command(table, n);
+      const std::string name = testing::PrintToString(args);
+      EXPECT_EQ(operand.status, 0) << name << ": " << operand.err;
+      EXPECT_EQ(input.status, 0) << name << ": " << input.err;
+      EXPECT_EQ(input.out, operand.out) << name;
+    }
+  }
+}
+
+// What a table cannot take of N is refused in the same words whether N came
+// as an operand or on standard input; but from standard input it is N that
+// is at fault, not the command line: status 1, and no hint of --help.
+TEST(Program, AnInputNThatATableCannotTakeIsStatusOne) {
+  struct known {
+    std::vector<std::string> args;
+    std::string input;
+    std::string operand;  // the same N written as an operand
+  };
+  const std::string digits(100000, '9');
+  const known cases[] = {
+      {{"--temperament"}, "1000000000001", "1000000000001"},
+      {{"--harmonics"}, "99999999999999999999", "99999999999999999999"},
+      {{"--harmonics"}, digits + "x", digits},
+      {{"--ratio=5/4"}, "-5", "-5"},
+      {{"--join=19"}, "abc", "0"},
+      {{"--temperament"}, "0x10", "0"},
+      {{"--mos"}, "3000000000", "3000000000"},
+      {{"--mos"}, "+2147483648", "+2147483648"},
+      {{"-f", "scl"}, "3000000000", "3000000000"},
+      {{"-f", "scl"}, "0", "0"},
+      {{"-f", "scl"}, "abc", "0"},
+      {{"-f", "syx"}, "-1", "-1"},
+      {{"--steps=1..20"}, "12", "12"},
+      {{"--just", "-l", "5", "-f", "scl"}, "1000", "1000"},
+      {{"--mos", "--generator=5", "--notes=8", "-f", "kbm"}, "12", "12"},
+      {{"--mos", "--generator=1", "--notes=2", "-f", "scl"}, "2", "2"},
+      {{"--mos", "--generator=1", "--notes=5", "--periods=5", "-f", "scl"},
+       "12",
+       "12"},
+      {{"--join=19", "--notes=6", "--subgroups=2.3.5", "-f", "scl"},
+       "12",
+       "12"},
+  };
+  const std::string tryhelp = "Try 'edoratios --help' for more information.\n";
+  for (const known &k : cases) {
+    std::vector<std::string> args = k.args;
+    args.insert(args.end(), {"--", k.operand});
+    const outcome operand = command(args);
+    const outcome input = command(k.args, k.input.c_str());
+    const std::string name =
+        testing::PrintToString(k.args) + " " + k.input.substr(0, 20);
+    const size_t end = operand.err.find('\n');
+    ASSERT_NE(end, std::string::npos) << name;
+    EXPECT_EQ(operand.status, 2) << name;
+    EXPECT_EQ(operand.err.substr(end + 1), tryhelp) << name;
+    EXPECT_EQ(input.status, 1) << name;
+    EXPECT_EQ(input.out, "") << name;
+    EXPECT_EQ(input.err, operand.err.substr(0, end + 1)) << name;
+  }
+}
+
 TEST(Program, SameAsPlainProgram) {
   for (const char *input : {"12", "31", "4096", "9000", "100000"}) {
     const outcome expected = run(EDORATIOS_REFERENCE, input);

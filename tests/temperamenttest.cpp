@@ -578,13 +578,14 @@ TEST(Temperament, FaultsOfASubgroupAreNamed) {
        "has more than 9 elements"},
       {{"--temperament", "--subgroups=2.3,2.3.7,", "12"},
        "invalid subgroup '': its element '' is not"},
-      {{"--temperament", "--val=12", "-l", "5", "--subgroups=2.7", "12"},
-       "the val '12' maps the primes up to 5, not 7 of the element 7 of the "
-       "subgroup 2.7; raise --limits"},
       {{"--temperament", "--val=12,19", "--subgroups=2.3.7/5"},
-       "the val '12,19' has 2 step counts; the subgroups need 4 (2 to 7)"},
+       "the val '12,19' has step counts for the primes up to 3, but the "
+       "subgroup 2.3.7/5 needs them up to 7"},
       {{"--temperament", "--val=12,19", "--subgroups=2.3,2.9.5"},
-       "the val '12,19' has 2 step counts; the subgroups need 3 (2 to 5)"},
+       "the subgroup 2.9.5 needs them up to 5"},
+      {{"--temperament", "--val=<12]", "--subgroups=2.3"},
+       "the val '<12]' has a step count for 2 alone, but the subgroup 2.3 "
+       "needs counts for the primes up to 3"},
       {{"--temperament", "-c", "12"},
        "--cents means nothing to the temperament table"},
       {{"--temperament", "--edos=1..9"},

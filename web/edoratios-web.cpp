@@ -119,11 +119,14 @@ EMSCRIPTEN_KEEPALIVE int edoratiosrunpart(char *args, int count,
   }
   std::istringstream in(input);
   if (!completesettings(o, in)) {
-    sendmessage("edoratios: expected a whole number N on standard input");
+    sendmessage(o.message[0] != '\0'
+                    ? (std::string("edoratios: ") + o.message).c_str()
+                    : "edoratios: expected a whole number N on standard input");
     return 1;
   }
   if (!stepsofn(o) || !tuningofn(o)) {
     sendmessage((std::string("edoratios: ") + o.message).c_str());
+    if (o.ninput) return 1;
     sendmessage("Try 'edoratios --help' for more information.");
     return 2;
   }
