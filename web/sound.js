@@ -303,38 +303,36 @@ export function onscale(steps) {
   playsequence(pitches, note);
 }
 
+// The chain of `count` generators laid out in its period, each period
+// repeated up to the octave, which ends it: the degrees of a
+// moment-of-symmetry scale, in the generator's own units.
+function chaindegrees(generator, period, count, periods) {
+  const chain = [];
+  for (let i = 0; i < count; ++i) {
+    const c = (i * generator) % period;
+    chain.push(c < 0 ? c + period : c);
+  }
+  chain.sort((a, b) => a - b);
+  const degrees = [];
+  for (let p = 0; p < periods; ++p) for (const c of chain) degrees.push(p * period + c);
+  degrees.push(periods * period);
+  return degrees;
+}
+
 // A moment-of-symmetry scale of a cell: of N's steps, the chain of g steps
-// in a period of P; of a temperament, the chain of its TE generator in its
-// TE period, both in cents; each period repeated up to the octave, which
-// ends it.
+// in a period of N / periods; of a temperament, the chain of its TE
+// generator in its TE period, in cents.
 function mospitches(target) {
   const data = target.dataset;
   const periods = Number(data.periods);
   const count = Number(data.notes) / periods;
-  const chain = [];
   if (data.mos !== undefined) {
     const n = nofshown();
-    const period = n / periods;
-    const g = Number(data.mos);
-    for (let i = 0; i < count; ++i) chain.push((i * g) % period);
-    chain.sort((a, b) => a - b);
-    const steps = [];
-    for (let p = 0; p < periods; ++p)
-      for (const c of chain) steps.push(p * period + c);
-    steps.push(n);
-    return steps.map((step) => 2 ** (step / n));
+    return chaindegrees(Number(data.mos), n / periods, count, periods)
+        .map((step) => 2 ** (step / n));
   }
-  const period = Number(data.period);
-  const generator = Number(data.generator);
-  for (let i = 0; i < count; ++i) {
-    const c = i * generator;
-    chain.push(c - Math.floor(c / period) * period);
-  }
-  chain.sort((a, b) => a - b);
-  const cents = [];
-  for (let p = 0; p < periods; ++p) for (const c of chain) cents.push(p * period + c);
-  cents.push(periods * period);
-  return cents.map((c) => 2 ** (c / 1200));
+  return chaindegrees(Number(data.generator), Number(data.period), count, periods)
+      .map((c) => 2 ** (c / 1200));
 }
 
 // A click on a cell plays it; with Shift, or while the chord is being

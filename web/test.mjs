@@ -175,6 +175,7 @@ try {
       ['?n=12&count=01', ['-n', '01', '12']],
       ['?n=12&count=%2B1', ['-n', '+1', '12']],
       ['?n=12&c=0', ['12']],
+      ['?n=12&c=no', ['12']],
       ['?n=31&ratio=5/4,7/4,11/8&f=text', ['-f', 'text', '--ratio=5/4,7/4,11/8', '31']],
       ['?n=72&f=json&c&l=3,5,7,11,13,17,19,23', ['-f', 'json', '-c', '-l', '3,5,7,11,13,17,19,23', '72']],
       ['?n=&val=17c', ['--val=17c']],
@@ -528,6 +529,19 @@ try {
     await downloaded();
     check((await page.evaluate(() => window.edoratiosdownloadname)) === 'edoratios-1-300-edos.csv',
           'the search from 1 to 300 downloads as edoratios-1-300-edos.csv');
+    for (const [query, name] of [
+      ['?n=31&ratio=5/4&f=csv', 'edoratios-31-ratios.csv'],
+      ['?n=12&temperament&f=csv', 'edoratios-12-temperament.csv'],
+      ['?n=12&mos&f=csv', 'edoratios-12-scales.csv'],
+      ['?n=12&join=19&f=csv', 'edoratios-12-join.csv'],
+      ['?edos=1..100&joins=5&subgroups=2.3.5&f=csv', 'edoratios-1-100-joins.csv']]) {
+      await open(query);
+      await page.evaluate(() => { document.body.dataset.download = ''; });
+      await page.click('#download');
+      await downloaded();
+      const file = await page.evaluate(() => window.edoratiosdownloadname);
+      check(file === name, `${query} downloads as ${name}`, file);
+    }
     await open('?n=100000&f=csv');
     await page.$eval('#status', (p) => { p.textContent = ''; });
     await page.click('#copy');
