@@ -634,6 +634,25 @@ size_t outputsize(const tablesettings &settings) {
   return minoutputsize + static_cast<size_t>(maxrowin(settings));
 }
 
+// Columns in text are two spaces apart, but where a table would pass a
+// terminal's 80 columns: there, as many gaps as bring it within them are of
+// one space, from the first on, those by the numbers of the steps and sizes
+// first, where they read apart the best.
+int narrowgaps(const fieldlayout &layout, const tablesettings &settings) {
+  const int terminal = 80;
+  int width = layout.stepwidth;
+  int gaps = 0;
+  if (settings.cents) {
+    width += 2 + layout.centswidth;
+    ++gaps;
+  }
+  for (int t = 0; t < settings.scope.limitcount; ++t) {
+    width += 2 + layout.fieldwidths[t];
+    ++gaps;
+  }
+  return width > terminal && width - gaps <= terminal ? width - terminal : 0;
+}
+
 // Lays out the table and writes its head into `buffer`, of
 // outputsize(settings) + blockbytes bytes, which go to `to`.
 void startoutput(output &out, const tablesettings &settings, char *buffer,
@@ -680,7 +699,6 @@ void startoutput(output &out, const tablesettings &settings, char *buffer,
       out.layout.fieldwidths[t] = std::max(
           columns[column + t].width,
           static_cast<int>(std::strlen(limitname(settings.scope.limits[t]))));
-    out.pieces.centsstart = pieceof("  ");
   }
   centscounter &c = out.cents;
   c.decimals = settings.decimals;
@@ -688,6 +706,10 @@ void startoutput(output &out, const tablesettings &settings, char *buffer,
   c.octaves = 2400 * c.scale;
   c.twon = std::max<int64_t>(2 * static_cast<int64_t>(nof(settings)), 1);
   if (f.kind == textformat && measured(settings)) measurefields(out);
+  if (f.kind == textformat) {
+    out.layout.narrowgaps = narrowgaps(out.layout, settings);
+    out.pieces.centsstart = pieceof(textgap(out.layout, 1));
+  }
   layfields(out);
   out.firstrow = !settings.laterpart;
   out.firstdiffers = std::strcmp(f.row.first, f.row.later) != 0;

@@ -236,7 +236,7 @@ void layfields(output &out) {
       addfield(out, t == 0 ? f.errors.relgroup : f.cell.later, t,
                relerrorfield);
   }
-  // Text pads each field but the last to its column, two spaces apart:
+  // Text pads each field but the last to its column, a gap apart:
   // the bytes of a field with no ratio come with their padding.
   int lengths[maxfields];
   char *at = out.layout.emptytail;
@@ -246,12 +246,14 @@ void layfields(output &out) {
     if (!out.layout.aligned) {
       at = put(at, d.empty);
     } else {
-      d.start = pieceof("  ");
-      d.empty = pieceof<fieldbytes>("  ");
+      const char *gap =
+          textgap(out.layout, i + 1 + (out.settings->cents ? 1 : 0));
+      d.start = pieceof(gap);
+      d.empty = pieceof<fieldbytes>(gap);
       d.width = out.layout.fieldwidths[i];
       d.pad = i + 1 < out.layout.fieldcount;
       const char *mark = out.layout.lists ? f.cell.nolist : f.cell.none;
-      at = puttext(puttext(at, "  "), mark);
+      at = puttext(puttext(at, gap), mark);
       if (d.pad && d.width > static_cast<int>(std::strlen(mark))) {
         const size_t pad = d.width - std::strlen(mark);
         std::memset(at, ' ', pad);
@@ -385,11 +387,11 @@ char *puttexthead(char *at, const output &out) {
   };
   padded("Step", out.layout.stepwidth, true, true);
   if (s.cents) {
-    at = puttext(at, "  ");
+    at = puttext(at, textgap(out.layout, 1));
     padded("Cents", out.layout.centswidth, true, true);
   }
   for (int t = 0; t < s.scope.limitcount; ++t) {
-    at = puttext(at, "  ");
+    at = puttext(at, textgap(out.layout, t + 1 + (s.cents ? 1 : 0)));
     padded(limitname(s.scope.limits[t]), out.layout.fieldwidths[t], false,
            t + 1 < s.scope.limitcount);
   }

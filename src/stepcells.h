@@ -120,9 +120,11 @@ struct fieldlayout {
   // start of its field and of its ratio.
   char leads[maxlimits][leadbytes];
   int leadlengths[maxlimits];
-  // In text, the widths of the step's column and of the cents', which are
-  // padded before their digits.
+  // In text, how many gaps between columns, from the first on, are of one
+  // space rather than two; the widths of the step's column and of the
+  // cents', which are padded before their digits.
   bool aligned;
+  int narrowgaps;
   int stepwidth;
   int centswidth;
   int fieldwidths[maxfields];
@@ -299,6 +301,12 @@ const candidate *shownalone(const candidate *begin, const candidate *end);
 // then its end, where they are more than a single plain candidate.
 char *putcells(char *at, output &out, const candidate *begin,
                const candidate *end);
+
+// In text, the spaces before the column of the cents or a table's, the
+// first after the step's being 1.
+inline const char *textgap(const fieldlayout &layout, int column) {
+  return column <= layout.narrowgaps ? " " : "  ";
+}
 
 // Lays out the fields of a row from the settings and the pieces.
 void layfields(output &out);

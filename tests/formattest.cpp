@@ -449,44 +449,78 @@ std::string listed(const std::string &cell) {
   return text;
 }
 
-// The fields of a line of text, parted by two spaces or more, and where
-// each begins and ends.
+// A column of a text table, or a field of a row: its text, and where it
+// begins and ends.
 struct textfield {
   std::string text;
   size_t begin;
   size_t end;
 };
 
-std::vector<textfield> textfields(const std::string &line) {
-  std::vector<textfield> fields;
-  size_t at = line.find_first_not_of(' ');
+// The columns of a text table from its head: the step's, the cents' and
+// each table's, whose name is two words ("Five limit"), one or two spaces
+// apart.
+std::vector<textfield> textcolumns(const std::string &head) {
+  std::vector<textfield> columns;
+  size_t at = head.find_first_not_of(' ');
   while (at != std::string::npos) {
-    size_t end = line.find("  ", at);
-    if (end == std::string::npos) end = line.size();
-    fields.push_back({line.substr(at, end - at), at, end});
-    at = line.find_first_not_of(' ', end);
+    size_t end = head.find(' ', at);
+    if (head.compare(at, 5, "Step ") != 0 && head.compare(at, 6, "Cents ") != 0)
+      end = head.find(' ', end + 1);
+    if (end == std::string::npos) end = head.size();
+    columns.push_back({head.substr(at, end - at), at, end});
+    at = head.find_first_not_of(' ', end);
+  }
+  return columns;
+}
+
+// The fields of a row under the columns, if each lines up: a number, the
+// step or the size, ends where its name ends, a cell begins where its name
+// begins, each with a space before the next; empty where one does not.
+std::vector<textfield> textfields(const std::string &line,
+                                  const std::vector<textfield> &columns,
+                                  bool cents) {
+  std::vector<textfield> fields;
+  for (size_t c = 0; c < columns.size(); ++c) {
+    const bool number = c == 0 || (cents && c == 1);
+    size_t begin =
+        number ? (c == 0 ? 0 : columns[c - 1].end) : columns[c].begin;
+    size_t end = number || c + 1 == columns.size() ? columns[c].end
+                                                   : columns[c + 1].begin;
+    if (!number && c + 1 == columns.size()) end = line.size();
+    if (begin >= line.size() || end > line.size() ||
+        (!number && line[begin - 1] != ' '))
+      return {};
+    if (number) {
+      const size_t from = begin;
+      begin = line.find_first_not_of(' ', begin);
+      if (begin >= end || (c > 0 && begin == from) ||
+          (end < line.size() && line[end] != ' '))
+        return {};
+    } else {
+      if (line[begin] == ' ') return {};
+      if (c + 1 < columns.size()) {
+        const size_t last = line.find_last_not_of(' ', end - 1);
+        if (last + 1 == end) return {};
+        end = last + 1;
+      }
+    }
+    fields.push_back({line.substr(begin, end - begin), begin, end});
   }
   return fields;
 }
 
-// The rows of a text table, if each lines up under the head: the step and
-// the cents end where their names end, and each table's cell begins where
-// its name begins.
+// The rows of a text table, if each lines up under the head.
 std::vector<readrow> readtext(const std::vector<std::string> &lines) {
   std::vector<readrow> rows;
-  const std::vector<textfield> head = textfields(lines[0]);
+  const std::vector<textfield> head = textcolumns(lines[0]);
   const bool cents = head.size() > 1 && head[1].text == "Cents";
   for (size_t i = 1; i < lines.size(); ++i) {
-    const std::vector<textfield> fields = textfields(lines[i]);
+    const std::vector<textfield> fields = textfields(lines[i], head, cents);
     if (fields.size() != head.size() || lines[i].back() == ' ') return {};
     readrow row;
-    for (size_t c = 0; c < fields.size(); ++c) {
-      const bool number = c == 0 || (cents && c == 1);
-      if (number ? fields[c].end != head[c].end
-                 : fields[c].begin != head[c].begin)
-        return {};
+    for (size_t c = 0; c < fields.size(); ++c)
       if (!(cents && c == 1)) row.push_back(listed(fields[c].text));
-    }
     rows.push_back(row);
   }
   return rows;
@@ -669,41 +703,65 @@ TEST(Format, TextLinesUpWhateverTheErrors) {
   }
 }
 
-// A text table of a few rows fits its columns to its widest cells; a long
-// one streams, each column as wide as its cells may be.
-TEST(Format, TextOfASmallTableFitsItsCells) {
+// A text table of a few rows fits its columns to its widest cells, two
+// spaces apart; where that passes 80 columns and gaps of one space come
+// within them, as many gaps as do that are of one, from the first on; and
+// a table too wide for that keeps its two. A long one streams, each column
+// as wide as its cells may be.
+TEST(Format, TextOfASmallTableFitsItsCellsAndATerminal) {
+  struct measure {
+    size_t widest;   // the widest line
+    size_t cells;    // the widest cell of each column, added up
+    size_t columns;  // and their number
+  };
   const auto widths = [](const std::string &out) {
     std::vector<std::string> lines = split(out, "\n");
     lines.erase(lines.begin(), lines.begin() + 2);  // the caption
     lines.pop_back();
-    size_t widest = 0;
-    std::vector<size_t> cells;
-    for (const std::string &line : lines) {
-      const std::vector<textfield> fields = textfields(line);
-      cells.resize(std::max(cells.size(), fields.size()));
+    const std::vector<textfield> head = textcolumns(lines[0]);
+    const bool cents = head.size() > 1 && head[1].text == "Cents";
+    measure m = {0, 0, head.size()};
+    std::vector<size_t> cells(head.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const std::string &line = lines[i];
+      const std::vector<textfield> fields =
+          i == 0 ? head : textfields(line, head, cents);
+      EXPECT_EQ(fields.size(), head.size()) << line;
       for (size_t c = 0; c < fields.size(); ++c)
         cells[c] = std::max(
             cells[c], static_cast<size_t>(textwidth(fields[c].text.data(),
                                                     fields[c].text.size())));
-      widest = std::max(
-          widest, static_cast<size_t>(textwidth(line.data(), line.size())));
+      m.widest = std::max(
+          m.widest, static_cast<size_t>(textwidth(line.data(), line.size())));
     }
-    size_t sum = 2 * (cells.size() - 1);
-    for (size_t w : cells) sum += w;
-    return std::make_pair(widest, sum);
+    for (size_t w : cells) m.cells += w;
+    return m;
   };
   for (const std::vector<std::string> &options :
        std::vector<std::vector<std::string>>{
            {"-c", "12"},
+           {"-c", "31"},
+           {"-c", "72"},
+           {"-c", "-l", "3,5,7,11,13,17", "41"},
+           {"-n", "4", "1"},
+           {"-n", "2", "-c", "5"},
+           {"-c", "-r", "12"},
            {"-c", "-r", "-n", "3", "-u", "-d", "31"},
            {"-l", "3,5,7,11,13,17,19,23", "--steps=4090..4096", "4096"},
-           {"--val=12,100,-28,34,42,44", "-c"}}) {
+           {"--val=12,100,-28,34,42,44", "-c"},
+           {"6"}}) {
     std::vector<std::string> args = {"-f", "text"};
     args.insert(args.end(), options.begin(), options.end());
-    const auto [widest, cells] = widths(command(args).out);
-    EXPECT_EQ(widest, cells) << testing::PrintToString(options);
+    const measure m = widths(command(args).out);
+    const size_t gaps = m.columns - 1;
+    const size_t wide = m.cells + 2 * gaps;
+    const size_t narrow = wide > 80 && m.cells + gaps <= 80 ? wide - 80 : 0;
+    EXPECT_EQ(m.widest, wide - narrow) << testing::PrintToString(options);
+    if (m.cells + gaps <= 80) {
+      EXPECT_LE(m.widest, 80u) << testing::PrintToString(options);
+    }
   }
-  EXPECT_EQ(widths(command({"-f", "text", "-c", "12"}).out).first, 82u);
+  EXPECT_EQ(widths(command({"-f", "text", "-c", "12"}).out).widest, 80u);
   // The first rows of a long table line up as the whole table's do, wider
   // than the same rows alone.
   const auto head = [](const std::vector<std::string> &args) {
