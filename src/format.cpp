@@ -4,6 +4,7 @@
 #include <cassert>
 #include <charconv>
 #include <cstring>
+#include <iterator>
 
 #include "aligned.h"
 #include "numbers.h"
@@ -137,20 +138,24 @@ laidhead layhead(char *at, const output &out, int64_t step, bool first) {
 }
 
 // Lays out the rows of the block's steps from `first`, a multiple of its
-// span: a hundred where they fit its room and the table has as many steps
-// left, else ten.
+// span: a thousand or a hundred where they fit its room and the table has
+// as many steps left, else ten.
 // With -c each row has its own size, so that a run is written a row at a
 // time from a block of one, whose size is moved on in place for each step.
 void layblock(output &out, int64_t first) {
   emptyblock &b = out.block;
   const int64_t left =
       std::min<int64_t>(out.settings->scope.tostep, nof(*out.settings)) - first;
-  b.span = out.settings->cents ? 1
-           : left >= 100 &&
-                   100 * (headbytes + out.layout.emptytaillength) + runbytes <=
-                       static_cast<int>(blockbytes)
-               ? 100
-               : 10;
+  // The longest row: its start, its padding in text and the most digits
+  // of a step.
+  const int longest = out.pieces.rowstart.length +
+                      (out.layout.aligned ? out.layout.stepwidth : 0) + 10 +
+                      out.layout.emptytaillength;
+  const auto fits = [&](int span) {
+    return left >= span &&
+           static_cast<size_t>(span) * longest + runbytes <= blockbytes;
+  };
+  b.span = out.settings->cents ? 1 : fits(1000) ? 1000 : fits(100) ? 100 : 10;
   b.first = first - first % b.span;
   const centscounter &c = out.cents;
   b.sizestep = c.octaves * b.span / c.twon;
@@ -169,9 +174,10 @@ void layblock(output &out, int64_t first) {
   b.offsets[b.span] = static_cast<int>(at - b.text);
   // The digit above those that the span lays, which moving on counts up.
   b.above = b.digitstart + b.digitcount -
-            (b.span == 100  ? 3
-             : b.span == 10 ? 2
-                            : 1);
+            (b.span == 1000  ? 4
+             : b.span == 100 ? 3
+             : b.span == 10  ? 2
+                             : 1);
   b.stride = b.offsets[1] - b.offsets[0];
   for (int i = 1; i < b.span; ++i)
     if (b.offsets[i + 1] - b.offsets[i] != b.stride) b.stride = 0;
@@ -244,7 +250,8 @@ bool adddecimal(char *start, char *end, int64_t units) {
       char *const to = digits + i * b.stride;
       *reinterpret_cast<chunk *>(to) = *reinterpret_cast<const chunk *>(digits);
       to[lowest] = static_cast<char>('0' + i % 10);
-      if (b.span == 100) to[lowest - 1] = static_cast<char>('0' + i / 10);
+      if (b.span >= 100) to[lowest - 1] = static_cast<char>('0' + i / 10 % 10);
+      if (b.span == 1000) to[lowest - 2] = static_cast<char>('0' + i / 100);
     }
     return;
   }
@@ -305,11 +312,61 @@ bool adddecimal(char *start, char *end, int64_t units) {
   b.first += span;
 }
 
+// The buffer's bytes from `from` to `at` as the next slice.
+void closeslice(output &out, const char *at) {
+  if (at != out.from)
+    out.slices[out.slicecount++] = {out.from,
+                                    static_cast<size_t>(at - out.from)};
+  out.from = at;
+}
+
+// Sends the slices and the buffer's bytes after them, in one call where
+// the sink takes slices, and starts the buffer anew at `at`.
 bool sendrows(output &out, char *&at) {
-  out.buffer.at = at;
-  const bool sent = sendblock(out.buffer);
-  at = out.buffer.at;
+  outputblock &o = out.buffer;
+  bool sent = true;
+  if (out.slicecount == 0) {
+    o.at = at;
+    sent = sendblock(o);
+  } else {
+    closeslice(out, at);
+    if (o.to.writeslices) {
+      sent = o.to.writeslices(o.to.context, out.slices, out.slicecount);
+    } else {
+      for (int i = 0; i < out.slicecount && sent; ++i)
+        sent = o.to.write(o.to.context, out.slices[i].data, out.slices[i].size);
+    }
+  }
+  out.slicecount = 0;
+  out.blockpending = false;
+  o.at = o.data;
+  out.from = o.data;
+  at = o.at;
   return sent;
+}
+
+// The bytes of the block from `begin` to `end` as the next slice, the
+// buffer's before them closed first; one that goes on from the last slice
+// lengthens it. Where the slices are all but full, they go out first.
+[[gnu::always_inline]] inline bool putslice(output &out, char *&at,
+                                            const char *begin,
+                                            const char *end) {
+  if (out.slicecount + 2 >= static_cast<int>(std::size(out.slices)) &&
+      !sendrows(out, at))
+    return false;
+  if (at != out.from) {
+    closeslice(out, at);
+  } else if (out.slicecount > 0) {
+    textslice &last = out.slices[out.slicecount - 1];
+    if (last.data + last.size == begin) {
+      last.size += static_cast<size_t>(end - begin);
+      out.blockpending = true;
+      return true;
+    }
+  }
+  out.slices[out.slicecount++] = {begin, static_cast<size_t>(end - begin)};
+  out.blockpending = true;
+  return true;
 }
 
 // Counts a decimal up by one where its lowest digits, from `low` on, have
@@ -500,10 +557,12 @@ char *putonerow(char *at, output &out, int64_t step, const candidate *&c,
 }
 
 // At a large N most steps have no candidate. A run of them up to the next
-// candidate or the end of the block is one copy of its rows, and a
-// candidate's row starts with a copy of its head there; each pass of the
-// loop writes one of the two, so that it costs a few instructions for many
-// rows rather than for each.
+// candidate or the end of the block is one slice of its rows, and a
+// candidate's row starts with a slice of its head there, which the run's
+// lengthens; its cells are written into the buffer. Each pass of the loop
+// puts one of the two, so that it costs a few instructions for many rows
+// rather than for each, and the rows are not copied: the slices go out in
+// one call, before the block is moved on.
 // It writes the steps `first` to `last` from the candidates from `next`
 // on, in order of step, and moves `next` past those it used. With
 // `single`, the steps have one place each, and the compiler knows it.
@@ -520,8 +579,10 @@ template <bool single>
     out.firstrow = false;
     if (out.firstdiffers) at = putonerow<single>(at, out, step++, c, true);
   }
-  if (step <= last && (step < b.first || step >= b.first + b.span))
+  if (step <= last && (step < b.first || step >= b.first + b.span)) {
+    if (out.blockpending && !sendrows(out, at)) return false;
     layblock(out, step);
+  }
   while (step <= last) {
     if (at > blockend && !sendrows(out, at)) return false;
     if (b.span == 1) {
@@ -544,17 +605,24 @@ template <bool single>
     if (nextstep <= static_cast<uint64_t>(stop))
       stop = static_cast<int64_t>(nextstep) - 1;
     const int i = static_cast<int>(step - b.first);
-    if (stop >= step) {
-      const int end = b.offsets[stop - b.first + 1];
-      at = copychunks(at, b.text + b.offsets[i], end - b.offsets[i]);
+    // A short run, or a head alone, is copied: that costs less than a
+    // slice.
+    const int begin = b.offsets[i];
+    const int end = stop >= step ? b.offsets[stop - b.first + 1] : b.heads[i];
+    if (end - begin <= 4 * runcopy)
+      at = copyshort(at, b.text + begin, end - begin);
+    else if (!putslice(out, at, b.text + begin, b.text + end))
+      return false;
+    if (stop >= step)
       step = stop + 1;
-    } else {
-      at = copychunks(at, b.text + b.offsets[i], b.heads[i] - b.offsets[i]);
+    else
       at = putcandidate<single>(at, out, step++, c);
-    }
     assert(at + runbytes - out.buffer.end <= out.maxrow &&
-           "a run stays within the room kept for it");
-    if (step > blocklast) nextblock(out);
+           "a row stays within the room kept for it");
+    if (step > blocklast) {
+      if (out.blockpending && !sendrows(out, at)) return false;
+      nextblock(out);
+    }
   }
   out.buffer.at = at;
   next = c;
@@ -663,6 +731,9 @@ void startoutput(output &out, const tablesettings &settings, char *buffer,
   out.buffer.data = buffer;
   out.maxrow = maxrowin(settings);
   out.buffer.end = buffer + minoutputsize;
+  out.slicecount = 0;
+  out.from = buffer;
+  out.blockpending = false;
   out.block.text = buffer + outputsize(settings);
   out.block.first = -maxspan;
   out.block.span = 1;
@@ -720,9 +791,10 @@ void startoutput(output &out, const tablesettings &settings, char *buffer,
 
 // Writes the foot and sends out what is left; false if writing failed.
 bool finishoutput(output &out) {
-  if (!out.settings->earlierpart)
-    out.buffer.at = puttext(out.buffer.at, out.settings->form->foot);
-  return flushblocks(out.buffer);
+  char *at = out.buffer.at;
+  if (!out.settings->earlierpart) at = puttext(at, out.settings->form->foot);
+  const sink &to = out.buffer.to;
+  return sendrows(out, at) && (to.flush == nullptr || to.flush(to.context));
 }
 
 }  // namespace

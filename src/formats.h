@@ -137,15 +137,24 @@ const char *limitname(int32_t prime);
 // Index of the format named `name` in `formats`, or -1.
 int formatindex(const char *name);
 
+// Bytes that go out in one piece: where they are and how many.
+struct textslice {
+  const char *data;
+  size_t size;
+};
+
 // Where the table's bytes go, a block at a time: false if they could not be
 // written. `flush`, where set, sends on what the sink holds, at the end of a
 // table or where its rows so far must be out now. Where `progress` is set,
-// it hears of every window done, by its last step.
+// it hears of every window done, by its last step. Where `writeslices` is
+// set, it takes many pieces of a block in one call, in their order, as
+// writev does; elsewhere each goes to `write`.
 struct sink {
   bool (*write)(void *context, const char *data, size_t size);
   bool (*flush)(void *context);
   void *context;
   void (*progress)(void *context, int64_t step);
+  bool (*writeslices)(void *context, const textslice *slices, int count);
 };
 
 // The one buffer of output that every table's writer fills: bytes from

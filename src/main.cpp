@@ -3,10 +3,13 @@
 // it reads N from standard input and writes one line of MediaWiki table
 // source.
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -58,6 +61,8 @@ struct terminal {
   bool shown;
   bool progress;
   char lastbyte;
+  // Whether the stream holds bytes that a writev must come after.
+  bool streamed;
 };
 
 bool tostandardoutput(void *context, const char *data, size_t size) {
@@ -68,8 +73,54 @@ bool tostandardoutput(void *context, const char *data, size_t size) {
     t.shown = false;
   }
   std::cout.write(data, static_cast<std::streamsize>(size));
+  t.streamed = true;
   if (t.progress) std::cout.flush();
   return static_cast<bool>(std::cout);
+}
+
+// The slices of a block in one writev, after what the stream holds; a
+// write cut short goes on where it stopped. A slice is laid out as an
+// iovec is.
+static_assert(sizeof(textslice) == sizeof(iovec) &&
+                  offsetof(textslice, data) == offsetof(iovec, iov_base) &&
+                  offsetof(textslice, size) == offsetof(iovec, iov_len),
+              "a slice is an iovec");
+bool slicestostandardoutput(void *context, const textslice *slices, int count) {
+  terminal &t = *static_cast<terminal *>(context);
+  if (t.streamed && !std::cout.flush()) return false;
+  t.streamed = false;
+  if (t.shown) {
+    std::cerr << "\r\x1b[K" << std::flush;
+    t.shown = false;
+  }
+  const int most = 1024;
+  iovec pieces[most];
+  for (; count > 0; slices += most, count -= most) {
+    const int many = std::min(count, most);
+    std::memcpy(pieces, slices, sizeof(iovec) * static_cast<size_t>(many));
+    size_t left = 0;
+    for (int i = 0; i < many; ++i) left += pieces[i].iov_len;
+    for (int first = 0;;) {
+      const ssize_t written =
+          writev(STDOUT_FILENO, pieces + first, many - first);
+      if (written < 0 && errno == EINTR) continue;
+      if (written < 0 || (written == 0 && left > 0)) return false;
+      size_t done = static_cast<size_t>(written);
+      if (done == left) break;
+      left -= done;
+      for (; done >= pieces[first].iov_len; ++first)
+        done -= pieces[first].iov_len;
+      pieces[first].iov_base =
+          static_cast<char *>(pieces[first].iov_base) + done;
+      pieces[first].iov_len -= done;
+    }
+    for (int i = many - 1; i >= 0; --i)
+      if (slices[i].size > 0) {
+        t.lastbyte = slices[i].data[slices[i].size - 1];
+        break;
+      }
+  }
+  return true;
 }
 
 bool flushstandardoutput(void *) {
@@ -127,9 +178,11 @@ int main(int argc, char **argv) {
                    0,
                    false,
                    tablekinds[o.request.kind].progress && isatty(STDERR_FILENO),
-                   '\n'};
+                   '\n',
+                   false};
   const sink to = {tostandardoutput, flushstandardoutput, &line,
-                   line.progress ? showprogress : nullptr};
+                   line.progress ? showprogress : nullptr,
+                   slicestostandardoutput};
   // A MIDI dump is bytes for a synthesizer, which a terminal would show as
   // noise.
   if (o.request.table.tuning == midifile && isatty(STDOUT_FILENO))

@@ -145,7 +145,7 @@ struct centscounter {
 // next span is these with the digits above the span's counted up, and with
 // -c each size moved on by the span, in place. The row of step first + i
 // lies from offsets[i] to offsets[i + 1], its head to heads[i].
-const int maxspan = 100;
+const int maxspan = 1000;
 struct emptyblock {
   char *text;
   int64_t first;
@@ -168,7 +168,7 @@ struct emptyblock {
   int lowestsize;
 };
 
-// The room of a block's text: ten rows of the longest, a hundred of the
+// The room of a block's text: ten rows of the longest, a thousand of the
 // common, and what their copies read past them.
 const size_t blockbytes =
     10 * (headbytes + sizeof fieldlayout::emptytail) + 2 * runbytes;
@@ -186,6 +186,14 @@ struct output {
   bool firstdiffers;
   centscounter cents;
   outputblock buffer;
+  // What goes out when the buffer is sent: slices of it and of the block,
+  // in order, the buffer's bytes from `from` on not yet among them; and
+  // whether a slice lies in the block, which must go out before the block
+  // is moved on.
+  textslice slices[256];
+  int slicecount;
+  const char *from;
+  bool blockpending;
   ptrdiff_t maxrow;
   const searchcursor *cursor;
   // The places of the row being written, a table after another.

@@ -195,12 +195,19 @@ std::string writtenin(std::vector<std::string> args, int parts) {
   const int64_t first = firststepof(o.request.table.scope);
   const int64_t last =
       std::min<int64_t>(o.request.table.scope.tostep, nof(o.request.table));
+  // The slices of a block as a writev would take them.
   std::string text;
   const sink to = {[](void *context, const char *data, size_t size) {
                      static_cast<std::string *>(context)->append(data, size);
                      return true;
                    },
-                   nullptr, &text, nullptr};
+                   nullptr, &text, nullptr,
+                   [](void *context, const textslice *slices, int count) {
+                     for (int i = 0; i < count; ++i)
+                       static_cast<std::string *>(context)->append(
+                           slices[i].data, slices[i].size);
+                     return true;
+                   }};
   for (int part = 0; part < parts; ++part) {
     tablerequest p = o.request;
     const int64_t size = last - first + 1;
@@ -1041,6 +1048,91 @@ TEST(Format, CentsAsWorkedOutInLongArithmetic) {
         << "6400, " << i + 1;
 }
 
+// Each row's step is the one after the row before, and with -c its size is
+// 1200 step / N rounded, worked out here in whole numbers: across every
+// carry of the steps' digits and of the sizes', where the rows with no
+// ratio are moved on in place from a block of them laid out once, as
+// narrow rows in a block of a thousand and wide ones in a block of fewer.
+TEST(Format, RowsCountTheirStepsAndSizesAcrossEveryCarry) {
+  struct range {
+    int64_t n;
+    int64_t first;
+    int64_t last;
+  };
+  const range ranges[] = {{3000000, 1, 1200},
+                          {3000000, 99500, 100500},
+                          {3000000, 999000, 1001000},
+                          {3000000, 1999000, 2001000},
+                          {3000000, 2999000, 3000000},
+                          {1000003, 1, 1100},
+                          {1000003, 999500, 1000003},
+                          {20000000, 9999000, 10000500},
+                          {20000000, 19999000, 20000000}};
+  const std::vector<std::vector<std::string>> optionsets = {
+      {"-f", "csv"},
+      {"-f", "csv", "-c"},
+      {"-f", "csv", "-c", "--precision=9"},
+      {"-f", "csv", "-c", "--precision=1"},
+      {"-f", "csv", "-c", "--skip-empty"},
+      {"-f", "json", "-n", "16", "-l", "3,5,7,11,13,17,19,23"},
+      {"-f", "json", "-c", "-r", "-l", "3,5,7,11,13,17,19,23"}};
+  for (const range &r : ranges) {
+    for (const std::vector<std::string> &options : optionsets) {
+      std::vector<std::string> args = options;
+      args.push_back("--steps=" + std::to_string(r.first) + ".." +
+                     std::to_string(r.last));
+      args.push_back(std::to_string(r.n));
+      const outcome result = command(args);
+      ASSERT_EQ(result.status, 0) << testing::PrintToString(args);
+      const bool json = options[1] == "json";
+      const bool cents =
+          std::find(options.begin(), options.end(), "-c") != options.end();
+      const bool skip = options.back() == "--skip-empty";
+      int decimals = 3;
+      for (const std::string &o : options)
+        if (o.compare(0, 12, "--precision=") == 0)
+          decimals = std::stoi(o.substr(12));
+      int64_t scale = 1;
+      for (int d = 0; d < decimals; ++d) scale *= 10;
+      int64_t expected = r.first;
+      std::istringstream lines(result.out);
+      std::string line;
+      std::getline(lines, line);  // the head
+      int64_t rows = 0;
+      for (; std::getline(lines, line);) {
+        const size_t at = json ? line.find("{\"step\":") : 0;
+        if (at == std::string::npos) continue;
+        const size_t begin = json ? at + 8 : 0;
+        const size_t end = line.find(',', begin);
+        const int64_t step = std::stoll(line.substr(begin, end - begin));
+        if (skip) {
+          ASSERT_GE(step, expected) << line;
+        } else {
+          ASSERT_EQ(step, expected) << testing::PrintToString(args) << line;
+        }
+        expected = step + 1;
+        ++rows;
+        if (!cents) continue;
+        __extension__ typedef __int128 wide;
+        const wide units = (static_cast<wide>(2400) * scale * step + r.n) /
+                           (2 * static_cast<wide>(r.n));
+        const int64_t whole = static_cast<int64_t>(units / scale);
+        std::string fraction =
+            std::to_string(static_cast<int64_t>(units % scale));
+        fraction.insert(0, decimals - fraction.size(), '0');
+        const std::string size = std::to_string(whole) + "." + fraction;
+        const size_t sizeat = json ? line.find("\"cents\":") + 8 : end + 1;
+        ASSERT_EQ(line.substr(sizeat, size.size() + 1), size + ",")
+            << testing::PrintToString(args) << line;
+      }
+      if (!skip) {
+        EXPECT_EQ(expected, r.last + 1) << testing::PrintToString(args);
+        EXPECT_EQ(rows, r.last - r.first + 1) << testing::PrintToString(args);
+      }
+    }
+  }
+}
+
 // Rows whose pieces end past the writer's buffer, or are longer than all of
 // it, come out whole and in order, between rows of a few bytes.
 TEST(Format, RowsPastTheBufferComeOutWhole) {
@@ -1049,7 +1141,7 @@ TEST(Format, RowsPastTheBufferComeOutWhole) {
                      static_cast<std::string *>(context)->append(data, size);
                      return true;
                    },
-                   nullptr, &out, nullptr};
+                   nullptr, &out, nullptr, nullptr};
   const column columns[] = {{"First", "first", false, 0},
                             {"Second", "second", false, 0}};
   std::vector<std::string> cells = {"a", "b"};

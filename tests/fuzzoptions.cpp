@@ -75,8 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (o.request.kind == mostable && edoof(settings) > 3000) return 0;
   written w = {0, ""};
   char problem[256] = "";
-  const bool ok = writetableof(o.request, sink{keep, nullptr, &w, nullptr},
-                               problem, sizeof problem);
+  const bool ok =
+      writetableof(o.request, sink{keep, nullptr, &w, nullptr, nullptr},
+                   problem, sizeof problem);
   // A table that cannot be made says why and writes nothing.
   if (!ok && (problem[0] == '\0' || w.bytes != 0)) std::abort();
   if (ok && !endswithfoot(w)) std::abort();

@@ -65,7 +65,7 @@ std::string quoted(const char *text) {
 // Writes the table of the options, through the page's handlers.
 int writeall(const options &o) {
   staged.clear();
-  const sink page = {toblock, toflush, nullptr, toprogress};
+  const sink page = {toblock, toflush, nullptr, toprogress, nullptr};
   char problem[256] = "";
   const bool written = writetableof(o.request, page, problem, sizeof problem);
   // A table written may come with a note, as the command line's does.
