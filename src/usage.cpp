@@ -147,9 +147,11 @@ void writeusage(std::ostream &out) {
          "0; 1 if\n"
          "standard input held nothing but white space, was closed or could "
          "not be\n"
-         "read, another table's N from it was below 1, a row of a table of "
-         "temperaments\n"
-         "could not be made exactly, --joins had too many N, or memory or "
-         "writing\n"
-         "failed; 2 for a bad command line.\n";
+         "read, another table could not take its N or the options did not "
+         "fit it, a\n"
+         "row of a table of temperaments could not be made exactly, --joins "
+         "had too\n"
+         "many N, or memory or writing failed; 2 for a bad command line, N "
+         "as an\n"
+         "operand included.\n";
 }
