@@ -377,6 +377,31 @@ void justpitch(void *context, int64_t degree, pitch &p) {
   p = ratiopitch(r.numerator, r.denominator);
 }
 
+// The just scale's degrees follow N's steps and need not rise. Where they
+// do not, a note in `note` names the first that is not above the one
+// before it, the period 2/1 the last of them; false where memory failed.
+bool notefall(const tablesettings &table, int64_t n, char *note, int size) {
+  stepratios r = {};
+  const bool ok = startratios(r, table.scope, table.val, nof(table), n);
+  ratio before = {1, 1};
+  for (int64_t d = 1; ok && d <= n; ++d) {
+    const ratio at = d == n ? ratio{2, 1} : ratioon(r, d);
+    if (int64_t{at.numerator} * before.denominator <=
+        int64_t{before.numerator} * at.denominator) {
+      std::snprintf(note, static_cast<size_t>(size),
+                    "the just scale's degrees follow N's steps and do not "
+                    "rise: degree %lld, %d/%d, is below degree %lld, %d/%d",
+                    static_cast<long long>(d), at.numerator, at.denominator,
+                    static_cast<long long>(d - 1), before.numerator,
+                    before.denominator);
+      break;
+    }
+    before = at;
+  }
+  freeratios(r);
+  return ok;
+}
+
 }  // namespace
 
 pitch ratiopitch(int64_t numerator, int64_t denominator) {
@@ -453,8 +478,18 @@ bool writetuning(const tablesettings &table, const scalesettings &settings,
       std::snprintf(description, sizeof description,
                     "The %d-limit just ratios of %lld equal steps",
                     table.scope.limits[0], static_cast<long long>(n));
+      char fall[160] = "";
       const scale s = {n, description, justpitch, j};
-      ok = writescale(table, s, to, problem, problemsize);
+      if (table.tuning != keyboardfile &&
+          !notefall(table, n, fall, sizeof fall))
+        std::snprintf(problem, problemsize, "out of memory");
+      else
+        ok = writescale(table, s, to, problem, problemsize);
+      if (ok && fall[0] != '\0') {
+        const size_t used = std::strlen(problem);
+        std::snprintf(problem + used, static_cast<size_t>(problemsize) - used,
+                      "%s%s", used > 0 ? "; " : "", fall);
+      }
     } else {
       std::snprintf(problem, problemsize, "out of memory");
     }

@@ -70,7 +70,9 @@ int64_t firststepwithout(const tablesettings &table);
 
 // Writes the tuning file of N's scale that `settings` ask for; false if
 // writing or memory failed, which `problem` then says. Written, a MIDI dump
-// with keys outside MIDI's notes leaves a note of how many in `problem`.
+// with keys outside MIDI's notes leaves a note of how many in `problem`,
+// and a just scale whose degrees do not rise one naming the first that
+// falls.
 bool writetuning(const tablesettings &table, const scalesettings &settings,
                  sink to, char *problem, int problemsize);
 

@@ -416,6 +416,60 @@ TEST(Tuning, TheJustScaleIsTheStepTablesRatios) {
   }
 }
 
+// The just scale's degrees follow N's steps, and where they do not rise
+// the file is written with a note of the first that is not above the one
+// before it, read from the file itself; the keyboard mapping, which holds
+// no pitch, has none. (Of the 376 just scales of N up to 100 in limits 3
+// to 13, 253 do not rise.)
+TEST(Tuning, AJustScaleThatDoesNotRiseIsNoted) {
+  int scales = 0, falling = 0;
+  const auto check = [&](const std::vector<std::string> &args) {
+    const std::string at = testing::PrintToString(args);
+    std::vector<std::string> all = {"--just", "-f", "scl"};
+    all.insert(all.end(), args.begin(), args.end());
+    const outcome result = command(all);
+    if (result.status == 2) return;
+    ASSERT_EQ(result.status, 0) << at;
+    const sclfile scl = readscl(result.out);
+    ASSERT_TRUE(scl.read) << at;
+    ++scales;
+    std::string want;
+    std::string before = "1/1";
+    for (size_t d = 0; d < scl.pitches.size() && want.empty(); ++d) {
+      const std::string &p = scl.pitches[d];
+      const size_t bar = p.find('/'), was = before.find('/');
+      if (std::stoll(p.substr(0, bar)) * std::stoll(before.substr(was + 1)) <=
+          std::stoll(before.substr(0, was)) * std::stoll(p.substr(bar + 1)))
+        want =
+            "edoratios: the just scale's degrees follow N's steps and do "
+            "not rise: degree " +
+            std::to_string(d + 1) + ", " + p + ", is below degree " +
+            std::to_string(d) + ", " + before + "\n";
+      before = p;
+    }
+    falling += !want.empty();
+    EXPECT_EQ(result.err, want) << at;
+  };
+  for (long n = 1; n <= 100; ++n)
+    for (const char *limit : {"3", "5", "7", "11", "13"})
+      check({"-l", limit, std::to_string(n)});
+  EXPECT_GT(falling, 0);
+  EXPECT_LT(falling, scales);
+  // Vals whose first step is below 1/1.
+  check({"-l", "3", "--val=5,7", "5"});
+  check({"-l", "3", "--val=7,12", "7"});
+  const outcome dump = command({"--just", "-l", "5", "-f", "syx", "11"});
+  EXPECT_EQ(dump.status, 0);
+  EXPECT_EQ(dump.err,
+            "edoratios: 11 of the 128 keys fall outside MIDI's notes, and the "
+            "dump leaves their tuning as it is; the just scale's degrees "
+            "follow N's steps and do not rise: degree 3, 10/9, is below "
+            "degree 2, 6/5\n");
+  const outcome mapping = command({"--just", "-l", "5", "-f", "kbm", "11"});
+  EXPECT_EQ(mapping.status, 0);
+  EXPECT_EQ(mapping.err, "");
+}
+
 TEST(Tuning, FaultsAreNamed) {
   expectrefused({
       {{"-f", "syx", "--base=128:440", "12"},
