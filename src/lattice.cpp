@@ -2,10 +2,6 @@
 
 #include <cmath>
 
-bool checkedproduct(signedwide a, signedwide b, signedwide &product) {
-  return !__builtin_mul_overflow(a, b, &product);
-}
-
 bool subtractmultiple(int64_t *a, const int64_t *b, int64_t q, int k) {
   for (int i = 0; i < k; ++i) {
     int64_t product = 0;
@@ -14,17 +10,6 @@ bool subtractmultiple(int64_t *a, const int64_t *b, int64_t q, int k) {
       return false;
   }
   return true;
-}
-
-signedwide widegcd(signedwide a, signedwide b) {
-  if (a < 0) a = -a;
-  if (b < 0) b = -b;
-  while (b != 0) {
-    const signedwide t = a % b;
-    a = b;
-    b = t;
-  }
-  return a;
 }
 
 const gram &identitygram() {
@@ -36,14 +21,14 @@ const gram &identitygram() {
   return identity;
 }
 
-long double log2ofprime(int p) {
-  static const auto logs = [] {
-    struct table {
-      long double of[maxprimes];
-    } t = {};
-    for (int q = 0; q < maxprimes; ++q)
-      t.of[q] = std::log2(static_cast<long double>(primes[q]));
-    return t;
-  }();
-  return logs.of[p];
+namespace {
+
+long double logofprime(int p) {
+  return std::log2(static_cast<long double>(primes[p]));
 }
+
+}  // namespace
+
+const long double log2ofprimes[maxprimes] = {
+    logofprime(0), logofprime(1), logofprime(2), logofprime(3), logofprime(4),
+    logofprime(5), logofprime(6), logofprime(7), logofprime(8)};

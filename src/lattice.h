@@ -42,18 +42,30 @@ enum latticestatus {
 };
 
 // a * b, false where it leaves 128 bits.
-bool checkedproduct(signedwide a, signedwide b, signedwide &product);
+inline bool checkedproduct(signedwide a, signedwide b, signedwide &product) {
+  return !__builtin_mul_overflow(a, b, &product);
+}
 
 // a -= q b over k entries, false where a number would leave 64 bits.
 bool subtractmultiple(int64_t *a, const int64_t *b, int64_t q, int k);
 
 // The greatest common divisor of |a| and |b|, 0 for two zeros.
-signedwide widegcd(signedwide a, signedwide b);
+inline signedwide widegcd(signedwide a, signedwide b) {
+  if (a < 0) a = -a;
+  if (b < 0) b = -b;
+  while (b != 0) {
+    const signedwide t = a % b;
+    a = b;
+    b = t;
+  }
+  return a;
+}
 
 // The plain dot product of the elements' exponents.
 const gram &identitygram();
 
 // log2 of the p-th prime, from 2.
-long double log2ofprime(int p);
+extern const long double log2ofprimes[maxprimes];
+inline long double log2ofprime(int p) { return log2ofprimes[p]; }
 
 #endif  // EDORATIOS_LATTICE_H_
