@@ -625,7 +625,8 @@ options parseoptions(int argc, char **argv) {
   if (val.text && scope.direct) {
     misused(o,
             "--direct puts each ratio on its nearest step, so it takes no "
-            "--val");
+            "%s",
+            given[valoption] ? "--val" : "val, as N with warts is");
     return o;
   }
   if (!fitstable(o, given, val.text != nullptr ? &val : nullptr)) return o;

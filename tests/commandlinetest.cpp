@@ -188,6 +188,7 @@ TEST(CommandLine, MisuseIsStatusTwoWithAMessage) {
       {{"--edos=1..10", "-j", "0"}, "invalid --jobs '0'"},
       {{"--harmonics", "--", "-3"}, "the harmonics table needs an N of 1"},
       {{"--val=17c", "--direct"}, "so it takes no --val"},
+      {{"--direct", "17c"}, "so it takes no val, as N with warts is"},
       {{"--unison=yes"}, "option '--unison' doesn't allow an argument"},
       {{"-r5"}, "invalid option -- '5'"},
       // An odd limit is odd.
