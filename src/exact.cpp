@@ -67,53 +67,46 @@ int64_t wartedsteps(int64_t n, int index, int wart) {
 
 namespace {
 
-// N log2 of an interval: a whole number of steps and a fraction of one,
-// from 0 up to, not at, one step. The nearest step of a prime and N log2 p
-// less it, in 2^-128 of a step, are exact to less than N units. The residuals
-// are shifted down so that the sum of nine of them, each times its exponent,
-// stays within 128 bits: by 10 bits for exponents of at most 63, the terms of a
-// ratio below 2^63, whose odd exponents add up to at most 78, so the sum is off
-// by less than 78 (N + 2^10) units of 2^-128: 2^-81.6 of a step up to 10^12.
-// That settles the nearest step wherever N log2 of the ratio is further than
-// that from a half. Terms that large are past what the continued fractions
-// of tests/harmoniclogs.py cover, so nearer ones are not ruled out by
-// proof; such a ratio is rounded on this sum, and so is any interval that
-// its own bound of error cannot settle, which the caller is told of.
-struct intervalsize {
-  signedwide steps;
-  signedwide fraction;  // from 0 up to one step, in units of 2^-(128 - shift)
-  int shift;
-  unsignedwide error;  // units of the fraction it may be off by
-};
+uint64_t magnitude(int64_t e) {
+  return e < 0 ? 0 - static_cast<uint64_t>(e) : static_cast<uint64_t>(e);
+}
 
-intervalsize exactsize(int64_t n, const int64_t *exponents) {
-  int bits = 0;
-  for (int p = 1; p < maxprimes; ++p) {
-    const uint64_t e = exponents[p] < 0
-                           ? 0 - static_cast<uint64_t>(exponents[p])
-                           : static_cast<uint64_t>(exponents[p]);
-    if (e != 0) bits = std::max(bits, 64 - __builtin_clzll(e));
-  }
-  intervalsize x = {signedwide{exponents[0]} * n, 0, std::max(10, bits + 4), 0};
-  for (int p = 1; p < maxprimes; ++p) {
-    if (exponents[p] == 0) continue;
-    const harmonicstep nearest = nearestharmonic(n, primes[p]);
-    x.steps += signedwide{exponents[p]} * nearest.steps;
-    x.fraction += exponents[p] * (exactresidual(n, primes[p]) >> x.shift);
-    const uint64_t e = exponents[p] < 0
-                           ? 0 - static_cast<uint64_t>(exponents[p])
-                           : static_cast<uint64_t>(exponents[p]);
-    x.error += static_cast<unsignedwide>(e) *
-               ((static_cast<uint64_t>(n) >> x.shift) + 2);
-  }
-  const int bitsof = 128 - x.shift;
-  const signedwide whole = x.fraction >> bitsof;
-  x.steps += whole;
-  x.fraction -= whole << bitsof;
-  return x;
+const limbs halfstep = {{0, uint64_t{1} << 63, 0, 0, 0}};
+
+// A bound, below 2^107, or one less than 0, which is -1.
+limbs widelimbs(unsignedwide bound) {
+  return limbsof(static_cast<signedwide>(bound));
 }
 
 }  // namespace
+
+// Each product of N log2 p, 192 bits, by an exponent of 64 is kept whole,
+// so that the sum is off only by what the logarithms are: below by less
+// than N |e| units for each prime of exponent e above 0, above by as much
+// for each below 0.
+intervalsize sizeinsteps(int64_t n, const int64_t *exponents) {
+  const uint64_t un = static_cast<uint64_t>(n);
+  const unsignedwide octaves = unsignedwide{magnitude(exponents[0])} * un;
+  intervalsize x = {limbsof(0), 0, 0};
+  x.value.limb[2] = static_cast<uint64_t>(octaves);
+  x.value.limb[3] = static_cast<uint64_t>(octaves >> 64);
+  if (exponents[0] < 0) x.value = negatelimbs(x.value);
+  for (int p = 1; p < maxprimes; ++p) {
+    if (exponents[p] == 0) continue;
+    const harmoniclog &log = logof(primes[p]);
+    const product part = timesfraction(un, log);
+    const limbs size = {{static_cast<uint64_t>(part.fraction),
+                         static_cast<uint64_t>(part.fraction >> 64),
+                         un * static_cast<uint64_t>(log.whole) + part.whole, 0,
+                         0}};
+    const uint64_t e = magnitude(exponents[p]);
+    const limbs term = timeslimb(size, e);
+    x.value = exponents[p] > 0 ? addlimbs(x.value, term)
+                               : subtractlimbs(x.value, term);
+    (exponents[p] > 0 ? x.above : x.below) += unsignedwide{e} * un;
+  }
+  return x;
+}
 
 ratiostep neareststepof(int64_t n, const givenratio &r) {
   int64_t exponents[maxprimes];
@@ -123,17 +116,20 @@ ratiostep neareststepof(int64_t n, const givenratio &r) {
   return {static_cast<int64_t>(step.nearest), step.offset};
 }
 
+// The true size lies strictly between its bounds, where the steps round
+// as the lower bound does up to the last unit below the upper: the same
+// whole steps, a half step up.
 bool neareststepof(int64_t n, const int64_t *exponents, intervalstep &step) {
-  const intervalsize x = exactsize(n, exponents);
-  const int bitsof = 128 - x.shift;
-  const signedwide half = signedwide{1} << (bitsof - 1);
-  const bool up = x.fraction >= half;
-  const long double fraction =
-      std::ldexp(static_cast<long double>(x.fraction), -bitsof);
-  step = {x.steps + (up ? 1 : 0), fraction - (up ? 1 : 0)};
-  const signedwide distance = x.fraction - half;
-  return static_cast<unsignedwide>(distance < 0 ? -distance : distance) >
-         x.error;
+  const intervalsize x = sizeinsteps(n, exponents);
+  const limbs up = addlimbs(x.value, halfstep);
+  step.nearest = wholeof(up);
+  step.offset = std::ldexp(static_cast<long double>(static_cast<signedwide>(
+                               restof(up) - restof(halfstep))),
+                           -128);
+  if (x.below == 0 && x.above == 0) return true;
+  const limbs lowest = subtractlimbs(up, widelimbs(x.below));
+  const limbs highest = addlimbs(up, widelimbs(x.above - 1));
+  return wholeof(lowest) == wholeof(highest);
 }
 
 // The exponents, below 2^50, times the 128-bit logarithms of the primes,
@@ -162,23 +158,14 @@ int signofsize(const int64_t *y) {
   return 0;
 }
 
-// Past 2^50, as the size of one step of a division of one step: the
-// whole part and fraction of log2 of the interval with their bound of
-// error, from which the sign is plain unless it lies within that of 0.
+// From the bounds of log2 of it, between which the true size lies.
 int signofinterval(const int64_t *exponents) {
-  bool small = true;
-  for (int p = 0; p < maxprimes; ++p)
-    small = small && exponents[p] < (int64_t{1} << 49) &&
-            exponents[p] > -(int64_t{1} << 49);
-  if (small) return signofsize(exponents);
-  const intervalsize x = exactsize(1, exponents);
-  const signedwide one = signedwide{1} << (128 - x.shift);
-  const unsignedwide error = x.error;
-  if (x.steps >= 1) return 1;
-  if (x.steps == 0)
-    return static_cast<unsignedwide>(x.fraction) > error ? 1 : 0;
-  if (x.steps <= -2) return -1;
-  return static_cast<unsignedwide>(one - x.fraction) > error ? -1 : 0;
+  const intervalsize x = sizeinsteps(1, exponents);
+  if (x.below == 0 && x.above == 0)
+    return exponents[0] > 0 ? 1 : exponents[0] < 0 ? -1 : 0;
+  if (!isnegative(subtractlimbs(x.value, widelimbs(x.below)))) return 1;
+  if (isnegative(addlimbs(x.value, widelimbs(x.above - 1)))) return -1;
+  return 0;
 }
 
 // 128 bits decide what 64 cannot: there a residual is off by less than N

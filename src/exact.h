@@ -9,8 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-__extension__ typedef unsigned __int128 unsignedwide;
-__extension__ typedef __int128 signedwide;
+#include "limbs.h"
 
 // The primes of the basis, 2 first.
 const int maxprimes = 9;
@@ -82,10 +81,21 @@ struct ratiostep {
 };
 ratiostep neareststepof(int64_t n, const givenratio &r);
 
-// The same of an interval given by any exponents of the primes that 64
-// bits hold, whose count of steps may pass 64 bits; false where N log2 of
-// it lies too near a half step for the 128-bit logarithms to tell which
-// side, which they tell of every ratio of terms below 2^63.
+// N log2 of an interval given by any exponents of the primes that 64 bits
+// hold, for N from 1 to maxedo, in units of 2^-128 of a step, from the
+// 128-bit logarithms: where it has an odd prime, the true size lies above
+// value - below and below value + above; where it has none, it is value.
+struct intervalsize {
+  limbs value;
+  unsignedwide below;
+  unsignedwide above;
+};
+intervalsize sizeinsteps(int64_t n, const int64_t *exponents);
+
+// The nearest step of such an interval, which may pass 64 bits, and N log2
+// of it less that step, as neareststepof gives them of a ratio; false where
+// the bounds of its size lie on both sides of a half step, so that the
+// 128-bit logarithms cannot tell which side it is on.
 struct intervalstep {
   signedwide nearest;
   long double offset;
@@ -96,7 +106,8 @@ bool neareststepof(int64_t n, const int64_t *exponents, intervalstep &step);
 // below 2^50 in magnitude, or 0 where it lies too near 1/1 to tell.
 int signofsize(const int64_t *exponents);
 
-// The same for any exponents that 64 bits hold.
+// The same for any exponents that 64 bits hold, from the bounds of its size:
+// 0 where they lie on both sides of 1/1.
 int signofinterval(const int64_t *exponents);
 
 // The extremes of 64-bit residuals taken so far, with the residual of 1,

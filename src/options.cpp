@@ -264,6 +264,11 @@ bool parseratios(const char *text, options &o) {
       case notabove1:
         return misused(o, "the ratio '%s' is not above 1/1",
                        echoof(begin, length).text);
+      case nearunison:
+        return misused(o,
+                       "the ratio '%s' lies too near 1/1 to tell whether it "
+                       "is above it",
+                       echoof(begin, length).text);
       case termpast:
         if (exponents)
           return misused(o, "the ratio '%s' has the exponent %s, past 64 bits",

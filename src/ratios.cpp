@@ -49,9 +49,7 @@ int64_t smallestfactor(int64_t term) {
 struct ratiorow {
   signedwide valstep;
   signedwide nearest;
-  long double size;      // in steps
-  long double valerror;  // steps: the val's step less the size
-  long double nearesterror;
+  limbs size;  // N log2 of it, in units of 2^-128 of a step
   int32_t primelimit;
   int64_t oddlimit;  // 0 where the terms are past 2^63
 };
@@ -64,12 +62,8 @@ bool ratiorowof(const tablesettings &table, const interval &x, ratiorow &row) {
     row.valstep += signedwide{x.exponents[p]} * table.val.steps[p];
     if (x.exponents[p] != 0) row.primelimit = primes[p];
   }
-  // Each is the exact value rounded once, as from the fraction itself.
   row.nearest = nearest.nearest;
-  row.size = static_cast<long double>(nearest.nearest) + nearest.offset;
-  row.valerror =
-      static_cast<long double>(row.valstep - nearest.nearest) - nearest.offset;
-  row.nearesterror = -nearest.offset;
+  row.size = sizeinsteps(edoof(table), x.exponents).value;
   if (x.hasterms) {
     int64_t a = x.numerator;
     int64_t b = x.denominator;
@@ -95,9 +89,41 @@ const int ratiocolumncount = sizeof ratiocolumns / sizeof ratiocolumns[0];
 
 void widecell(char *cell, signedwide value) { *putwide(cell, value) = '\0'; }
 
+// A size in units of 2^-128 of a step, times `times` and over `over`,
+// rounded to `decimals` places, halves away from zero, with its sign as
+// decimalcell writes it. The product keeps every bit, so the rounding is
+// of the size itself: a rest r of the division by `over` moves the
+// quotient by r / over < 1 unit, which cannot carry it past a half.
+void sizecell(char *cell, const limbs &size, uint64_t times, uint64_t over,
+              int decimals, bool plus) {
+  const bool negative = isnegative(size);
+  const limbs scaled =
+      dividelimb(timeslimb(negative ? negatelimbs(size) : size, times), over);
+  const limbs whole = {{scaled.limb[2], scaled.limb[3], scaled.limb[4], 0, 0}};
+  const bool up = restof(scaled) >> 127 != 0;
+  char digits[limbcount * 20 + 20];
+  const ptrdiff_t length =
+      putlimbs(digits, addlimbs(whole, limbsof(up ? 1 : 0)), decimals + 1) -
+      digits;
+  bool zero = true;
+  for (ptrdiff_t i = 0; i < length; ++i) zero = zero && digits[i] == '0';
+  char *at = cell;
+  if (!zero && (negative || plus)) *at++ = negative ? '-' : '+';
+  for (ptrdiff_t i = 0; i < length; ++i) {
+    if (i == length - decimals) *at++ = '.';
+    *at++ = digits[i];
+  }
+  *at = '\0';
+}
+
+// A whole number of steps in units of 2^-128 of one.
+limbs stepsof(signedwide steps) {
+  const limbs s = limbsof(steps);
+  return {{0, 0, s.limb[0], s.limb[1], s.limb[4]}};
+}
+
 void fillcells(const tablesettings &table, const interval &x,
                const ratiorow &row, char (*cells)[cellbytes]) {
-  const long double cents = 1200.0L / edoof(table);
   const int d = table.decimals;
   const bool plus = table.form->errors.plus;
   const bool json = table.form->kind == jsonformat;
@@ -111,13 +137,18 @@ void fillcells(const tablesettings &table, const interval &x,
       at = addinteger(addtext(at, p == 0 ? "" : " "), x.exponents[p]);
     addtext(at, "⟩");
   }
-  decimalcell(cells[1], cents * row.size, d, false);
+  // Cents are 1200 / N of a step, and percents 100 of one, to a decimal.
+  const uint64_t n = static_cast<uint64_t>(edoof(table));
+  const uint64_t cents = 1200 * static_cast<uint64_t>(decimalscale(d));
+  const limbs valerror = subtractlimbs(stepsof(row.valstep), row.size);
+  const limbs nearesterror = subtractlimbs(stepsof(row.nearest), row.size);
+  sizecell(cells[1], row.size, cents, n, d, false);
   widecell(cells[2], row.valstep);
-  decimalcell(cells[3], cents * row.valerror, d, plus);
-  decimalcell(cells[4], 100 * row.valerror, 1, plus);
+  sizecell(cells[3], valerror, cents, n, d, plus);
+  sizecell(cells[4], valerror, 1000, 1, 1, plus);
   widecell(cells[5], row.nearest);
-  decimalcell(cells[6], cents * row.nearesterror, d, plus);
-  decimalcell(cells[7], 100 * row.nearesterror, 1, plus);
+  sizecell(cells[6], nearesterror, cents, n, d, plus);
+  sizecell(cells[7], nearesterror, 1000, 1, 1, plus);
   integercell(cells[8], row.primelimit);
   if (row.oddlimit > 0)
     integercell(cells[9], row.oddlimit);
@@ -178,12 +209,15 @@ ratiostatus readexponents(const char *text, const char *end, int64_t *exponents,
     while (at != close && *at != ' ' && *at != ',') ++at;
     const char *digits = start + (*start == '-' || *start == '+' ? 1 : 0);
     if (digits == at) return notaratio;
+    // Down to -2^63, one further than up.
+    const uint64_t largest =
+        static_cast<uint64_t>(INT64_MAX) + (*start == '-' ? 1 : 0);
     uint64_t value = 0;
     bool over = false;
     for (const char *d = digits; d != at; ++d) {
       if (*d < '0' || *d > '9') return notaratio;
       const uint64_t digit = static_cast<uint64_t>(*d - '0');
-      if (value > (static_cast<uint64_t>(INT64_MAX) - digit) / 10) over = true;
+      if (value > (largest - digit) / 10) over = true;
       value = over ? value : value * 10 + digit;
     }
     if (over && !past) {
@@ -193,8 +227,8 @@ ratiostatus readexponents(const char *text, const char *end, int64_t *exponents,
     }
     if (count >= maxprimes && value != 0 && !past) return primepast;
     if (count < maxprimes)
-      exponents[count] = *start == '-' ? -static_cast<int64_t>(value)
-                                       : static_cast<int64_t>(value);
+      exponents[count] =
+          static_cast<int64_t>(*start == '-' ? 0 - value : value);
     ++count;
   }
   if (count == 0) return notaratio;
@@ -220,7 +254,8 @@ ratiostatus readinterval(const char *text, const char *end, interval &x,
   }
   const ratiostatus status = readexponents(text, end, x.exponents, bad, badend);
   if (status != ratiook) return status;
-  if (signofinterval(x.exponents) <= 0) return notabove1;
+  const int sign = signofinterval(x.exponents);
+  if (sign <= 0) return sign < 0 ? notabove1 : nearunison;
   // The terms, where both stay below 2^63.
   uint64_t terms[2] = {1, 1};
   x.hasterms = true;
@@ -228,7 +263,9 @@ ratiostatus readinterval(const char *text, const char *end, interval &x,
     const int64_t e = x.exponents[p];
     uint64_t &term = terms[e > 0 ? 0 : 1];
     const uint64_t prime64 = static_cast<uint64_t>(primes[p]);
-    for (int64_t i = 0; i < (e < 0 ? -e : e) && x.hasterms; ++i)
+    const uint64_t count =
+        e < 0 ? 0 - static_cast<uint64_t>(e) : static_cast<uint64_t>(e);
+    for (uint64_t i = 0; i < count && x.hasterms; ++i)
       if (term > static_cast<uint64_t>(INT64_MAX) / prime64)
         x.hasterms = false;
       else

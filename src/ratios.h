@@ -17,6 +17,7 @@ enum ratiostatus {
   notaratio,
   zeroterm,
   notabove1,
+  nearunison,
   termpast,
   primepast
 };
@@ -47,7 +48,7 @@ struct interval {
 
 // Reads a ratio as readratio does, or exponents as readexponents does, into
 // an interval; notabove1 for exponents of an interval not above 1/1, and
-// also where it lies too near 1/1 to tell.
+// nearunison where it lies too near 1/1 for the 128-bit logarithms to tell.
 ratiostatus readinterval(const char *text, const char *end, interval &x,
                          int64_t &prime, const char *&bad, const char *&badend);
 
