@@ -232,6 +232,65 @@ TEST(Ratios, SpacesAroundARatioArePassedOver) {
     EXPECT_EQ(command({inside, "12"}).status, 2) << inside;
 }
 
+// The part of a term past the primes up to 23, and what the message names
+// of it by plain trial division from 2: its smallest prime where one lies
+// below 2^20 or the part is below 2^40, and else the part itself.
+std::string largerprime(int64_t term) {
+  for (int p : smallprimes)
+    while (term % p == 0) term /= p;
+  if (term == 1) return "";
+  for (int64_t d = 2; d < (int64_t{1} << 20) && d * d <= term; ++d)
+    if (term % d == 0) return "the prime " + std::to_string(d);
+  if (term < (int64_t{1} << 40)) return "the prime " + std::to_string(term);
+  return "the factor " + std::to_string(term);
+}
+
+// Squares and powers of the primes above 23, alone and times others, about
+// 2^20 and 2^40; of two terms, the smaller prime is named, and a prime
+// before a factor of none below 2^20.
+TEST(Ratios, SmallestPrimeAbove23AsByTrialDivision) {
+  const testratio ratios[] = {{841, 1},
+                              {961, 2},
+                              {29 * 31, 1},
+                              {24389, 16},
+                              {841 * 37, 1},
+                              {1369 * 41, 3},
+                              {841 * 23 * 8, 1},
+                              {1369, 841},
+                              {961 * 37, 29 * 29 * 29},
+                              {int64_t{1048573} * 1048573, 1},
+                              {int64_t{1048583} * 1048583, 1},
+                              {int64_t{1048571} * 1048573 * 2, 1},
+                              {int64_t{1048583} * 1048589, 841},
+                              {1099511627689, 1},
+                              {29 * int64_t{1099511627689}, 1},
+                              {int64_t{353814783205469041}, 1},
+                              {9223372036854775783, 841 * 31}};
+  for (const testratio &r : ratios) {
+    const int64_t common = std::gcd(r.a, r.b);
+    const std::string up = largerprime(r.a / common);
+    const std::string down = largerprime(r.b / common);
+    std::string named = up.empty() ? down : up;
+    if (!up.empty() && !down.empty()) {
+      const bool upprime = up.rfind("the prime", 0) == 0;
+      const bool downprime = down.rfind("the prime", 0) == 0;
+      if (upprime != downprime)
+        named = upprime ? up : down;
+      else if (upprime)
+        named =
+            std::stoll(up.substr(10)) < std::stoll(down.substr(10)) ? up : down;
+    }
+    const std::string ratio = std::to_string(r.a) + "/" + std::to_string(r.b);
+    const outcome result = command({"--ratio=" + ratio, "12"});
+    EXPECT_EQ(result.status, 2) << ratio;
+    EXPECT_EQ(
+        result.err.substr(0, result.err.find('\n')),
+        "edoratios: the ratio '" + ratio + "' has " + named +
+            (named.rfind("the prime", 0) == 0 ? ", above 23"
+                                              : ", whose primes are above 23"));
+  }
+}
+
 TEST(Ratios, EveryFaultOfARatioIsNamed) {
   struct fault {
     std::vector<std::string> args;
