@@ -508,13 +508,7 @@ bool writetuning(const tablesettings &table, const scalesettings &settings,
       std::snprintf(problem, problemsize, "out of memory");
       return false;
     }
-    // The chain of the generator laid out in the period: degree d of the
-    // scale is notes[d], from 1 to count, the last the period itself.
-    for (int64_t i = 0; i < m.count; ++i)
-      m.notes[i] = static_cast<int64_t>(
-          wide{i} * (settings.generator % m.period) % m.period);
-    std::sort(m.notes, m.notes + m.count);
-    m.notes[m.count] = m.period;
+    chaininperiod(settings.generator % m.period, m.period, m.count, m.notes);
     std::snprintf(description, sizeof description,
                   "The %lld-note moment-of-symmetry scale of %lld equal steps "
                   "by %lld step%s, %lld period%s an octave",
