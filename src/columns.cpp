@@ -221,9 +221,15 @@ bool finishcolumns(columnwriter &w) {
 
 void integercell(char *cell, int64_t value) { *putnumber(cell, value) = '\0'; }
 
+// Past 2^63 units, every digit of the value as printf writes it.
 void decimalcell(char *cell, long double value, int decimals, bool plus) {
-  const int64_t units = std::llround(
-      std::fabs(value) * static_cast<long double>(decimalscale(decimals)));
+  const long double scaled =
+      std::fabs(value) * static_cast<long double>(decimalscale(decimals));
+  if (std::isfinite(value) && scaled >= 0x1p63L) {
+    std::snprintf(cell, cellbytes, plus ? "%+.*Lf" : "%.*Lf", decimals, value);
+    return;
+  }
+  const int64_t units = std::llround(scaled);
   char *at = cell;
   if (units != 0 && value < 0) *at++ = '-';
   if (units != 0 && value >= 0 && plus) *at++ = '+';

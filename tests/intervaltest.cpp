@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "columns.h"
 #include "exact.h"
 #include "harmonicsreference.h"
 #include "intervalreference.h"
@@ -478,6 +479,25 @@ TEST(Intervals, UntoldNearestStepRefused) {
     ++refused;
   }
   EXPECT_GT(refused, 0);
+}
+
+// A value of any table past 2^63 units of its decimals is written whole,
+// where its units were cut to 64 bits.
+TEST(Cells, DecimalCellPast2To63Units) {
+  struct known {
+    long double value;
+    bool plus;
+    const char *cell;
+  };
+  const known cases[] = {{1e20L, false, "100000000000000000000.000"},
+                         {-1e20L, true, "-100000000000000000000.000"},
+                         {0x1p70L, true, "+1180591620717411303424.000"},
+                         {1e15L, true, "+1000000000000000.000"}};
+  for (const known &k : cases) {
+    char cell[cellbytes];
+    decimalcell(cell, k.value, 3, k.plus);
+    EXPECT_STREQ(cell, k.cell);
+  }
 }
 
 }  // namespace
