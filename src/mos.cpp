@@ -1,34 +1,18 @@
 #include "mos.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <numeric>
 
 #include "columns.h"
+#include "numbers.h"
 #include "search.h"
 #include "sternbrocot.h"
 
 namespace {
-
-bool separated(const format &f) { return f.kind == separatedformat; }
-
-// A scale as the pages write it, 5L 2s (2, 1): its counts of large and
-// small steps over the octave and their sizes; in separated values with no
-// comma, 5L 2s (2 1); in JSON an object.
-char *addscale(char *at, const format &f, int64_t periods, const mosscale &s,
-               const char *large, const char *small) {
-  if (f.kind == jsonformat) {
-    at = addinteger(addtext(at, "{\"large\":"), s.large * periods);
-    at = addinteger(addtext(at, ",\"small\":"), s.small * periods);
-    at = addtext(addtext(at, ",\"L\":"), large);
-    return addtext(addtext(addtext(at, ",\"s\":"), small), "}");
-  }
-  at = addinteger(at, s.large * periods);
-  at = addinteger(addtext(at, "L "), s.small * periods);
-  at = addtext(addtext(at, "s ("), large);
-  return addtext(addtext(addtext(at, separated(f) ? " " : ", "), small), ")");
-}
 
 // The generator's steps, cents and ratio stand under its name, where the
 // format has two rows of names.
@@ -47,18 +31,6 @@ const int moscolumncount = sizeof moscolumns / sizeof moscolumns[0];
 const char *const generatorparts[] = {"Steps", "Cents", "Ratio"};
 const columngroup mosgroup = {1, 3, "Generator", generatorparts};
 
-// Most cells are short, but that of a generator's scales has one for each
-// mediant up to the bound of notes.
-const int scalebytes = 64 * (maxmaxnotes + 1);
-
-// The cells of the scales of a generator: `cells` has room for all of a
-// row but the last, which `scales` holds.
-struct moswriting {
-  columnwriter writer;
-  char cells[moscolumncount - 1][cellbytes];
-  char scales[scalebytes];
-};
-
 // The decimals of the generators' cents: enough for four significant
 // digits of a step, at least three, unless --precision says how many; the
 // same for every row, whose columns keep their widths.
@@ -75,56 +47,210 @@ int digitsof(int64_t n) {
   return digits;
 }
 
-void mosrow(moswriting &w, const tablesettings &table, const joinsettings &join,
-            int64_t periods, int64_t g, ratio r) {
-  const format &f = *table.form;
-  const bool json = f.kind == jsonformat;
-  const int64_t n = edoof(table);
-  const int64_t period = n / periods;
-  integercell(w.cells[0], periods);
-  integercell(w.cells[1], g);
-  const long double cents =
-      1200.0L * static_cast<long double>(g) / static_cast<long double>(n);
-  if (json)
-    realcell(w.cells[2], cents);
-  else
-    decimalcell(w.cells[2], cents, mosdecimals(table), false);
-  char *at = w.cells[3];
-  if (json && r.denominator == 0)
-    addtext(at, "null");
-  else if (r.denominator != 0)
-    addtext(addinteger(
-                addtext(addinteger(addtext(at, json ? "\"" : ""), r.numerator),
-                        "/"),
-                r.denominator),
-            json ? "\"" : "");
-  else
-    *at = '\0';
-  char *scales = addtext(w.scales, json ? "[" : "");
+// The rows are written straight into the block of output, most of their
+// pieces a few bytes that are copied where they go, and numbers from a
+// table of digits, with no text measured: every width of text is known.
+// The block is sent once it passes half its buffer, which leaves room for
+// a row's head, or a scale, past that.
+struct moswriting {
+  columnwriter writer;
+};
+
+// Sends the block where it has passed half its buffer.
+inline char *room(moswriting &w, char *at) {
+  if (at <= w.writer.out.end) return at;
+  w.writer.out.at = at;
+  if (!sendblock(w.writer.out)) w.writer.failed = true;
+  return w.writer.out.at;
+}
+
+// Copies a piece of at most piecebytes, as many bytes as it has.
+inline char *put(char *at, const char *text) {
+  while (*text != '\0') *at++ = *text++;
+  return at;
+}
+
+// Copies a piece whose length is known where it is written.
+template <size_t size>
+inline char *putliteral(char *at, const char (&text)[size]) {
+  std::memcpy(at, text, size - 1);
+  return at + size - 1;
+}
+
+// A piece of a format, padded so that it copies as piecebytes.
+struct piece {
+  char text[piecebytes];
+  int length;
+};
+
+piece pieceof(const char *text) {
+  piece p = {};
+  p.length = static_cast<int>(std::strlen(text));
+  std::memcpy(p.text, text, static_cast<size_t>(p.length));
+  return p;
+}
+
+inline char *putpiece(char *at, const piece &p) {
+  std::memcpy(at, p.text, piecebytes);
+  return at + p.length;
+}
+
+// A scale's steps, mostly small: a copy from the table of digits, or the
+// whole count.
+inline char *putsize(char *at, int64_t value) {
+  return value < 100000 ? putterm(at, static_cast<int32_t>(value))
+                        : putcount(at, static_cast<uint64_t>(value));
+}
+
+// The pieces of a row in the table's format: before the first row's cells
+// and a later one's, between two cells, after the last; between two scales
+// and between a scale's two sizes of step. In text, the cells are padded
+// to the columns' widths instead, two spaces apart.
+struct mospieces {
+  piece first;
+  piece later;
+  piece between;
+  piece end;
+  piece listsep;
+  piece stepsep;
+  bool json;
+  bool text;
+  int widths[4];
+  int decimals;
+  int64_t scale;
+};
+
+inline char *putspaces(char *at, int count) {
+  for (; count > 0; --count) *at++ = ' ';
+  return at;
+}
+
+// A number as text pads it: the spaces before it to its width, then it.
+inline char *putpadded(char *at, uint64_t value, int width) {
+  char digits[40];
+  const int length = static_cast<int>(putcount(digits, value) - digits);
+  at = putspaces(at, width - length);
+  std::memcpy(at, digits, 24);
+  return at + length;
+}
+
+// The cents as a program reads them, as realcell writes them: the fewest
+// digits that read back as the double. The library's shortest conversion
+// gives the same text, but for a single digit four places after the point,
+// which it writes as de-04 and printf's as 0.000d; those are realcell's.
+char *putjsoncents(char *at, long double cents) {
+  char text[64];
+  char *const end =
+      std::to_chars(text, text + sizeof text, static_cast<double>(cents)).ptr;
+  if (end - text >= 4 && std::memcmp(end - 4, "e-04", 4) == 0) {
+    realcell(text, cents);
+    return put(at, text);
+  }
+  std::memcpy(at, text, 32);
+  return at + (end - text);
+}
+
+// The first scales of the walk up to the bound of notes, each written as
+// the pages write it: 5L 2s (2, 1), its counts of large and small steps
+// over the octave and their sizes, or in JSON an object.
+char *putscales(moswriting &w, char *at, const mospieces &p, int64_t periods,
+                int64_t g, int64_t period, int64_t maxnotes, bool &any) {
   sternbrocot walk = sternbrocotstart();
   mosscale s;
   int64_t large = 0;
   int64_t small = 0;
-  for (bool first = true; nextscale(walk, g, period, s, large, small);
-       first = false) {
-    if (s.notes * periods > join.maxnotes) break;
-    char largetext[24];
-    char smalltext[24];
-    addinteger(largetext, large);
-    addinteger(smalltext, small);
-    scales = addscale(addtext(scales, first  ? ""
-                                      : json ? ","
-                                             : f.cell.listsep),
-                      f, periods, s, largetext, smalltext);
+  any = false;
+  while (nextscale(walk, g, period, s, large, small) &&
+         s.notes * periods <= maxnotes) {
+    at = room(w, at);
+    if (any) at = putpiece(at, p.listsep);
+    any = true;
+    // The counts are at most the bound of notes.
+    const int32_t largecount = static_cast<int32_t>(s.large * periods);
+    const int32_t smallcount = static_cast<int32_t>(s.small * periods);
+    if (p.json) {
+      at = putterm(putliteral(at, "{\"large\":"), largecount);
+      at = putterm(putliteral(at, ",\"small\":"), smallcount);
+      at = putsize(putliteral(at, ",\"L\":"), large);
+      at = putliteral(putsize(putliteral(at, ",\"s\":"), small), "}");
+    } else {
+      at = putterm(at, largecount);
+      at = putterm(putliteral(at, "L "), smallcount);
+      at = putsize(putliteral(at, "s ("), large);
+      at = putliteral(putsize(putpiece(at, p.stepsep), small), ")");
+    }
   }
-  addtext(scales, json ? "]" : "");
+  return at;
 }
 
-bool putmosrow(moswriting &w) {
-  const char *row[moscolumncount];
-  for (int i = 0; i + 1 < moscolumncount; ++i) row[i] = w.cells[i];
-  row[moscolumncount - 1] = w.scales;
-  return putcells(w.writer, row);
+// A row: the number of periods, the generator's steps, its cents and the
+// ratio on its step, and its scales.
+bool putmosrow(moswriting &w, const mospieces &p, int64_t n, int64_t periods,
+               int64_t g, ratio r, int64_t maxnotes) {
+  char *at = room(w, w.writer.out.at);
+  bool any = false;
+  const long double cents =
+      1200.0L * static_cast<long double>(g) / static_cast<long double>(n);
+  const bool first = w.writer.firstrow;
+  w.writer.firstrow = false;
+  if (p.json) {
+    at = putcount(put(at, first ? "\n{\"periods\":" : ",\n{\"periods\":"),
+                  periods);
+    at = putcount(put(at, ",\"steps\":"), g);
+    at = putjsoncents(putliteral(at, ",\"cents\":"), cents);
+    at = put(at, ",\"ratio\":");
+    if (r.denominator == 0) {
+      at = put(at, "null");
+    } else {
+      at = putcount(put(at, "\""), r.numerator);
+      at = put(putcount(put(at, "/"), r.denominator), "\"");
+    }
+    at = put(putscales(w, put(at, ",\"scales\":["), p, periods, g, n / periods,
+                       maxnotes, any),
+             "]}");
+    w.writer.out.at = at;
+    return !w.writer.failed;
+  }
+  const int64_t units = std::llround(cents * static_cast<long double>(p.scale));
+  char centstext[48];
+  const int centslength =
+      static_cast<int>(putdecimals(centstext, units, p.scale) - centstext);
+  if (p.text) {
+    at = put(putpadded(at, periods, p.widths[0]), "  ");
+    at = put(putpadded(at, g, p.widths[1]), "  ");
+    at = putspaces(at, p.widths[2] - centslength);
+    std::memcpy(at, centstext, 48);
+    at += centslength;
+    // Nothing follows the last cell that is not empty.
+    char *const ratioat = at + 2;
+    char *end = ratioat;
+    if (r.denominator != 0)
+      end = putcount(put(putcount(end, r.numerator), "/"), r.denominator);
+    char *const scalesat =
+        putspaces(end, p.widths[3] - static_cast<int>(end - ratioat)) + 2;
+    std::memcpy(at, "  ", 2);
+    std::memcpy(scalesat - 2, "  ", 2);
+    // The scales may send the block, with the row's head in it, but only
+    // once there is one to write.
+    char *const last =
+        putscales(w, scalesat, p, periods, g, n / periods, maxnotes, any);
+    at = any ? last : end != ratioat ? end : ratioat - 2;
+    *at++ = '\n';
+    w.writer.out.at = at;
+    return !w.writer.failed;
+  }
+  at = putcount(putpiece(at, first ? p.first : p.later), periods);
+  at = putcount(putpiece(at, p.between), g);
+  at = putpiece(at, p.between);
+  std::memcpy(at, centstext, 48);
+  at += centslength;
+  at = putpiece(at, p.between);
+  if (r.denominator != 0)
+    at = putcount(putliteral(putcount(at, r.numerator), "/"), r.denominator);
+  at = putscales(w, putpiece(at, p.between), p, periods, g, n / periods,
+                 maxnotes, any);
+  w.writer.out.at = putpiece(at, p.end);
+  return !w.writer.failed;
 }
 
 }  // namespace
@@ -160,8 +286,22 @@ bool writemos(const tablesettings &table, const joinsettings &join, sink to,
   columns[0].width = columns[1].width = digitsof(n);
   columns[2].width = 4 + 1 + mosdecimals(table);
   columns[3].width = 11;
-  startcolumns(w->writer, *table.form, to, caption, columns, moscolumncount,
-               fields, "scales", &mosgroup);
+  const format &f = *table.form;
+  startcolumns(w->writer, f, to, caption, columns, moscolumncount, fields,
+               "scales", &mosgroup);
+  mospieces p = {pieceof(f.row.first),
+                 pieceof(f.row.later),
+                 pieceof(f.cell.later),
+                 pieceof(f.row.end),
+                 pieceof(f.kind == jsonformat ? "," : f.cell.listsep),
+                 pieceof(f.kind == separatedformat ? " " : ", "),
+                 f.kind == jsonformat,
+                 f.kind == textformat,
+                 {},
+                 mosdecimals(table),
+                 0};
+  p.scale = decimalscale(p.decimals);
+  for (int i = 0; i < 4; ++i) p.widths[i] = w->writer.columns[i].width;
   bool ok = true;
   // The rows of each number of periods in turn, the generators rising.
   for (int64_t periods = 1; ok && periods < n; ++periods) {
@@ -170,10 +310,8 @@ bool writemos(const tablesettings &table, const joinsettings &join, sink to,
     ratios.at = ratios.cursor.next;
     for (int64_t g = 1; ok && 2 * g <= period; ++g) {
       if (std::gcd(g, period) != 1) continue;
-      mosrow(*w, table, join, periods, g, ratioon(ratios, g));
-      ok = putmosrow(*w);
-      if (ok && table.form->kind != jsonformat && (g & 0xffff) == 0)
-        ok = flushcolumns(w->writer);
+      ok = putmosrow(*w, p, n, periods, g, ratioon(ratios, g), join.maxnotes);
+      if (ok && !p.json && (g & 0xffff) == 0) ok = flushcolumns(w->writer);
     }
   }
   ok = ok && finishcolumns(w->writer);

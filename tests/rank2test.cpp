@@ -170,6 +170,66 @@ TEST(Scales, EveryScaleOfEveryGeneratorIsTheChainsOwn) {
   }
 }
 
+// The same from the chain for N far past the bound of notes, a note at a
+// time: a gap from the note of the chain's i to the next one up, that of j,
+// spans (j - i) generators less whole periods, so its size is known from
+// j - i, and the chain is a moment of symmetry where its gaps have two.
+std::vector<scale> boundedchainscales(int64_t period, int64_t g,
+                                      int64_t periods, int64_t bound) {
+  std::vector<scale> found;
+  std::map<int64_t, int64_t> notes = {{0, 0}};  // place: index in the chain
+  std::map<int64_t, int64_t> gaps = {{0, 1}};   // j - i: how many
+  for (int64_t n = 1; n < period && (n + 1) * periods <= bound; ++n) {
+    const int64_t place = static_cast<int64_t>(wide(n) * g % period);
+    const auto next = notes.insert({place, n}).first;
+    const int64_t below = next == notes.begin() ? notes.rbegin()->second
+                                                : std::prev(next)->second;
+    const int64_t above = std::next(next) == notes.end()
+                              ? notes.begin()->second
+                              : std::next(next)->second;
+    if (--gaps[above - below] == 0) gaps.erase(above - below);
+    ++gaps[n - below];
+    ++gaps[above - n];
+    if (gaps.size() != 2) continue;
+    const auto sizeof_ = [&](int64_t span) {
+      return static_cast<int64_t>(((wide(span) * g) % period + period) %
+                                  period);
+    };
+    auto small = gaps.begin();
+    auto large = std::next(small);
+    if (sizeof_(small->first) > sizeof_(large->first)) std::swap(small, large);
+    found.push_back({large->second * periods, small->second * periods,
+                     sizeof_(large->first), sizeof_(small->first)});
+  }
+  return found;
+}
+
+TEST(Scales, OfLargeNAreTheChainsOwn) {
+  for (int64_t n : {1201, 20000, 65536, 2147483647}) {
+    std::string out =
+        firstbytes({"--mos", "--max-notes=60", "-f", "json", std::to_string(n)},
+                   "", 1 << 20)
+            .out;
+    // Whole rows, closed as a table.
+    out.erase(out.rfind(",\n{"));
+    out += "\n]}";
+    size_t at = 0;
+    const json table = parsejson(out, at);
+    const std::vector<json> &rows = table["scales"].items;
+    ASSERT_GT(rows.size(), 100u) << n;
+    for (const json &row : rows) {
+      const int64_t periods = row["periods"].integer();
+      const int64_t g = row["steps"].integer();
+      std::vector<scale> listed;
+      for (const json &x : row["scales"].items)
+        listed.push_back({x["large"].integer(), x["small"].integer(),
+                          x["L"].integer(), x["s"].integer()});
+      EXPECT_TRUE(listed == boundedchainscales(n / periods, g, periods, 60))
+          << n << " with " << periods << " periods, by " << g;
+    }
+  }
+}
+
 TEST(Scales, TheExamplesAsThePagesWriteThem) {
   const std::string twelve =
       command({"--mos", "-f", "csv", "--max-notes=12", "12"}).out;
