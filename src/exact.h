@@ -2,7 +2,8 @@
 // harmonics, N times them, the nearest step of a harmonic or of a ratio, and
 // the one verdict on a spread of residuals, with the consistency limits that
 // it gives. Each is decided from 64 bits where they can tell, and settled in
-// 128 where they cannot.
+// 128 where they cannot; the size of an interval of any 64-bit exponents is
+// summed whole in limbs, with the bounds that the logarithms put on it.
 #ifndef EDORATIOS_EXACT_H_
 #define EDORATIOS_EXACT_H_
 
