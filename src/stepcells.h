@@ -168,10 +168,15 @@ struct emptyblock {
   int lowestsize;
 };
 
-// The room of a block's text: ten rows of the longest, a thousand of the
-// common, and what their copies read past them.
+// The room of a block's text: ten rows of the longest, a thousand of up
+// to 128 bytes, and what their copies read past them. A block goes out in
+// one writev before it is moved on, and a pipe takes a few large ones
+// quicker than many small: blocks of a hundred rows of all eight limits
+// took half as long again as cat of their bytes.
 const size_t blockbytes =
-    10 * (headbytes + sizeof fieldlayout::emptytail) + 2 * runbytes;
+    std::max<size_t>(10 * (headbytes + sizeof fieldlayout::emptytail),
+                     1000 * 128) +
+    2 * runbytes;
 
 // The table being written: its settings, the step of the row being
 // written, and the parts above; and the block of output, which keeps
