@@ -1,6 +1,7 @@
 #include "commas.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "normalform.h"
 
@@ -138,4 +139,13 @@ temperamentstatus generatorratioof(const subgroup &s,
   }
   if (!commaof(x, h, ratio)) return temperamentoverflow;
   return temperamentok;
+}
+
+void temperamentproblemof(char *problem, int size, const subgroup &s,
+                          const char *of, temperamentstatus status) {
+  // A subgroup's text: at most nine elements, each two terms of 19 digits.
+  char text[512];
+  subgrouptext(text, s);
+  std::snprintf(problem, size, "the subgroup %s of %s: %s", text, of,
+                temperamentproblem(status));
 }

@@ -21,6 +21,11 @@ enum temperamentstatus {
 // The message of a status but temperamentok and temperamentdependent.
 const char *temperamentproblem(temperamentstatus status);
 
+// What a table says where the temperament in `s` of `of` (N, or N & M)
+// could not be made: the subgroup, `of` and why.
+void temperamentproblemof(char *problem, int size, const subgroup &s,
+                          const char *of, temperamentstatus status);
+
 // The simplest comma basis of the intervals that every one of `count` vals
 // sends to 0, checked to generate all of them, each comma above 1.
 temperamentstatus commabasisof(const subgroup &s, const subgroupval *vals,

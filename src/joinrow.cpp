@@ -189,14 +189,6 @@ int mossizesof(const joinrow &row, int64_t bound, int64_t *sizes, int room) {
   return count;
 }
 
-void problemof(char *problem, int size, const subgroup &s, const char *name,
-               temperamentstatus status) {
-  char text[cellbytes];
-  subgrouptext(text, s);
-  std::snprintf(problem, size, "the subgroup %s of %s: %s", text, name,
-                temperamentproblem(status));
-}
-
 char *addjoinname(char *at, const tablesettings &table,
                   const joinsettings &join) {
   at = addinteger(at, edoof(table));

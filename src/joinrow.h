@@ -101,11 +101,6 @@ void supportof(const subgroup &s, const subgroupnorm &norm,
 // count.
 int mossizesof(const joinrow &row, int64_t bound, int64_t *sizes, int room);
 
-// What a join that could not be made says: the subgroup, the join's name
-// and why.
-void problemof(char *problem, int size, const subgroup &s, const char *name,
-               temperamentstatus status);
-
 // The text of a join's name: N & M and their vals where given.
 char *addjoinname(char *at, const tablesettings &table,
                   const joinsettings &join);

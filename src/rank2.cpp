@@ -33,7 +33,7 @@ bool writejoin(const tablesettings &table, const temperamentsettings &subgroups,
         s, norm, valof(s, edoof(table), subgroups.byval ? &table.val : nullptr),
         secondval(s, join), row);
     if (status != temperamentok) {
-      problemof(problem, problemsize, s, name, status);
+      temperamentproblemof(problem, problemsize, s, name, status);
       ok = false;
       break;
     }
@@ -139,7 +139,8 @@ bool writejointuning(const tablesettings &table,
   }
   bool ok = status == temperamentok && !row->dependent;
   if (status != temperamentok)
-    problemof(problem, problemsize, subgroups.subgroups[0], name, status);
+    temperamentproblemof(problem, problemsize, subgroups.subgroups[0], name,
+                         status);
   else if (row->dependent)
     std::snprintf(problem, problemsize,
                   "%s join no rank-2 temperament in that subgroup: the vals "

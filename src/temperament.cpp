@@ -19,14 +19,6 @@ struct temperamentrow {
   tunings tuning;
 };
 
-void problemof(char *problem, int size, const subgroup &s, int64_t n,
-               const char *what) {
-  char text[cellbytes];
-  subgrouptext(text, s);
-  std::snprintf(problem, size, "the subgroup %s of %lld: %s", text,
-                static_cast<long long>(n), what);
-}
-
 bool temperamentrowof(const tablesettings &table, const subgroup &s, bool byval,
                       temperamentrow &row, char *problem, int problemsize) {
   const int64_t n = edoof(table);
@@ -38,7 +30,9 @@ bool temperamentrowof(const tablesettings &table, const subgroup &s, bool byval,
   const temperamentstatus status =
       commabasisof(s, &row.val, 1, row.commas, row.commacount);
   if (status != temperamentok) {
-    problemof(problem, problemsize, s, n, temperamentproblem(status));
+    char name[24];
+    std::snprintf(name, sizeof name, "%lld", static_cast<long long>(n));
+    temperamentproblemof(problem, problemsize, s, name, status);
     return false;
   }
   return true;
