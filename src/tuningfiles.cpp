@@ -222,17 +222,22 @@ bool writescala(const tablesettings &table, const scale &s, sink to) {
   return ok;
 }
 
-// The Scala keyboard mapping: a linear one, of size 0, so that each key
-// from the middle note up is the next degree, and the base note at its
-// frequency; the formal octave is the scale's period.
-bool writekeyboard(const tablesettings &table, const scale &s, sink to) {
+// The Scala keyboard mapping: each key from the middle note up is the next
+// degree, and the base note at its frequency, the formal octave the
+// scale's period. It maps the scale's degrees 0 to D - 1 in turn, a map of
+// size D, where D is at most 128, the keys MIDI has; past that, the linear
+// mapping of size 0, which `linear` says.
+bool writekeyboard(const tablesettings &table, const scale &s, sink to,
+                   bool &linear) {
   filewriter *w = static_cast<filewriter *>(std::malloc(sizeof(filewriter)));
   if (w == nullptr) return false;
+  linear = s.degrees > 128;
+  const int64_t size = linear ? 0 : s.degrees;
   startfile(*w, to);
   char text[1024];
   std::snprintf(text, sizeof text,
-                "! A linear keyboard mapping written by edoratios for: %s\n"
-                "! Size of map:\n0\n"
+                "! A %skeyboard mapping written by edoratios for: %s\n"
+                "! Size of map:\n%lld\n"
                 "! First MIDI note number to retune:\n0\n"
                 "! Last MIDI note number to retune:\n127\n"
                 "! Middle note where the first entry of the mapping is "
@@ -241,9 +246,16 @@ bool writekeyboard(const tablesettings &table, const scale &s, sink to) {
                 "! Frequency to tune the above note to:\n%.6Lf\n"
                 "! Scale degree to consider as formal octave:\n%lld\n"
                 "! Mapping.\n",
-                s.description, table.basenote, table.basenote, table.basehz,
-                static_cast<long long>(s.degrees));
+                linear ? "linear " : "", s.description,
+                static_cast<long long>(size), table.basenote, table.basenote,
+                table.basehz, static_cast<long long>(s.degrees));
   put(*w, text);
+  for (int64_t d = 0; d < size; ++d) {
+    char entry[24];
+    char *end = putnumber(entry, d);
+    *end++ = '\n';
+    put(*w, entry, static_cast<size_t>(end - entry));
+  }
   const bool ok = finishfile(*w);
   std::free(w);
   return ok;
@@ -411,13 +423,14 @@ pitch ratiopitch(int64_t numerator, int64_t denominator) {
 bool writescale(const tablesettings &table, const scale &s, sink to,
                 char *problem, int problemsize) {
   int unplaced = 0;
+  bool linear = false;
   bool ok = false;
   switch (table.tuning) {
     case scalafile:
       ok = writescala(table, s, to);
       break;
     case keyboardfile:
-      ok = writekeyboard(table, s, to);
+      ok = writekeyboard(table, s, to, linear);
       break;
     case midifile:
       ok = writemidi(table, s, to, unplaced);
@@ -430,6 +443,12 @@ bool writescale(const tablesettings &table, const scale &s, sink to,
                   "%d of the 128 keys fall outside MIDI's notes, and the dump "
                   "leaves their tuning as it is",
                   unplaced);
+  if (ok && linear)
+    std::snprintf(problem, problemsize,
+                  "the scale has %lld degrees, more than MIDI's 128 keys, so "
+                  "the keyboard mapping is the linear one, of size 0, which "
+                  "some readers refuse",
+                  static_cast<long long>(s.degrees));
   return ok;
 }
 

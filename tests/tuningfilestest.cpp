@@ -60,11 +60,13 @@ sclfile readscl(const std::string &text) {
 
 // A Scala keyboard mapping: the map size, the first and last notes, the
 // middle note, the reference note, its frequency and the formal octave's
-// degree, then as many entries as the size.
+// degree, then as many entries as the size, each a degree or x, no key
+// (-1 here).
 struct kbmfile {
   bool read = false;
   long size, first, last, middle, reference, octave;
   long double frequency;
+  std::vector<long> map;
 };
 
 kbmfile readkbm(const std::string &text) {
@@ -82,6 +84,8 @@ kbmfile readkbm(const std::string &text) {
   f.reference = std::stol(lines[4]);
   f.frequency = std::strtold(lines[5].c_str(), nullptr);
   f.octave = std::stol(lines[6]);
+  for (size_t i = 7; i < lines.size(); ++i)
+    f.map.push_back(lines[i] == "x" ? -1 : std::stol(lines[i]));
   f.read = lines.size() == static_cast<size_t>(7 + f.size);
   return f;
 }
@@ -192,7 +196,7 @@ TEST(Tuning, TheStepsOfNInEachFile) {
     }
     const kbmfile kbm = readkbm(command({"-f", "kbm", at}).out);
     ASSERT_TRUE(kbm.read) << n;
-    EXPECT_EQ(kbm.size, 0);
+    EXPECT_EQ(kbm.size, n <= 128 ? n : 0);
     EXPECT_EQ(kbm.first, 0);
     EXPECT_EQ(kbm.last, 127);
     EXPECT_EQ(kbm.middle, 60);
@@ -312,6 +316,101 @@ TEST(Tuning, TheBaseMovesEveryKey) {
     EXPECT_NEAR(static_cast<double>(kbm.frequency), static_cast<double>(hz),
                 1e-6)
         << base;
+  }
+}
+
+// Each key in semitones as a Scala scale and keyboard mapping tune it: key
+// k is map entry i mod size, or degree i where the size is 0, for i = k
+// less the middle note, and i / size formal octaves; it sounds that
+// degree's cents above or below the reference note's at its frequency.
+// NaN where the mapping leaves a key out.
+std::vector<long double> mappedkeys(const sclfile &scl, const kbmfile &kbm) {
+  const auto degreeof = [&](long key) {
+    const long i = key - kbm.middle;
+    if (kbm.size == 0) return std::make_pair(true, i);
+    long q = i / kbm.size, r = i % kbm.size;
+    if (r < 0) {
+      r += kbm.size;
+      --q;
+    }
+    const long entry = kbm.map[r];
+    return std::make_pair(entry >= 0, entry + q * kbm.octave);
+  };
+  const auto [mapped, reference] = degreeof(kbm.reference);
+  std::vector<long double> keys;
+  for (long k = 0; k < 128; ++k) {
+    const auto [in, degree] = degreeof(k);
+    if (!mapped || !in || k < kbm.first || k > kbm.last) {
+      keys.push_back(NAN);
+      continue;
+    }
+    const long double cents =
+        degreecents(scl.cents, degree) - degreecents(scl.cents, reference);
+    keys.push_back(69 + 12 * std::log2(kbm.frequency / 440) + cents / 100);
+  }
+  return keys;
+}
+
+// The keyboard mapping of every kind of scale, read back, and each key as
+// it and the scale tune it against the dump's; a scale past 128 degrees is
+// mapped linear, with a note.
+TEST(Tuning, TheMappingAndTheScaleTuneEachKeyAsTheDump) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"1"},
+      {"12"},
+      {"--base=69:440", "19"},
+      {"--base=0:20", "7"},
+      {"--base=127:3000", "53"},
+      {"128"},
+      {"129"},
+      {"--base=69:440", "1000"},
+      {"--mos", "--generator=13", "--notes=19", "31"},
+      {"--mos", "--generator=3", "--periods=2", "--notes=8", "22"},
+      {"--join=19", "--subgroups=2.3.5", "--notes=12", "12"},
+      {"--just", "-l", "5", "--base=62:293.66", "12"},
+      {"--just", "-l", "5", "11"},
+  };
+  for (const std::vector<std::string> &args : cases) {
+    const std::string at = testing::PrintToString(args);
+    std::vector<std::string> scla = {"-f", "scl"}, kbma = {"-f", "kbm"},
+                             syxa = {"-f", "syx"};
+    for (const std::string &a : args) {
+      if (a.rfind("--base", 0) != 0) scla.push_back(a);
+      kbma.push_back(a);
+      syxa.push_back(a);
+    }
+    const sclfile scl = readscl(command(scla).out);
+    ASSERT_TRUE(scl.read) << at;
+    const long degrees = static_cast<long>(scl.cents.size());
+    const outcome mapping = command(kbma);
+    const kbmfile kbm = readkbm(mapping.out);
+    ASSERT_TRUE(kbm.read) << at;
+    EXPECT_EQ(kbm.size, degrees <= 128 ? degrees : 0) << at;
+    for (long d = 0; d < kbm.size; ++d) EXPECT_EQ(kbm.map[d], d) << at;
+    EXPECT_EQ(kbm.octave, degrees) << at;
+    EXPECT_EQ(mapping.status, 0) << at;
+    EXPECT_EQ(mapping.err,
+              degrees <= 128
+                  ? ""
+                  : "edoratios: the scale has " + std::to_string(degrees) +
+                        " degrees, more than MIDI's 128 keys, so the "
+                        "keyboard mapping is the linear one, of size 0, "
+                        "which some readers refuse\n")
+        << at;
+    const syxfile syx = readsyx(command(syxa).out);
+    ASSERT_TRUE(syx.read) << at;
+    const std::vector<long double> keys = mappedkeys(scl, kbm);
+    for (int k = 0; k < 128; ++k) {
+      if (syx.keys[k] == -1) {
+        EXPECT_TRUE(keys[k] < 0.5L / 16384 + 1e-6L ||
+                    keys[k] > 127 + 16382.5L / 16384 - 1e-6L)
+            << at << " key " << k;
+      } else {
+        EXPECT_NEAR(static_cast<double>(syx.keys[k]),
+                    static_cast<double>(keys[k]), 0.5 / 16384 + 1e-6)
+            << at << " key " << k;
+      }
+    }
   }
 }
 
