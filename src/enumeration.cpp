@@ -180,6 +180,36 @@ double heightat(const enumeration &e, int64_t x) {
   return height;
 }
 
+// Whether every point left below `level` is higher than `radius`. They are
+// u plus the span of the orthogonal vectors below, u = across[level], to
+// which u is orthogonal; for z orthogonal to them too, each has a height of
+// at least |<u, z>| / max |z_p|. With z the signs of u less their part in
+// that span, <u, z> = |u|_1: a bound near the least height where the span
+// and the signs share little, and above |u|^2 / max |u_p| where u's
+// entries differ.
+bool pastbysigns(const enumeration &e, int level, double radius) {
+  const double *u = e.across[level];
+  double sign[maxprimes];
+  double height = 0;
+  for (int p = 0; p < maxprimes; ++p) {
+    sign[p] = u[p] > 0 ? 1 : u[p] < 0 ? -1 : 0;
+    height += std::fabs(u[p]);
+  }
+  if (height <= radius) return false;
+  double z[maxprimes];
+  for (int p = 0; p < maxprimes; ++p) z[p] = sign[p];
+  for (int j = 0; j < level; ++j) {
+    double along = 0;
+    for (int p = 0; p < maxprimes; ++p) along += sign[p] * e.star[j][p];
+    const double c = along / e.length[j];
+    for (int p = 0; p < maxprimes; ++p) z[p] -= c * e.star[j][p];
+  }
+  double widest = 0;
+  for (int p = 0; p < maxprimes; ++p)
+    widest = std::max(widest, std::fabs(z[p]));
+  return height > radius * widest;
+}
+
 bool enumerate(enumeration &e, int level, double partial) {
   // The last level's points are a line, along which the height is convex:
   // they are walked out from its least, each way until the height passes
@@ -238,7 +268,7 @@ bool enumerate(enumeration &e, int level, double partial) {
       e.across[level][p] = e.across[level + 1][p] + off * e.star[level][p];
       widest = std::max(widest, std::fabs(e.across[level][p]));
     }
-    if (e.outside + here > radius * widest) {
+    if (e.outside + here > radius * widest || pastbysigns(e, level, radius)) {
       if (++e.nodes > maxnodes) return false;
       if (takeup)
         ++up;

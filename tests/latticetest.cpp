@@ -23,8 +23,6 @@
 
 namespace {
 
-__extension__ typedef __int128 wide;
-
 wide magnitude(wide a) { return a < 0 ? -a : a; }
 
 wide gcdof(wide a, wide b) {
@@ -132,26 +130,6 @@ TEST(Lattice, ReducedKernelsAreSizeReducedAndMeetTheExchangeCondition) {
   }
 }
 
-// The determinant by cofactors along the first row.
-wide cofactors(const std::vector<std::vector<wide>> &m) {
-  const size_t n = m.size();
-  if (n == 0) return 1;
-  wide det = 0;
-  for (size_t c = 0; c < n; ++c) {
-    if (m[0][c] == 0) continue;
-    std::vector<std::vector<wide>> minor;
-    for (size_t r = 1; r < n; ++r) {
-      std::vector<wide> row;
-      for (size_t j = 0; j < n; ++j)
-        if (j != c) row.push_back(m[r][j]);
-      minor.push_back(row);
-    }
-    const wide term = m[0][c] * cofactors(minor);
-    det += c % 2 == 0 ? term : -term;
-  }
-  return det;
-}
-
 // Rows with many zeros, so that the elimination meets zero pivots and
 // swaps rows, and of entries below 2^(40 / rows), whose minors' products
 // stay in 128 bits.
@@ -178,28 +156,9 @@ TEST(Lattice, MinorsAreTheirCofactorExpansions) {
       }
       signedwide det = 0;
       ASSERT_TRUE(minorof(rows, count, k, mask, det));
-      EXPECT_TRUE(det == cofactors(m)) << trial << " mask " << mask;
+      EXPECT_TRUE(det == cofactordeterminant(m)) << trial << " mask " << mask;
     }
   }
-}
-
-// Whether rows are part of a basis of Z^k: their maximal minors have no
-// common factor.
-bool partofabasis(const std::vector<std::vector<wide>> &rows, int k) {
-  const int count = static_cast<int>(rows.size());
-  wide divisor = 0;
-  for (int mask = 0; mask < (1 << k); ++mask) {
-    if (__builtin_popcount(static_cast<unsigned>(mask)) != count) continue;
-    std::vector<std::vector<wide>> m;
-    for (const std::vector<wide> &row : rows) {
-      std::vector<wide> minor;
-      for (int i = 0; i < k; ++i)
-        if (mask & (1 << i)) minor.push_back(row[i]);
-      m.push_back(minor);
-    }
-    divisor = gcdof(divisor, cofactors(m));
-  }
-  return divisor == 1;
 }
 
 // The check that a vector completes rows brought to an echelon to part of a
@@ -217,7 +176,7 @@ TEST(Lattice, CompletingABasisIsToldExactlyForLargeEntries) {
     const int k = 3 + trial % 2;
     const int count = 1 + trial / 2 % 2;
     latticerow rows[maxelements] = {};
-    std::vector<std::vector<wide>> chosen;
+    std::vector<std::vector<int64_t>> chosen;
     for (int r = 0; r < count; ++r) {
       chosen.emplace_back();
       for (int i = 0; i < k; ++i) chosen.back().push_back(rows[r][i] = large());
@@ -231,7 +190,7 @@ TEST(Lattice, CompletingABasisIsToldExactlyForLargeEntries) {
     for (int i = 0; i < k; ++i) a[i] = large();
     if (trial % 3 == 0)
       for (int i = 0; i < k; ++i) a[i] = 2 * (a[i] / 4) + rows[0][i];
-    std::vector<std::vector<wide>> with = chosen;
+    std::vector<std::vector<int64_t>> with = chosen;
     with.emplace_back(a, a + k);
     bool exact = true;
     const bool completes = completesbasis(w, a, exact);

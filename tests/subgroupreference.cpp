@@ -48,3 +48,45 @@ quad determinant(std::vector<std::vector<quad>> m) {
   }
   return det;
 }
+
+wide cofactordeterminant(const std::vector<std::vector<wide>> &m) {
+  const size_t n = m.size();
+  if (n == 0) return 1;
+  wide det = 0;
+  for (size_t c = 0; c < n; ++c) {
+    if (m[0][c] == 0) continue;
+    std::vector<std::vector<wide>> minor;
+    for (size_t r = 1; r < n; ++r) {
+      std::vector<wide> row;
+      for (size_t j = 0; j < n; ++j)
+        if (j != c) row.push_back(m[r][j]);
+      minor.push_back(row);
+    }
+    const wide term = m[0][c] * cofactordeterminant(minor);
+    det += c % 2 == 0 ? term : -term;
+  }
+  return det;
+}
+
+bool partofabasis(const std::vector<std::vector<int64_t>> &vectors, size_t k) {
+  const size_t s = vectors.size();
+  wide divisor = 0;
+  for (unsigned mask = 0; mask < (1u << k); ++mask) {
+    if (static_cast<size_t>(__builtin_popcount(mask)) != s) continue;
+    std::vector<std::vector<wide>> m;
+    for (const std::vector<int64_t> &v : vectors) {
+      std::vector<wide> row;
+      for (size_t i = 0; i < k; ++i)
+        if (mask & (1u << i)) row.push_back(v[i]);
+      m.push_back(row);
+    }
+    wide d = cofactordeterminant(m);
+    if (d < 0) d = -d;
+    while (d != 0) {
+      const wide rest = divisor % d;
+      divisor = d;
+      d = rest;
+    }
+  }
+  return divisor == 1;
+}

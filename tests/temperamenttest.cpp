@@ -23,8 +23,6 @@ extern "C" __float128 sqrtq(__float128);
 
 namespace {
 
-__extension__ typedef __int128 wide;
-
 // The JSON rows the tool writes, taken apart: the one shape they have.
 struct jsonrow {
   std::string subgroup;
@@ -327,53 +325,6 @@ TEST(Temperament, KnownCommasAndTunings) {
   }
 }
 
-// The exact determinant of a small integer matrix, by cofactors along the
-// first row: slow and plain.
-wide cofactordeterminant(const std::vector<std::vector<wide>> &m) {
-  const size_t n = m.size();
-  if (n == 0) return 1;
-  wide det = 0;
-  for (size_t c = 0; c < n; ++c) {
-    if (m[0][c] == 0) continue;
-    std::vector<std::vector<wide>> minor;
-    for (size_t r = 1; r < n; ++r) {
-      std::vector<wide> row;
-      for (size_t j = 0; j < n; ++j)
-        if (j != c) row.push_back(m[r][j]);
-      minor.push_back(row);
-    }
-    const wide term = m[0][c] * cofactordeterminant(minor);
-    det += c % 2 == 0 ? term : -term;
-  }
-  return det;
-}
-
-// Whether integer vectors are part of a basis of Z^k: their maximal minors
-// have no common factor. A kernel is a direct summand of Z^k, so this is
-// whether they are part of a basis of the kernel too.
-bool partofabasis(const std::vector<std::vector<int64_t>> &vectors, size_t k) {
-  const size_t s = vectors.size();
-  wide divisor = 0;
-  for (unsigned mask = 0; mask < (1u << k); ++mask) {
-    if (static_cast<size_t>(__builtin_popcount(mask)) != s) continue;
-    std::vector<std::vector<wide>> m;
-    for (const std::vector<int64_t> &v : vectors) {
-      std::vector<wide> row;
-      for (size_t i = 0; i < k; ++i)
-        if (mask & (1u << i)) row.push_back(v[i]);
-      m.push_back(row);
-    }
-    wide d = cofactordeterminant(m);
-    if (d < 0) d = -d;
-    while (d != 0) {
-      const wide rest = divisor % d;
-      divisor = d;
-      d = rest;
-    }
-  }
-  return divisor == 1;
-}
-
 // The simplest comma basis of a val of the primes from its definition:
 // every interval the val sends to 0 within a height, above 1, by rising
 // Tenney height and then numerator, each taken where the list stays part
@@ -433,14 +384,17 @@ std::vector<std::vector<int64_t>> simplestcommas(
   }
 }
 
+// Up to 6 primes for many N, and up to 9, whose enumeration prunes the
+// most, for a few N whose commas stay low enough for the plain search.
 TEST(Temperament, CommasAreTheSimplestBasisOfAllTheKernel) {
-  const std::vector<int> ns = {5,  7,  10, 12, 15, 17, 19, 22, 24, 26,
-                               27, 29, 31, 34, 41, 46, 53, 58, 72, 80};
-  for (int count = 3; count <= 6; ++count) {
+  const std::vector<int> many = {5,  7,  10, 12, 15, 17, 19, 22, 24, 26,
+                                 27, 29, 31, 34, 41, 46, 53, 58, 72, 80};
+  const std::vector<int> few = {3, 12, 22, 32, 41, 72, 244};
+  for (int count = 3; count <= 9; ++count) {
     std::string subgroup = "2";
     for (int p = 1; p < count; ++p)
       subgroup += "." + std::to_string(smallprimes[p]);
-    for (int n : ns) {
+    for (int n : count <= 6 ? many : few) {
       const outcome result =
           command({"--temperament", "-f", "json", "--subgroups=" + subgroup,
                    std::to_string(n)});
@@ -448,6 +402,94 @@ TEST(Temperament, CommasAreTheSimplestBasisOfAllTheKernel) {
       const std::vector<jsonrow> rows = rowsof(result.out);
       ASSERT_EQ(rows.size(), 1u);
       EXPECT_EQ(rows[0].monzos, simplestcommas(rows[0].mapping))
+          << n << " " << subgroup;
+    }
+  }
+}
+
+// The simplest comma basis of a val of a subgroup of three elements from
+// its definition, as simplestcommas has it, over the exponents of the two
+// elements past 2 in a box that holds every interval within the height:
+// for two odd primes p and q on which their odd parts are independent, the
+// exponents are those of p and q, at most the height over log2 p and
+// log2 q, times the inverse of that 2 by 2 matrix.
+std::vector<std::vector<int64_t>> simplestofthree(
+    const std::vector<element> &e, const std::vector<int64_t> &val) {
+  int p = 1;
+  int q = 2;
+  int64_t det = 0;
+  for (int a = 1; a < 9 && det == 0; ++a)
+    for (int b = a + 1; b < 9 && det == 0; ++b) {
+      det = int64_t{e[1].exponents[a]} * e[2].exponents[b] -
+            int64_t{e[1].exponents[b]} * e[2].exponents[a];
+      p = a;
+      q = b;
+    }
+  EXPECT_NE(det, 0);
+  const long double lp = std::log2(static_cast<long double>(smallprimes[p]));
+  const long double lq = std::log2(static_cast<long double>(smallprimes[q]));
+  for (long double bound = 16;; bound *= 2) {
+    const auto reach = [&](int a, int b) {
+      return static_cast<int64_t>(
+          (std::abs(a) * bound / lp + std::abs(b) * bound / lq) /
+              static_cast<long double>(std::llabs(det)) +
+          1);
+    };
+    const int64_t most1 = reach(e[2].exponents[q], e[2].exponents[p]);
+    const int64_t most2 = reach(e[1].exponents[q], e[1].exponents[p]);
+    struct found {
+      quad height;
+      quad numerator;
+      std::vector<int64_t> x;
+    };
+    std::vector<found> all;
+    for (int64_t x1 = -most1; x1 <= most1; ++x1)
+      for (int64_t x2 = -most2; x2 <= most2; ++x2) {
+        const wide steps = wide(val[1]) * x1 + wide(val[2]) * x2;
+        if (steps % val[0] != 0) continue;
+        const std::vector<int64_t> x = {static_cast<int64_t>(-steps / val[0]),
+                                        x1, x2};
+        quad height = 0;
+        quad size = 0;
+        quad up = 0;
+        for (int r = 0; r < 9; ++r) {
+          const int64_t y = x[0] * e[0].exponents[r] + x1 * e[1].exponents[r] +
+                            x2 * e[2].exponents[r];
+          const quad l = log2q(smallprimes[r]);
+          height += quad(std::llabs(y)) * l;
+          size += quad(y) * l;
+          if (y > 0) up += quad(y) * l;
+        }
+        if (size > 0 && height <= quad(bound)) all.push_back({height, up, x});
+      }
+    std::sort(all.begin(), all.end(), [](const found &a, const found &b) {
+      return a.height != b.height ? a.height < b.height
+                                  : a.numerator < b.numerator;
+    });
+    std::vector<std::vector<int64_t>> basis;
+    for (const found &f : all) {
+      basis.push_back(f.x);
+      if (!partofabasis(basis, 3)) basis.pop_back();
+      if (basis.size() == 2) return basis;
+    }
+  }
+}
+
+// Subgroups of three elements, some of them not primes, to N in the
+// thousands, where two commas may be near in height.
+TEST(Temperament, CommasOfThreeElementsAreTheSimplestBasis) {
+  for (const char *subgroup :
+       {"2.3.5", "2.5.7", "2.11.13", "2.9.7/5", "2.3.13/5", "2.27/25.7/3",
+        "2.9/8.5", "2.5.9/7", "2.11/9.13/7"}) {
+    const std::vector<element> e = elementsof(subgroup);
+    for (int n : {12, 31, 72, 311, 612, 1000, 1252, 1848, 2221}) {
+      const outcome result =
+          command({"--temperament", "-f", "json",
+                   std::string("--subgroups=") + subgroup, std::to_string(n)});
+      ASSERT_EQ(result.status, 0) << result.err;
+      const std::vector<jsonrow> rows = rowsof(result.out);
+      ASSERT_EQ(rows.size(), 1u);
+      EXPECT_EQ(rows[0].monzos, simplestofthree(e, rows[0].mapping))
           << n << " " << subgroup;
     }
   }
