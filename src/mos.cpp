@@ -138,16 +138,19 @@ inline char *putpadded(char *at, uint64_t value, int width) {
 // digits that read back as the double. The library's shortest conversion
 // gives the same text, but for a single digit four places after the point,
 // which it writes as de-04 and printf's as 0.000d; those are realcell's.
+// A library without it, as the page's is, writes them with realcell.
 char *putjsoncents(char *at, long double cents) {
   char text[64];
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
   char *const end =
       std::to_chars(text, text + sizeof text, static_cast<double>(cents)).ptr;
-  if (end - text >= 4 && std::memcmp(end - 4, "e-04", 4) == 0) {
-    realcell(text, cents);
-    return put(at, text);
+  if (end - text < 4 || std::memcmp(end - 4, "e-04", 4) != 0) {
+    std::memcpy(at, text, 32);
+    return at + (end - text);
   }
-  std::memcpy(at, text, 32);
-  return at + (end - text);
+#endif
+  realcell(text, cents);
+  return put(at, text);
 }
 
 // The first scales of the walk up to the bound of notes, each written as
