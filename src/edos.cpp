@@ -9,6 +9,7 @@
 
 #include "columns.h"
 #include "harmonics.h"
+#include "lattice.h"
 #include "search.h"
 
 #ifndef __EMSCRIPTEN__
@@ -592,8 +593,7 @@ int64_t lasttempering(const edosettings &search) {
     long double slack = 0;
     long double magnitude = 0;
     for (int p = 0; p < maxprimes; ++p) {
-      const long double term = static_cast<long double>(e[p]) *
-                               std::log2(static_cast<long double>(primes[p]));
+      const long double term = static_cast<long double>(e[p]) * log2ofprime(p);
       size += term;
       magnitude += std::fabs(term);
       if (p > 0) slack += std::fabs(static_cast<long double>(e[p]));
