@@ -3,13 +3,10 @@
 // it reads N from standard input and writes one line of MediaWiki table
 // source.
 #include <sys/stat.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +15,7 @@
 #include "format.h"
 #include "options.h"
 #include "settingsofn.h"
+#include "slices.h"
 #include "tables.h"
 #include "usage.h"
 
@@ -78,13 +76,7 @@ bool tostandardoutput(void *context, const char *data, size_t size) {
   return static_cast<bool>(std::cout);
 }
 
-// The slices of a block in one writev, after what the stream holds; a
-// write cut short goes on where it stopped. A slice is laid out as an
-// iovec is.
-static_assert(sizeof(textslice) == sizeof(iovec) &&
-                  offsetof(textslice, data) == offsetof(iovec, iov_base) &&
-                  offsetof(textslice, size) == offsetof(iovec, iov_len),
-              "a slice is an iovec");
+// The slices of a block in one writev, after what the stream holds.
 bool slicestostandardoutput(void *context, const textslice *slices, int count) {
   terminal &t = *static_cast<terminal *>(context);
   if (t.streamed && !std::cout.flush()) return false;
@@ -93,33 +85,12 @@ bool slicestostandardoutput(void *context, const textslice *slices, int count) {
     std::cerr << "\r\x1b[K" << std::flush;
     t.shown = false;
   }
-  const int most = 1024;
-  iovec pieces[most];
-  for (; count > 0; slices += most, count -= most) {
-    const int many = std::min(count, most);
-    std::memcpy(pieces, slices, sizeof(iovec) * static_cast<size_t>(many));
-    size_t left = 0;
-    for (int i = 0; i < many; ++i) left += pieces[i].iov_len;
-    for (int first = 0;;) {
-      const ssize_t written =
-          writev(STDOUT_FILENO, pieces + first, many - first);
-      if (written < 0 && errno == EINTR) continue;
-      if (written < 0 || (written == 0 && left > 0)) return false;
-      size_t done = static_cast<size_t>(written);
-      if (done == left) break;
-      left -= done;
-      for (; done >= pieces[first].iov_len; ++first)
-        done -= pieces[first].iov_len;
-      pieces[first].iov_base =
-          static_cast<char *>(pieces[first].iov_base) + done;
-      pieces[first].iov_len -= done;
+  if (!writeallslices(STDOUT_FILENO, slices, count)) return false;
+  for (int i = count - 1; i >= 0; --i)
+    if (slices[i].size > 0) {
+      t.lastbyte = slices[i].data[slices[i].size - 1];
+      break;
     }
-    for (int i = many - 1; i >= 0; --i)
-      if (slices[i].size > 0) {
-        t.lastbyte = slices[i].data[slices[i].size - 1];
-        break;
-      }
-  }
   return true;
 }
 

@@ -18,6 +18,7 @@
 #include "process.h"
 #include "reference.h"
 #include "settingsofn.h"
+#include "slices.h"
 #include "tables.h"
 
 namespace {
@@ -1131,6 +1132,55 @@ TEST(Format, RowsCountTheirStepsAndSizesAcrossEveryCarry) {
       }
     }
   }
+}
+
+// Slices go out whole and in order however a write cuts them short, even
+// to a byte at a time, or is interrupted; more slices than one writev
+// takes go in turns; a write that fails fails them.
+std::string vectorwritten;
+size_t vectormost;
+int vectorcalls;
+ssize_t shortwritev(int, const iovec *pieces, int count) {
+  // Every third call is interrupted before it writes.
+  if (++vectorcalls % 3 == 0) {
+    errno = EINTR;
+    return -1;
+  }
+  size_t written = 0;
+  for (int i = 0; i < count && written < vectormost; ++i) {
+    const size_t size = std::min(pieces[i].iov_len, vectormost - written);
+    vectorwritten.append(static_cast<const char *>(pieces[i].iov_base), size);
+    written += size;
+  }
+  return static_cast<ssize_t>(written);
+}
+
+TEST(Format, SlicesGoOutWholeHoweverAWriteIsCutShort) {
+  std::string text;
+  for (int i = 0; i < 3000; ++i) text += std::to_string(i) + ",";
+  std::vector<textslice> slices;
+  // Slices of 0 to 6 bytes.
+  for (size_t at = 0; at < text.size();) {
+    const size_t size = std::min(at % 7, text.size() - at);
+    slices.push_back({text.data() + at, size});
+    at += std::max<size_t>(size, 1);
+    if (size == 0) slices.push_back({text.data() + at - 1, 1});
+  }
+  ASSERT_GT(slices.size(), 2000u);
+  for (size_t most : {size_t{1}, size_t{5}, size_t{4096}, text.size()}) {
+    vectorwritten.clear();
+    vectormost = most;
+    vectorcalls = 0;
+    EXPECT_TRUE(writeallslices(1, slices.data(),
+                               static_cast<int>(slices.size()), shortwritev));
+    EXPECT_EQ(vectorwritten, text) << most;
+  }
+  const auto failing = [](int, const iovec *, int) -> ssize_t {
+    errno = EIO;
+    return -1;
+  };
+  EXPECT_FALSE(writeallslices(1, slices.data(), 3, failing));
+  EXPECT_EQ(errno, EIO);
 }
 
 // Rows whose pieces end past the writer's buffer, or are longer than all of
