@@ -2,7 +2,9 @@
 # The README's recipe for a search over N cut into parts: the ranges, GNU
 # parallel on this host (-S :) in place of many, and the merge of the
 # parts' records with awk; its rows must be one run's over the whole range.
-# Usage: tests/parts.sh TOOL [FIRST LAST PARTS]
+# Usage: tests/parts.sh TOOL [FIRST LAST PARTS]; with no range, 1 to
+# 3000000 in 7 parts and the last 10^7 N up to 10^13 in 8, whose bounds
+# are past what awk's %d prints.
 # Without GNU parallel (moreutils has a parallel of its own, which takes
 # other options) it says so and ends with status 77, which ctest counts as
 # skipped.
@@ -13,13 +15,14 @@ if [[ $version != "GNU parallel"* ]]; then
   exit 77
 fi
 tool=$(realpath "$1")
-first=${2:-1}
-last=${3:-3000000}
-parts=${4:-7}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
+checkparts() {
+first=$1
+last=$2
+parts=$3
 for kind in consistency distinct; do
   column=$([[ $kind == consistency ]] && echo 2 || echo 3)
   # The recipe, as the README has it.
@@ -27,7 +30,7 @@ for kind in consistency distinct; do
     size = int((last - first + parts) / parts)
     for (a = first; a <= last; a += size) {
       b = a + size - 1; if (b > last) b = last
-      printf "%d..%d\n", a, b } }' >ranges
+      printf "%.0f..%.0f\n", a, b } }' >ranges
   parallel --will-cite -S : --keep-order -a ranges \
     "$tool" --edos={} --records="$kind" -f csv -j 2 >parts.csv
   awk -F, -v column="$column" 'NR == 1 { print; next } $1 == "n" { next }
@@ -48,3 +51,11 @@ for kind in consistency distinct; do
   echo "parts: the $kind records of $first..$last in $count parts, merged," \
     "are one run's ($(($(wc -l <whole.csv) - 1)) rows)"
 done
+}
+
+if (($# > 1)); then
+  checkparts "$2" "$3" "${4:-7}"
+else
+  checkparts 1 3000000 7
+  checkparts 9999990000001 10000000000000 8
+fi
