@@ -277,7 +277,14 @@ bool insertkey(uint64_t *table, uint64_t mask, uint64_t key) {
 // that of b; a new harmonic h brings the ratios h/b and b/h for the odd b
 // below it that share no factor with it, as the others reduce to ratios
 // already there.
+// From N = q^2 on no two ratios can share a step: a/b and c/d on one step
+// modulo N put N log2(ad/bc) within 1 of a multiple of N, the residuals of
+// a, b, c and d being within 1/2 of each other; but ad and bc are odd,
+// different and at most q^2, so the natural logarithm of ad/bc lies at
+// least 1/(sqrt 2 q^2) from that of every power of 2, and N log2 of it at
+// least 1/(sqrt 2 ln 2) > 1 from a multiple of N.
 int32_t distinctlimit(int64_t n, int32_t consistent, uint64_t *table) {
+  if (n >= int64_t{consistent} * consistent) return consistent;
   int64_t steps[(maxharmonic + 1) / 2];
   for (int32_t h = 1; h <= consistent; h += 2)
     steps[(h - 1) / 2] = nearestharmonic(n, h).steps;
