@@ -154,12 +154,16 @@ int main(int argc, char **argv) {
   const sink to = {tostandardoutput, flushstandardoutput, &line,
                    line.progress ? showprogress : nullptr,
                    slicestostandardoutput};
-  // A MIDI dump is bytes for a synthesizer, which a terminal would show as
-  // noise.
+  // MIDI messages are bytes for a synthesizer, which a terminal would show
+  // as noise.
   if (o.request.table.tuning == midifile && isatty(STDOUT_FILENO))
     return fail(
         "a MIDI bulk dump is binary; send it to a file, as in -f syx "
         "> tuning.syx");
+  if (o.request.table.tuning == realtimefile && isatty(STDOUT_FILENO))
+    return fail(
+        "MIDI tuning changes are binary; send them to a file or a MIDI "
+        "port, as in -f mts > changes.syx");
   char problem[256] = "";
   errno = 0;
   bool written = writetableof(o.request, to, problem, sizeof problem);

@@ -15,10 +15,11 @@ const optioninfo optiontable[optioncount] = {
      "json: one object, with the val and the limits;\n"
      "text (the other tables' default): plain columns\n"
      "  to read in a terminal;\n"
-     "scl, kbm, syx: a tuning file of N's steps, of\n"
-     "  --just, of a scale of --mos or of --join: a\n"
-     "  Scala scale, its keyboard mapping, or a MIDI\n"
-     "  Tuning Standard bulk dump (not to a terminal)",
+     "scl, kbm, syx, mts: a tuning file of N's steps,\n"
+     "  of --just, of a scale of --mos or of --join: a\n"
+     "  Scala scale, its keyboard mapping, a MIDI\n"
+     "  Tuning Standard bulk dump or its real-time\n"
+     "  changes of the 128 keys (neither to a terminal)",
      formatfield, nullptr,
      "Format",
      foralltables, false},
@@ -177,28 +178,28 @@ const optioninfo optiontable[optioncount] = {
      numberfield, nullptr, "The best temperaments of the range",
      forjoins, true},
     {"generator", 0, "G",
-     "with --mos and -f scl, kbm or syx, the scale of\n"
-     "  the generator of G steps", numberfield, nullptr, "Generator",
+     "with --mos and a tuning file, -f scl, kbm, syx\n"
+     "  or mts, the scale of the generator of G steps", numberfield, nullptr, "Generator",
      formos, false},
     {"notes", 0, "K",
-     "with --mos or --join and -f scl, kbm or syx, its\n"
+     "with --mos or --join and a tuning file, its\n"
      "  moment-of-symmetry scale of K notes an octave",
      numberfield, nullptr, "Notes of the scale",
      formos | forjoin, false},
     {"periods", 0, "D",
-     "with --mos and -f scl, kbm or syx, D periods an\n"
+     "with --mos and a tuning file, D periods an\n"
      "  octave, each of N/D steps (default 1)", numberfield, nullptr,
      "Periods an octave",
      formos, false},
     {"just", 0, nullptr,
-     "with -f scl, kbm or syx and one limit, -l P, the\n"
+     "with a tuning file and one limit, -l P, the\n"
      "  just scale of the ratios the step table puts on\n"
      "  N's steps in it", flagfield, nullptr, "The just scale",
      forsteps, false},
     {"base", 0, "NOTE:HZ",
-     "with -f kbm or syx, the MIDI note, 0 to 127, that\n"
-     "  1/1 sounds on, and its frequency in hertz, from\n"
-     "  1 to 20000 (default 60:261.6256)", textfield, nullptr,
+     "with -f kbm, syx or mts, the MIDI note, 0 to 127,\n"
+     "  that 1/1 sounds on, and its frequency in hertz,\n"
+     "  from 1 to 20000 (default 60:261.6256)", textfield, nullptr,
      "Base note and frequency",
      forsteps | formos | forjoin, false},
     {"help", 'h', nullptr, "show this help and exit", noformfield, nullptr,

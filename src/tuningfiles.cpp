@@ -10,7 +10,7 @@
 #include "numbers.h"
 #include "sternbrocot.h"
 
-const char *const tuningnames[4] = {"", "scl", "kbm", "syx"};
+const char *const tuningnames[5] = {"", "scl", "kbm", "syx", "mts"};
 
 namespace {
 
@@ -261,15 +261,13 @@ bool writekeyboard(const tablesettings &table, const scale &s, sink to,
   return ok;
 }
 
-// The MIDI Tuning Standard's bulk tuning dump: F0 7E, the device (7F, all),
-// 08 01, the program, a name of 16 characters, then for each of 128 keys
-// its semitone and a 14-bit fraction of one, and the checksum, the XOR of
-// the bytes from 7E on in 7 bits, and F7. Key k is degree k less the base
-// note; a key past MIDI's notes gets 7F 7F 7F, no change.
-bool writemidi(const tablesettings &table, const scale &s, sink to,
-               int &unplaced) {
-  filewriter *w = static_cast<filewriter *>(std::malloc(sizeof(filewriter)));
-  if (w == nullptr) return false;
+// The MIDI Tuning Standard's tuning of each of the 128 keys: its semitone
+// and a 14-bit fraction of one, to the nearest 1/16384, three 7-bit bytes.
+// Key k is degree k less the base note; a key past MIDI's notes, or at 127
+// and 16383/16384, gets 7F 7F 7F, the code of no change; `unplaced` counts
+// them.
+void keytunings(const tablesettings &table, const scale &s,
+                unsigned char (&keys)[128][3], int &unplaced) {
   // The degrees the keys need, each asked for once and in rising order.
   int64_t needed[129];
   int count = 0;
@@ -291,23 +289,6 @@ bool writemidi(const tablesettings &table, const scale &s, sink to,
     return cents[std::lower_bound(needed, needed + count, r) - needed];
   };
   const long double period = centsat(s.degrees);
-  startfile(*w, to);
-  unsigned char head[6] = {0xF0, 0x7E, 0x7F, 0x08, 0x01, 0x00};
-  unsigned checksum = 0;
-  for (int i = 0; i < 6; ++i) {
-    putbyte(*w, head[i]);
-    if (i > 0) checksum ^= head[i];
-  }
-  char name[16];
-  std::memset(name, ' ', sizeof name);
-  for (int i = 0; i < 16 && s.description[i] != '\0'; ++i) {
-    const unsigned char c = static_cast<unsigned char>(s.description[i]);
-    name[i] = c >= 32 && c < 127 ? static_cast<char>(c) : '?';
-  }
-  for (char c : name) {
-    putbyte(*w, static_cast<unsigned char>(c));
-    checksum ^= static_cast<unsigned char>(c);
-  }
   unplaced = 0;
   const long double basesemitones = 69 + 12 * std::log2(table.basehz / 440.0L);
   for (int key = 0; key < 128; ++key) {
@@ -327,22 +308,76 @@ bool writemidi(const tablesettings &table, const scale &s, sink to,
       whole += 1;
       fraction = 0;
     }
-    unsigned bytes[3] = {0x7F, 0x7F, 0x7F};
+    unsigned char *bytes = keys[key];
     if (whole >= 0 && whole <= 127 && !(whole == 127 && fraction == 16383)) {
       const unsigned f = static_cast<unsigned>(fraction);
-      bytes[0] = static_cast<unsigned>(whole);
-      bytes[1] = f >> 7;
-      bytes[2] = f & 0x7F;
+      bytes[0] = static_cast<unsigned char>(whole);
+      bytes[1] = static_cast<unsigned char>(f >> 7);
+      bytes[2] = static_cast<unsigned char>(f & 0x7F);
     } else {
+      bytes[0] = bytes[1] = bytes[2] = 0x7F;
       ++unplaced;
     }
-    for (unsigned b : bytes) {
+  }
+}
+
+// The bulk tuning dump: F0 7E, the device (7F, all), 08 01, the program, a
+// name of 16 characters, the 128 keys' tunings, and the checksum, the XOR
+// of the bytes from 7E on in 7 bits, and F7.
+bool writemidi(const tablesettings &table, const scale &s, sink to,
+               int &unplaced) {
+  filewriter *w = static_cast<filewriter *>(std::malloc(sizeof(filewriter)));
+  if (w == nullptr) return false;
+  unsigned char keys[128][3];
+  keytunings(table, s, keys, unplaced);
+  startfile(*w, to);
+  unsigned char head[6] = {0xF0, 0x7E, 0x7F, 0x08, 0x01, 0x00};
+  unsigned checksum = 0;
+  for (int i = 0; i < 6; ++i) {
+    putbyte(*w, head[i]);
+    if (i > 0) checksum ^= head[i];
+  }
+  char name[16];
+  std::memset(name, ' ', sizeof name);
+  for (int i = 0; i < 16 && s.description[i] != '\0'; ++i) {
+    const unsigned char c = static_cast<unsigned char>(s.description[i]);
+    name[i] = c >= 32 && c < 127 ? static_cast<char>(c) : '?';
+  }
+  for (char c : name) {
+    putbyte(*w, static_cast<unsigned char>(c));
+    checksum ^= static_cast<unsigned char>(c);
+  }
+  for (const unsigned char(&bytes)[3] : keys)
+    for (unsigned char b : bytes) {
       putbyte(*w, b);
       checksum ^= b;
     }
-  }
   putbyte(*w, checksum & 0x7F);
   putbyte(*w, 0xF7);
+  const bool ok = finishfile(*w);
+  std::free(w);
+  return ok;
+}
+
+// The real-time single-note tuning changes of the 128 keys, in two
+// messages of 64: each F0 7F, the device (7F, all), 08 02, the program, the
+// count, then each key's number and tuning, and F7; no checksum.
+bool writechanges(const tablesettings &table, const scale &s, sink to,
+                  int &unplaced) {
+  filewriter *w = static_cast<filewriter *>(std::malloc(sizeof(filewriter)));
+  if (w == nullptr) return false;
+  unsigned char keys[128][3];
+  keytunings(table, s, keys, unplaced);
+  startfile(*w, to);
+  for (int first = 0; first < 128; first += 64) {
+    const unsigned char head[7] = {0xF0, 0x7F, 0x7F, 0x08, 0x02, 0x00, 64};
+    put(*w, reinterpret_cast<const char *>(head), sizeof head);
+    for (int key = first; key < first + 64; ++key) {
+      putbyte(*w, static_cast<unsigned>(key));
+      put(*w, reinterpret_cast<const char *>(keys[key]), 3);
+    }
+    putbyte(*w, 0xF7);
+  }
   const bool ok = finishfile(*w);
   std::free(w);
   return ok;
@@ -435,14 +470,18 @@ bool writescale(const tablesettings &table, const scale &s, sink to,
     case midifile:
       ok = writemidi(table, s, to, unplaced);
       break;
+    case realtimefile:
+      ok = writechanges(table, s, to, unplaced);
+      break;
     case notuning:
       break;
   }
   if (ok && unplaced > 0)
     std::snprintf(problem, problemsize,
-                  "%d of the 128 keys fall outside MIDI's notes, and the dump "
-                  "leaves their tuning as it is",
-                  unplaced);
+                  "%d of the 128 keys fall outside MIDI's notes, and the %s "
+                  "their tuning as it is",
+                  unplaced,
+                  table.tuning == midifile ? "dump leaves" : "changes leave");
   if (ok && linear)
     std::snprintf(problem, problemsize,
                   "the scale has %lld degrees, more than MIDI's 128 keys, so "

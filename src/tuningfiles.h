@@ -1,6 +1,7 @@
 // Tunings a synthesizer loads: a scale as a Scala file (.scl), its keyboard
-// mapping (.kbm) and the MIDI Tuning Standard's bulk dump of 128 keys
-// (.syx), each written from its published definition; and the scales of N
+// mapping (.kbm), and the MIDI Tuning Standard's bulk dump of 128 keys
+// (.syx) or its real-time changes of each (mts), each written from its
+// published definition; and the scales of N
 // that they are written of: its equal steps, the just ratios the step table
 // puts on them in one limit, and a moment-of-symmetry scale of it.
 #ifndef EDORATIOS_TUNINGFILES_H_
@@ -12,7 +13,7 @@
 #include "search.h"
 
 // The name of each file of `tuningfile` as -f takes it, none first.
-extern const char *const tuningnames[4];
+extern const char *const tuningnames[5];
 
 // Which scale of N a tuning file is of: with `just`, the step table's ratios
 // in its one limit; with `notes`, the moment-of-symmetry scale of that many
@@ -52,8 +53,9 @@ struct scale {
 };
 
 // Writes the scale as the file that `table.tuning` names into `to`; false
-// if writing failed. A MIDI dump's keys that fall outside MIDI's notes get
-// the code for no change, and written, `problem` notes how many.
+// if writing failed. MIDI keys that fall outside MIDI's notes get the code
+// for no change, and written, `problem` notes how many; as it does a
+// keyboard mapping of more degrees than MIDI has keys, which is linear.
 bool writescale(const tablesettings &table, const scale &s, sink to,
                 char *problem, int problemsize);
 

@@ -128,6 +128,35 @@ syxfile readsyx(const std::string &bytes) {
   return f;
 }
 
+// Real-time single-note tuning changes of the 128 keys in two messages:
+// F0 7F, device 7F, 08 02, program 0, the count, 64, then each key's
+// number and three 7-bit bytes of its tuning as in the dump, and F7.
+syxfile readmts(const std::string &bytes) {
+  syxfile f;
+  if (bytes.size() != 2 * (7 + 64 * 4 + 1)) return f;
+  const auto byte = [&](size_t i) {
+    return static_cast<unsigned char>(bytes[i]);
+  };
+  for (size_t at = 0; at < bytes.size(); at += 7 + 64 * 4 + 1) {
+    const unsigned char head[7] = {0xF0, 0x7F, 0x7F, 0x08, 0x02, 0x00, 64};
+    for (size_t i = 0; i < 7; ++i)
+      if (byte(at + i) != head[i]) return f;
+    if (byte(at + 7 + 64 * 4) != 0xF7) return f;
+    for (size_t i = at + 1; i < at + 7 + 64 * 4; ++i)
+      if (byte(i) > 0x7F) return f;
+    for (size_t k = 0; k < 64; ++k) {
+      const size_t key = at + 7 + 4 * k;
+      if (byte(key) != f.keys.size()) return f;
+      const unsigned x = byte(key + 1), y = byte(key + 2), z = byte(key + 3);
+      f.keys.push_back(x == 0x7F && y == 0x7F && z == 0x7F
+                           ? -1
+                           : x + (y * 128 + z) / 16384.0L);
+    }
+  }
+  f.read = true;
+  return f;
+}
+
 // The cents of any degree of a scale of degrees in cents, the last the
 // period: below 0 and past the period, by whole periods.
 long double degreecents(const std::vector<long double> &cents, long d) {
@@ -203,14 +232,17 @@ TEST(Tuning, TheStepsOfNInEachFile) {
     EXPECT_EQ(kbm.reference, 60);
     EXPECT_NEAR(static_cast<double>(kbm.frequency), 261.6256, 1e-9);
     EXPECT_EQ(kbm.octave, n);
-    const outcome dump = command({"-f", "syx", at});
-    const syxfile syx = readsyx(dump.out);
-    ASSERT_TRUE(syx.read) << n;
-    const int unplaced = expectkeys(syx, equalcents(n), 60, 261.6256L, at);
-    EXPECT_EQ(dump.err.find(std::to_string(unplaced) + " of the 128 keys") !=
-                  std::string::npos,
-              unplaced > 0)
-        << n << ": " << dump.err;
+    for (const char *format : {"syx", "mts"}) {
+      const outcome dump = command({"-f", format, at});
+      const syxfile syx =
+          std::string(format) == "syx" ? readsyx(dump.out) : readmts(dump.out);
+      ASSERT_TRUE(syx.read) << n << " " << format;
+      const int unplaced = expectkeys(syx, equalcents(n), 60, 261.6256L, at);
+      EXPECT_EQ(dump.err.find(std::to_string(unplaced) + " of the 128 keys") !=
+                    std::string::npos,
+                unplaced > 0)
+          << n << " " << format << ": " << dump.err;
+    }
   }
 }
 
@@ -295,19 +327,24 @@ TEST(Tuning, TheBaseMovesEveryKey) {
     const int note = std::stoi(text);
     const long double hz =
         std::strtold(text.c_str() + text.find(':') + 1, nullptr);
-    const outcome dump =
-        command({"-f", "syx", std::string("--base=") + base, "31"});
-    const syxfile syx = readsyx(dump.out);
-    ASSERT_TRUE(syx.read) << base;
-    const int unplaced = expectkeys(syx, equalcents(31), note, hz, base);
-    EXPECT_EQ(dump.err, unplaced == 0
-                            ? ""
-                            : "edoratios: " + std::to_string(unplaced) +
-                                  " of the 128 keys fall outside MIDI's "
-                                  "notes, and the dump leaves their tuning "
-                                  "as it is\n")
-        << base;
-    EXPECT_EQ(dump.status, 0) << base;
+    for (const std::string format : {"syx", "mts"}) {
+      const outcome dump =
+          command({"-f", format, std::string("--base=") + base, "31"});
+      const syxfile syx =
+          format == "syx" ? readsyx(dump.out) : readmts(dump.out);
+      ASSERT_TRUE(syx.read) << base << " " << format;
+      const int unplaced = expectkeys(syx, equalcents(31), note, hz, base);
+      EXPECT_EQ(dump.err,
+                unplaced == 0
+                    ? ""
+                    : "edoratios: " + std::to_string(unplaced) +
+                          " of the 128 keys fall outside MIDI's notes, and "
+                          "the " +
+                          (format == "syx" ? "dump leaves" : "changes leave") +
+                          " their tuning as it is\n")
+          << base << " " << format;
+      EXPECT_EQ(dump.status, 0) << base;
+    }
     const kbmfile kbm = readkbm(
         command({"-f", "kbm", std::string("--base=") + base, "31"}).out);
     ASSERT_TRUE(kbm.read) << base;
@@ -373,11 +410,12 @@ TEST(Tuning, TheMappingAndTheScaleTuneEachKeyAsTheDump) {
   for (const std::vector<std::string> &args : cases) {
     const std::string at = testing::PrintToString(args);
     std::vector<std::string> scla = {"-f", "scl"}, kbma = {"-f", "kbm"},
-                             syxa = {"-f", "syx"};
+                             syxa = {"-f", "syx"}, mtsa = {"-f", "mts"};
     for (const std::string &a : args) {
       if (a.rfind("--base", 0) != 0) scla.push_back(a);
       kbma.push_back(a);
       syxa.push_back(a);
+      mtsa.push_back(a);
     }
     const sclfile scl = readscl(command(scla).out);
     ASSERT_TRUE(scl.read) << at;
@@ -399,6 +437,9 @@ TEST(Tuning, TheMappingAndTheScaleTuneEachKeyAsTheDump) {
         << at;
     const syxfile syx = readsyx(command(syxa).out);
     ASSERT_TRUE(syx.read) << at;
+    const syxfile mts = readmts(command(mtsa).out);
+    ASSERT_TRUE(mts.read) << at;
+    EXPECT_EQ(mts.keys, syx.keys) << at;
     const std::vector<long double> keys = mappedkeys(scl, kbm);
     for (int k = 0; k < 128; ++k) {
       if (syx.keys[k] == -1) {
@@ -578,9 +619,10 @@ TEST(Tuning, FaultsAreNamed) {
        "the frequency from 1 to 20000 Hz"},
       {{"-f", "syx", "--base=60", "12"},
        "invalid --base '60': NOTE:HZ, a MIDI note and its frequency"},
-      {{"-f", "scl", "--base=60:440", "12"}, "--base needs -f kbm or syx"},
-      {{"--base=60:440", "12"}, "--base needs -f kbm or syx"},
-      {{"--just", "12"}, "--just needs -f scl, kbm or syx"},
+      {{"-f", "scl", "--base=60:440", "12"},
+       "--base needs -f kbm, syx or mts: a scale has no base"},
+      {{"--base=60:440", "12"}, "--base needs -f kbm, syx or mts"},
+      {{"--just", "12"}, "--just needs -f scl, kbm, syx or mts"},
       {{"-f", "scl", "--just", "12"}, "--just takes one limit, -l P, not 4"},
       {{"-f", "scl", "--just", "-l", "5", "1000"},
        "step 1 of 1000 has no ratio in the 5-limit, so there is no just scale"},
@@ -604,14 +646,24 @@ TEST(Tuning, FaultsAreNamed) {
        "-f scl of --join takes one subgroup, not 2"},
       {{"-f", "scl", "0"}, "a tuning file needs an N of 1 or more"},
       {{"--generator=5", "--mos", "12"},
-       "--generator needs -f scl, kbm or syx"},
-      {{"-f", "scala", "12"}, "invalid format 'scala'"},
+       "--generator needs -f scl, kbm, syx or mts"},
+      {{"-f", "mts", "--cents", "12"},
+       "--cents means nothing to a tuning file"},
+      {{"-f", "scala", "12"},
+       "invalid format 'scala' (code, wikitable, markdown, csv, tsv, json, "
+       "text, scl, kbm, syx or mts)"},
   });
-  // The dump is binary, which a terminal does not get.
+  // The dump and the changes are binary, which a terminal does not get.
   const outcome shown = interminal({"-f", "syx", "12"}, "");
   EXPECT_NE(shown.out.find("a MIDI bulk dump is binary"), std::string::npos)
       << shown.out;
-  EXPECT_EQ(shown.out.find("\xF0\x7E"), std::string::npos);
+  EXPECT_EQ(shown.out.find("\xF0"), std::string::npos);
+  const outcome changes = interminal({"-f", "mts", "12"}, "");
+  EXPECT_NE(changes.out.find("MIDI tuning changes are binary"),
+            std::string::npos)
+      << changes.out;
+  EXPECT_EQ(changes.out.find("\xF0"), std::string::npos);
+  EXPECT_EQ(changes.status, 1);
 }
 
 }  // namespace
