@@ -2,16 +2,6 @@
 
 #include <cmath>
 
-bool subtractmultiple(int64_t *a, const int64_t *b, int64_t q, int k) {
-  for (int i = 0; i < k; ++i) {
-    int64_t product = 0;
-    if (__builtin_mul_overflow(q, b[i], &product) ||
-        __builtin_sub_overflow(a[i], product, &a[i]))
-      return false;
-  }
-  return true;
-}
-
 const gram &identitygram() {
   static const gram identity = [] {
     gram g = {};

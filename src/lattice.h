@@ -46,8 +46,17 @@ inline bool checkedproduct(signedwide a, signedwide b, signedwide &product) {
   return !__builtin_mul_overflow(a, b, &product);
 }
 
-// a -= q b over k entries, false where a number would leave 64 bits.
-bool subtractmultiple(int64_t *a, const int64_t *b, int64_t q, int k);
+// a -= q b over k entries, false where a number would leave its type.
+template <typename whole>
+bool subtractmultiple(whole *a, const whole *b, whole q, int k) {
+  for (int i = 0; i < k; ++i) {
+    whole product = 0;
+    if (__builtin_mul_overflow(q, b[i], &product) ||
+        __builtin_sub_overflow(a[i], product, &a[i]))
+      return false;
+  }
+  return true;
+}
 
 // The greatest common divisor of |a| and |b|, 0 for two zeros.
 inline signedwide widegcd(signedwide a, signedwide b) {

@@ -73,17 +73,6 @@ bool dotof(const int64_t *x, const int64_t *y, int k, int64_t &dot) {
 
 signedwide magnitude(signedwide a) { return a < 0 ? -a : a; }
 
-// a -= q b, false where a number would leave 128 bits.
-bool subtractwide(widevector a, const widevector b, signedwide q, int k) {
-  for (int i = 0; i < k; ++i) {
-    signedwide product = 0;
-    if (__builtin_mul_overflow(q, b[i], &product) ||
-        __builtin_sub_overflow(a[i], product, &a[i]))
-      return false;
-  }
-  return true;
-}
-
 // a / b rounded to the nearest, in 64 bits where both are.
 signedwide nearestquotient(signedwide a, signedwide b) {
   signedwide q = 0;
@@ -127,8 +116,8 @@ bool eliminate(columnwork &w, int row, int &pivot) {
             __builtin_sub_overflow(w.images[r][i], product, &w.images[r][i]))
           return false;
       }
-      if (!subtractwide(w.columns[i], w.columns[pivot], q, w.width) ||
-          !subtractwide(w.inverse[pivot], w.inverse[i], -q, w.width))
+      if (!subtractmultiple(w.columns[i], w.columns[pivot], q, w.width) ||
+          !subtractmultiple(w.inverse[pivot], w.inverse[i], -q, w.width))
         return false;
       left = left || counts[i] != 0;
     }
@@ -180,7 +169,7 @@ bool nearkernel(const latticebasis &kernel, int k, widevector x) {
       if (std::fabs(c) > 1e30L) return false;
       widevector v = {};
       for (int i = 0; i < k; ++i) v[i] = kernel.vectors[l][i];
-      if (!subtractwide(x, v, static_cast<signedwide>(c), k)) return false;
+      if (!subtractmultiple(x, v, static_cast<signedwide>(c), k)) return false;
       moved = true;
     }
     if (!moved) break;
