@@ -10,8 +10,9 @@ import { $, argsof, buildform, defaultformat, description, fromquery, kindof,
 import { cancel, filelanes, fileparts, running, runtool, startworker }
     from './runs.js';
 import { jsonreader, ongridkey, onresize, renderany } from './grid.js';
-import { basepitch, clearchord, onchord, ondrone, onkeydown, onkeyup, onplay,
-         onscale, setvolume, stopsound, usemidi } from './sound.js';
+import { baseof, basenote, basepitch, clearchord, onchord, ondrone, onkeydown,
+         onkeyup, onplay, onscale, setvolume, stopsound, usemidi }
+    from './sound.js';
 
 const shownrows = 10000;
 const shownbytes = 1 << 20;
@@ -59,6 +60,36 @@ function progressfor(label, n, before = 0, box = 'progress') {
 }
 
 
+// The command line of the settings, with another format if asked.
+function commandof(settings, format) {
+  return ['edoratios', ...argsof(settings, format)].map(shellquote).join(' ');
+}
+
+// The settings of the table shown with the base set under Sound now: the
+// base of every tuning file, as it is heard.
+function withbase(settings) {
+  return { ...settings, base: baseof().base ?? settings.base };
+}
+
+// Beside the tuning files, the command lines that write them.
+function showtuningcommands() {
+  for (const name of description.tunings)
+    $(`tuning${name}`).textContent = shown ? commandof(withbase(shown.settings), name) : '';
+  $('tuningcommand').hidden = !shown;
+}
+
+// A base set under Sound goes into the address and the files' command
+// lines at once.
+function onbase() {
+  basenote();
+  basepitch();
+  const { base } = baseof();
+  if (base === null || !history.state) return;
+  const state = { ...history.state, base };
+  history.replaceState(state, '', toquery(state));
+  showtuningcommands();
+}
+
 let showing = 0;  // counts the tables asked for, so that a late one is dropped
 // The table shown: its settings, and whether its text is cut short.
 let shown = null;
@@ -71,6 +102,7 @@ function showerror(messages) {
   shown = null;
   $('tablenote').textContent = $('textnote').textContent = '';
   setstate('error');
+  showtuningcommands();
 }
 
 // Shows the table of the settings: its first rows as an HTML table, from a
@@ -84,8 +116,7 @@ async function show(settings) {
   $('status').textContent = '';
   const format = settings.values.format ?? defaultformat(settings.values);
   $('formatname').textContent = format;
-  $('commandline').textContent =
-      ['edoratios', ...argsof(settings)].map(shellquote).join(' ');
+  $('commandline').textContent = commandof(settings);
   const range = rangeof(settings.values.edos);
   const progress = range
       ? progressfor('Searching the equal divisions', range[1], range[0] - 1)
@@ -218,6 +249,7 @@ async function showruns(settings, mine, progress) {
         `all ${kib(text.length)}.`
       : '';
   setstate('done');
+  showtuningcommands();
 }
 
 // The decimals --precision gives, or null where the tables choose them.
@@ -277,7 +309,8 @@ function confirmsize(size, mine) {
 // first which is meant.
 function askdownload() {
   if (!shown) return;
-  const now = readform();
+  // The base is the one set now, whatever it was when the table was shown.
+  const now = { ...readform(), base: shown.settings.base };
   if (toquery(now) === toquery(shown.settings)) {
     download(shown.settings);
     return;
@@ -290,10 +323,17 @@ function askdownload() {
 // the tuning file of its scale, or says why it cannot. A file that will
 // pass 1 GB is stopped as soon as that is seen, and written again from the
 // start if the answer is yes. The progress bar goes on every way out.
-async function download(settings, tuning = null) {
+async function download(shownsettings, tuning = null) {
   $('changed').hidden = true;
   const mine = ++downloading;
+  const settings = withbase(shownsettings);
   const format = tuning ?? settings.values.format ?? defaultformat(settings.values);
+  const { problem } = baseof();
+  if (['kbm', 'syx'].includes(format) && problem) {
+    $('status').textContent = `Nothing was downloaded: ${problem}.`;
+    document.body.dataset.download = 'error';
+    return;
+  }
   document.body.dataset.download = 'running';
   const started = performance.now();
   const n = Number(settings.n || shownn);
@@ -355,7 +395,10 @@ async function download(settings, tuning = null) {
   }
   if (result.status !== 0) {
     showmessages(result.messages);
-    $('status').textContent = 'Nothing was downloaded.';
+    const said = result.messages.filter((m) => !/^Try 'edoratios --help'/.test(m))
+        .map((m) => m.replace(/^edoratios: /, '')).join(' ');
+    $('status').textContent = `Nothing was downloaded: ${said || 'the tool ' +
+        `failed with status ${result.status}`} (${commandof(settings, format)}).`;
     document.body.dataset.download = 'error';
     return;
   }
@@ -371,7 +414,9 @@ async function download(settings, tuning = null) {
   window.edoratiosrunms = result.ms;
   window.edoratiosdownloadname = link.download;
   $('status').textContent = `Downloaded ${file.size.toLocaleString('en')} ` +
-      `bytes in ${(window.edoratiosdownloadms / 1000).toFixed(2)} s.`;
+      `bytes in ${(window.edoratiosdownloadms / 1000).toFixed(2)} s: ` +
+      `${commandof(settings, format)}.`;
+  window.edoratiosdownloadcommand = commandof(settings, format);
   document.body.dataset.download = 'done';
 }
 
@@ -390,7 +435,8 @@ async function main() {
     $('about').open = true;
   }
   $('volume').addEventListener('input', setvolume);
-  $('basepitch').addEventListener('input', basepitch);
+  $('basepitch').addEventListener('input', onbase);
+  $('basenote').addEventListener('input', onbase);
   // N typed by the user is theirs; the default of a fresh page is not.
   $('n').addEventListener('input', () => { $('n').dataset.typed = 'true'; });
   // The computer's keys and a MIDI keyboard play N's steps.
@@ -407,6 +453,8 @@ async function main() {
     });
   const settings = fromquery(location.search);
   writeform(settings);
+  basenote();
+  basepitch();
   history.replaceState(settings, '', toquery(settings));
   $('settings').addEventListener('submit', (event) => {
     event.preventDefault();
@@ -451,6 +499,8 @@ async function main() {
   window.addEventListener('popstate', () => {
     const back = fromquery(location.search);
     writeform(back);
+    basenote();
+    basepitch();
     show(back);
   });
   $('cancel').addEventListener('click', (event) => {

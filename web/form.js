@@ -18,6 +18,18 @@ function keyof(option) {
 
 function idof(option) { return 'option-' + option.name; }
 
+// The base of the tuning files is set under Sound, with the base pitch
+// that the page plays from, and so has no field of the form.
+function inform(option) { return option.field && option.name !== 'base'; }
+
+// The options that only a tuning file takes: sent with -f scl, kbm or syx
+// alone, so that a link that sets them shows its table, and the files of
+// the table shown carry them.
+const tuningonly = ['generator', 'notes', 'periods', 'just', 'base'];
+
+// The tool's own base, NOTE:HZ, which a tuning file has without --base.
+export const defaultbase = '60:261.6256';
+
 function helptext(option) {
   return option.help.split('\n').map((line) => line.trim()).join(' ');
 }
@@ -53,7 +65,7 @@ function showkind() {
   const kind = currentkind();
   shownkind = kind;
   for (const option of description.options) {
-    if (!option.field) continue;
+    if (!inform(option)) continue;
     const wrapper = $(idof(option) + '-field');
     const asks = description.tables.some((t) => t.option === option.name);
     wrapper.hidden = !option.tables.includes(kind) ||
@@ -77,7 +89,7 @@ export function buildform() {
   box.appendChild($('n').closest('.field'));
   buildkinds();
   for (const option of description.options) {
-    if (!option.field) continue;
+    if (!inform(option)) continue;
     const wrapper = document.createElement('div');
     wrapper.className = 'field';
     wrapper.id = idof(option) + '-field';
@@ -143,12 +155,14 @@ export function showpurpose() {
 // its default (true for a ticked box).
 export function readform() {
   const settings = { n: $('n').value.trim(), values: {},
-                     typed: $('n').dataset.typed === 'true' };
+                     typed: $('n').dataset.typed === 'true',
+                     base: `${$('basenote').value.trim()}:` +
+                           `${$('basepitch').value.trim()}` };
   const kind = currentkind();
   // With a val, N is the val's; an N typed beside it goes to the tool too,
   // which says so where they differ.
   for (const option of description.options) {
-    if (!option.field) continue;
+    if (!inform(option)) continue;
     // An option of another table is not read: it cannot be chosen.
     if (!option.tables.includes(kind)) continue;
     let value = null;
@@ -200,6 +214,9 @@ export function defaultformat(values) {
 
 export function writeform(settings) {
   $('n').value = settings.n;
+  const [note, hz] = (settings.base ?? defaultbase).split(':');
+  $('basenote').value = note ?? '';
+  $('basepitch').value = hz ?? '';
   // An N from the address, or typed, is the user's; the default of a fresh
   // page gives way to a val's.
   $('n').dataset.typed = settings.typed ? 'true' : '';
@@ -207,7 +224,7 @@ export function writeform(settings) {
       `input[name="kind"][value="${kindof(settings.values)}"]`).checked = true;
   showkind();
   // The options folded away say under their name which are set.
-  const set = description.options.filter((o) => o.field &&
+  const set = description.options.filter((o) => inform(o) &&
       !commonoptions.includes(o.name) &&
       !description.tables.some((t) => t.option === o.name) &&
       settings.values[o.name] !== undefined);
@@ -216,7 +233,7 @@ export function writeform(settings) {
       : `Options: ${set.map((o) => o.letter ? `-${o.letter}` : `--${o.name}`)
           .join(' ')}`;
   for (const option of description.options) {
-    if (!option.field) continue;
+    if (!inform(option)) continue;
     const value = settings.values[option.name];
     if (option.field === 'flag') {
       $(idof(option)).checked = value === true;
@@ -252,10 +269,18 @@ export function writeform(settings) {
 // The argument vector of the settings, with another format if asked.
 export function argsof(settings, format) {
   const args = [];
+  const written = format ?? settings.values.format ?? defaultformat(settings.values);
+  const tuning = description.tunings.includes(written);
+  const values = { ...settings.values };
+  // A scale has no base; a keyboard mapping and a dump have the one set,
+  // which is left out where it is the tool's own.
+  if (written !== 'scl' && settings.base && settings.base !== defaultbase)
+    values.base = settings.base;
   for (const option of description.options) {
-    let value = settings.values[option.name];
+    let value = values[option.name];
     if (option.field === 'format' && format !== undefined) value = format;
     if (value === undefined || value === null) continue;
+    if (!tuning && tuningonly.includes(option.name)) continue;
     if (value === true || (option.choices &&
                            value === option.choices.split(',')[0]))
       args.push(option.letter ? `-${option.letter}` : `--${option.name}`);
@@ -283,7 +308,8 @@ export function shellquote(word) {
 }
 
 export function toquery(settings) {
-  const encode = (text) => encodeURIComponent(text).replace(/%2C/g, ',');
+  const encode = (text) => encodeURIComponent(text).replace(/%2C/g, ',')
+      .replace(/%3A/g, ':');
   const parts = [`n=${encode(settings.n)}`];
   for (const option of description.options) {
     const value = settings.values[option.name];
@@ -291,6 +317,8 @@ export function toquery(settings) {
     parts.push(value === true ? keyof(option)
                               : `${keyof(option)}=${encode(value)}`);
   }
+  if (settings.base && settings.base !== defaultbase)
+    parts.push(`base=${encode(settings.base)}`);
   return '?' + parts.join('&');
 }
 
@@ -301,15 +329,16 @@ export const defaultn = '12';
 export function fromquery(search) {
   const query = new URLSearchParams(search);
   if (search === '' || search === '?')
-    return { n: defaultn, values: { cents: true }, typed: false };
+    return { n: defaultn, values: { cents: true }, typed: false,
+             base: defaultbase };
   // With a val and no N, N is the val's; a table of equal divisions has
   // none; an N the address gives goes to the tool, which holds it to a
   // val's.
   const settings = {
     n: query.get('n') ?? (query.has('val') || query.has('edos') ? '' : defaultn),
-    values: {}, typed: query.has('n') };
+    values: {}, typed: query.has('n'), base: query.get('base') ?? defaultbase };
   for (const option of description.options) {
-    if (!option.field || !query.has(keyof(option))) continue;
+    if (!inform(option) || !query.has(keyof(option))) continue;
     const value = query.get(keyof(option));
     // A box is ticked by its bare name, or any word but 0, off or false.
     if (option.field === 'flag' && /^(0|off|false|no)$/i.test(value))
@@ -367,7 +396,8 @@ export function showmessages(messages) {
   box.textContent = shownmessages.join('\n');
   const marked = fieldsat(messages);
   for (const field of document.querySelectorAll('[aria-invalid]')) {
-    if (field.id === 'basepitch' || marked.has(field.id)) continue;
+    if (['basepitch', 'basenote'].includes(field.id) || marked.has(field.id))
+      continue;
     field.removeAttribute('aria-invalid');
     const described = (field.getAttribute('aria-describedby') ?? '')
         .split(' ').filter((id) => id && id !== 'messages');

@@ -76,6 +76,31 @@ export function basepitch() {
   return ok ? value : null;
 }
 
+// The MIDI note that the base pitch sounds on, 0 to 127, or null where the
+// field holds none, which it then says beside the field.
+export function basenote() {
+  const field = $('basenote');
+  const text = field.value.trim();
+  const ok = /^[0-9]{1,3}$/.test(text) && Number(text) <= 127;
+  field.setAttribute('aria-invalid', ok ? 'false' : 'true');
+  $('basenotemessage').textContent = ok ? ''
+      : `'${text}' is not a MIDI note: a whole number from 0 to 127, as in 60`;
+  return ok ? Number(text) : null;
+}
+
+// The base of the tuning files, NOTE:HZ as --base takes it, from the note
+// and the pitch set here; `problem` says why there is none.
+export function baseof() {
+  const note = basenote();
+  const hz = basepitch();
+  if (note === null || hz === null)
+    return { base: null,
+             problem: note === null ? $('basenotemessage').textContent
+                                    : $('basepitchmessage').textContent };
+  return { base: `${note}:${$('basepitch').value.trim()}`, problem: '' };
+}
+
+
 // A tone of `frequency` for `length` seconds from `at`, at `level` of full
 // scale, faded in and out so that it does not click; with no length, until
 // it is stopped.
@@ -440,15 +465,15 @@ function stopheld(key) {
   oscillator.stop(now + 0.02);
 }
 
-// A MIDI keyboard: note k sounds N's step k - 60 from the base, as a linear
-// keyboard mapping with its middle note at 60 has it; a note off, or on at
-// velocity 0, lets it go.
+// A MIDI keyboard: note k sounds N's step k - B from the base, B the base
+// note, as the linear keyboard mapping of the downloads has it; a note
+// off, or on at velocity 0, lets it go.
 export function onmidi(message) {
   const [status, note, velocity] = message.data;
   const kind = status & 0xf0;
   const key = `midi${note}`;
   if (kind === 0x90 && velocity > 0) {
-    if (!sound?.held.has(key)) startheld(key, note - 60);
+    if (!sound?.held.has(key)) startheld(key, note - (basenote() ?? 60));
   } else if (kind === 0x80 || kind === 0x90) {
     stopheld(key);
   }

@@ -681,7 +681,7 @@ try {
     const fifth = await heard();
     // N's step for the harmonic, and then the harmonic, over the base.
     check(fifth.length === 4 && fifth[0] === 261.63 && fifth[1] === 392 &&
-          fifth[2] === 261.63 && fifth[3] === 392.45,
+          fifth[2] === 261.63 && fifth[3] === 392.44,
           `the harmonic 3 plays 12's step 7 and then 3/2 over the base (${fifth})`);
     await page.keyboard.press('Escape');
     await page.click('#tablebox button.step[data-step="7"]');
@@ -939,8 +939,8 @@ try {
     await mark();
     await page.click('#playscale');
     const some = await tones();
-    check(some.length === 3 && some[0].hz === Math.round(261.63 * 2 ** (29 / 31) * 100) / 100 &&
-          some[2].hz === 523.26,
+    check(some.length === 3 && some[0].hz === Math.round(261.6256 * 2 ** (29 / 31) * 100) / 100 &&
+          some[2].hz === 523.25,
           `with --steps=29..31 of 31 the scale plays steps 29 to 31 (${some.map((t) => t.hz)})`);
     await page.keyboard.press('Escape');
     await open('?n=1000');
@@ -970,9 +970,9 @@ try {
     const triad = await tones();
     // In 12's steps, and then just, with no root but its own notes: 5/4,
     // 3/2 and step 10, whose row's simplest ratio is 9/5.
-    const ofstep = (k) => Math.round(261.63 * 2 ** (k / 12) * 100) / 100;
+    const ofstep = (k) => Math.round(261.6256 * 2 ** (k / 12) * 100) / 100;
     const tempered = [ofstep(4), ofstep(7), ofstep(10)];
-    const just = [327.04, 392.45, 470.93];
+    const just = [327.03, 392.44, 470.93];
     const first = triad.filter((t) => t.at === triad[0].at);
     const then = triad.filter((t) => t.at !== triad[0].at);
     check(triad.length === 6 && first.length === 3 &&
@@ -1061,7 +1061,7 @@ try {
     await page.click('#tablebox button.scale[data-mos="5"][data-notes="7"]');
     const diatonic = (await heard()).map((t) => t.hz);
     const steps = [0, 1, 3, 5, 6, 8, 10, 12];
-    const up = steps.map((k) => Math.round(261.63 * 2 ** (k / 12) * 100) / 100);
+    const up = steps.map((k) => Math.round(261.6256 * 2 ** (k / 12) * 100) / 100);
     const want = [...up, ...up.slice(0, -1).reverse()];
     check(JSON.stringify(diatonic) === JSON.stringify(want),
           `5L 2s of 12 by 5 plays up and down at 12's steps (${diatonic})`);
@@ -1097,6 +1097,41 @@ try {
             sha256(bytes) === sha256(tool(['-f', name, '31']).out),
             `Download .${name} of 31 writes the command line's ${file}`);
     }
+    // The base note and pitch set under Sound are the --base of each file
+    // that has one, of the command lines beside them and of the address; a
+    // MIDI key sounds its step from that note.
+    await page.$eval('#basenote', (f) => { f.value = '69'; f.dispatchEvent(new Event('input')); });
+    await page.$eval('#basepitch', (f) => { f.value = '440'; f.dispatchEvent(new Event('input')); });
+    for (const name of ['scl', 'kbm', 'syx']) {
+      emptydownloads();
+      await page.click(`#download${name}`);
+      const bytes = await downloaded();
+      const argv = name === 'scl' ? ['-f', name, '31'] : ['-f', name, '--base=69:440', '31'];
+      const line = await page.$eval(`#tuning${name}`, (c) => c.textContent);
+      check(sha256(bytes) === sha256(tool(argv).out) && line === `edoratios ${argv.join(' ')}` &&
+            (await page.$eval('#status', (p) => p.textContent)).includes(line),
+            `with the base at note 69, 440 Hz, Download .${name} is ${line}`);
+    }
+    check((await page.evaluate(() => location.search)) === '?n=31&base=69:440',
+          'the base set goes into the address');
+    await page.evaluate(() => window.edoratiosmidi({ data: [0x90, 69, 100] }));
+    const a440 = await page.evaluate(() => [...window.edoratiossound.held.values()]
+        .map((o) => o.frequency.value));
+    await page.evaluate(() => window.edoratiosmidi({ data: [0x80, 69, 0] }));
+    check(JSON.stringify(a440) === '[440]', `MIDI note 69 sounds the base then (${a440})`);
+    await open('?n=12&base=62:300');
+    emptydownloads();
+    await page.click('#downloadkbm');
+    check(sha256(await downloaded()) === sha256(tool(['-f', 'kbm', '--base=62:300', '12']).out),
+          'a link\'s base=62:300 is the base of its .kbm');
+    await page.$eval('#basenote', (f) => { f.value = '200'; f.dispatchEvent(new Event('input')); });
+    await page.evaluate(() => { document.body.dataset.download = ''; });
+    await page.click('#downloadsyx');
+    await page.waitForFunction(() => document.body.dataset.download === 'error');
+    check((await page.$eval('#status', (p) => p.textContent)).includes("'200' is not a MIDI note"),
+          'a base note out of range downloads nothing and says why');
+    await page.$eval('#basenote', (f) => { f.value = '60'; f.dispatchEvent(new Event('input')); });
+    await page.$eval('#basepitch', (f) => { f.value = '261.6256'; f.dispatchEvent(new Event('input')); });
   });
 
   // The page as an instrument: the computer's keys and a MIDI keyboard play
@@ -1111,7 +1146,7 @@ try {
     await page.keyboard.down('z');
     await page.keyboard.down('x');
     const two = await sounding();
-    check(JSON.stringify(two) === JSON.stringify([261.63, 277.19]),
+    check(JSON.stringify(two) === JSON.stringify([261.63, 277.18]),
           `Z and X held sound steps 0 and 1 of 12 (${two})`);
     await page.keyboard.up('z');
     await page.keyboard.up('x');
@@ -1120,7 +1155,7 @@ try {
     await page.keyboard.down('a');
     const shifted = await sounding();
     await page.keyboard.up('a');
-    check(shifted[0] === Math.round(261.63 * 2 ** (22 / 12) * 100) / 100,
+    check(shifted[0] === Math.round(261.6256 * 2 ** (22 / 12) * 100) / 100,
           `= moves the rows an octave: A is then step 22 (${shifted})`);
     await page.keyboard.press('-');
     await page.focus('#n');
