@@ -1003,7 +1003,8 @@ TEST(Rank2, TheWordsReadRight) {
            {"--join=19", "12"},
            {"--edos=1..20", "--joins"},
            {"--mos", "1"},
-           {"--mos", "12"}}) {
+           {"--mos", "12"},
+           {"--mos", "--max-notes=2", "1000"}}) {
     const std::string out = command(args).out;
     EXPECT_EQ(out.find(" \n"), std::string::npos)
         << testing::PrintToString(args) << "\n"
@@ -1038,6 +1039,42 @@ TEST(Scales, TheCentsHaveFourDigitsOfAStep) {
                   0.5L * powl(10, -decimals) + 1e-12L)
           << n << ": " << cents;
     }
+  }
+}
+
+// In text each column of the scales' rows ends where its name does, for
+// any N: the widths are known before the first row.
+TEST(Scales, TheColumnsOfTextLineUp) {
+  for (int64_t n : {2, 12, 1201, 20000, 100003, 2147483647}) {
+    std::string table =
+        firstbytes({"--mos", "--max-notes=30", std::to_string(n)}, "", 65536)
+            .out;
+    table.erase(table.rfind('\n') + 1);
+    const size_t head = table.find("\n\n") + 2;
+    const std::string names = table.substr(head, table.find('\n', head) - head);
+    // The numbers end under their names; the ratio starts under its own.
+    const size_t steps = names.find("Steps") + 5;
+    const size_t cents = names.find("Cents") + 5;
+    const size_t ratio = names.find("Ratio");
+    int rows = 0;
+    for (size_t line = table.find('\n', head) + 1; line < table.size();
+         line = table.find('\n', line) + 1, ++rows) {
+      const std::string row = table.substr(line, table.find('\n', line) - line);
+      EXPECT_TRUE(row.size() >= cents && row[steps - 1] != ' ' &&
+                  row[cents - 1] != ' ' &&
+                  (row.size() == cents || row[cents] == ' '))
+          << n << ":\n"
+          << names << "\n"
+          << row;
+      if (row.size() > ratio) {
+        EXPECT_EQ(row.substr(cents, ratio - cents),
+                  std::string(ratio - cents, ' '))
+            << n << ":\n"
+            << names << "\n"
+            << row;
+      }
+    }
+    EXPECT_GT(rows, 0) << n;
   }
 }
 
