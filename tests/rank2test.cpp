@@ -875,10 +875,13 @@ TEST(JoinScales, AScaleOfSeveralPeriodsClosesAtItsPeriod) {
 
 // A join's tuning file says what stops the join, as the join's table does,
 // and of a join that is made, writes its first scale; a dependent pair is
-// refused.
+// refused. Every pair of N to 10^12 is joined, so a val far from N's stops
+// one.
 TEST(JoinScales, AJoinThatCannotBeMadeSaysWhy) {
+  int stopped = 0;
   for (const char *pair :
-       {"999999999782 999999999784", "999999999780 999999999785", "12 19"}) {
+       {"999999999782 999999999784", "999999999780 999999999785", "12 19",
+        "999999999999 1000000000000,1,1"}) {
     const std::string text = pair;
     const std::string n = text.substr(0, text.find(' '));
     const std::string m = text.substr(text.find(' ') + 1);
@@ -895,7 +898,9 @@ TEST(JoinScales, AJoinThatCannotBeMadeSaysWhy) {
     EXPECT_EQ(file.status, table.status) << text << ": " << file.err;
     EXPECT_EQ(file.err, table.err) << text;
     EXPECT_EQ(file.err.find("out of memory"), std::string::npos) << text;
+    stopped += table.status != 0;
   }
+  EXPECT_GT(stopped, 0);
   expectrefused(
       {{{"--join=24", "--subgroups=2.3.5", "--notes=2", "-f", "scl", "12"},
         "12 and 24 join no rank-2 temperament in that subgroup"}});
