@@ -124,12 +124,13 @@ int decimalsofstep(int64_t n) {
   return decimals;
 }
 
-// k / N of `period` cents, rounded half up, in units of 10^-decimals.
-int64_t exactcents(int64_t k, int64_t n, int64_t period, int decimals) {
+// The pitch of k / N of 1200 cents, rounded half up to `decimals`.
+pitch stepspitch(int64_t k, int64_t n, int decimals) {
   wide scale = 1;
   for (int i = 0; i < decimals; ++i) scale *= 10;
-  const wide numerator = wide{k} * period * scale;
-  return static_cast<int64_t>((2 * numerator + n) / (2 * wide{n}));
+  const wide numerator = wide{k} * 1200 * scale;
+  const wide units = (2 * numerator + n) / (2 * wide{n});
+  return {false, 0, 0, true, static_cast<int64_t>(units), decimals, 0};
 }
 
 void equalpitch(void *context, int64_t degree, pitch &p) {
@@ -138,8 +139,7 @@ void equalpitch(void *context, int64_t degree, pitch &p) {
     p = ratiopitch(2, 1);
     return;
   }
-  p = {false,      0, 0, true, exactcents(degree, e.n, 1200, e.decimals),
-       e.decimals, 0};
+  p = stepspitch(degree, e.n, e.decimals);
 }
 
 // Steps 1 to N - 1 of N's equal steps as the Scala file writes them. With
@@ -399,13 +399,7 @@ void mospitch(void *context, int64_t degree, pitch &p) {
     p = ratiopitch(2, 1);
     return;
   }
-  p = {false,
-       0,
-       0,
-       true,
-       exactcents(m.notes[degree], m.n, 1200, m.decimals),
-       m.decimals,
-       0};
+  p = stepspitch(m.notes[degree], m.n, m.decimals);
 }
 
 // The just ratios of N's steps, each its one limit's simplest, in turn.
