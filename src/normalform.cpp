@@ -144,6 +144,13 @@ int permutationsign(int mask, int k) {
   return inversions % 2 == 0 ? 1 : -1;
 }
 
+long double squaredlength(const widevector x, int k) {
+  long double sum = 0;
+  for (int i = 0; i < k; ++i)
+    sum += static_cast<long double>(x[i]) * static_cast<long double>(x[i]);
+  return sum;
+}
+
 // Takes from x the vectors of the reduced `kernel` nearest it, plane by
 // plane (Babai), until none moves it, so that a preimage whose entries left
 // 64 bits comes back within the kernel's own size; false where it does not.
@@ -405,17 +412,23 @@ latticestatus preimagesof(const latticerow *rows, int count, int k,
             __builtin_add_overflow(x[i], product, &x[i]))
           return latticeoverflow;
       }
-    bool fits = true;
-    for (int i = 0; i < k; ++i)
-      fits = fits && x[i] == static_cast<int64_t>(x[i]);
-    if (!fits) {
+    // The column work's preimage may be far longer than the kernel's
+    // vectors, and a tuning taken at it then loses its digits to
+    // cancellation: the one nearer 0 by the kernel is taken where shorter.
+    if (k > count) {
       if (kernel.count < 0) {
         const latticestatus found =
             kernelbasis(rows, count, k, identitygram(), kernel);
         if (found != latticeok) return found;
       }
-      if (!nearkernel(kernel, k, x)) return latticeoverflow;
+      widevector near;
+      for (int i = 0; i < k; ++i) near[i] = x[i];
+      if (nearkernel(kernel, k, near) &&
+          squaredlength(near, k) < squaredlength(x, k))
+        for (int i = 0; i < k; ++i) x[i] = near[i];
     }
+    for (int i = 0; i < k; ++i)
+      if (x[i] != static_cast<int64_t>(x[i])) return latticeoverflow;
     for (int i = 0; i < k; ++i) preimages[j][i] = static_cast<int64_t>(x[i]);
     for (int r = 0; r < count; ++r) {
       int64_t dot = 0;
