@@ -11,7 +11,7 @@ import { cancel, filelanes, fileparts, running, runtool, startworker }
     from './runs.js';
 import { jsonreader, ongridkey, onresize, renderany } from './grid.js';
 import { baseof, basenote, basepitch, clearchord, onchord, ondrone, onkeydown,
-         onkeyup, onplay, onscale, setvolume, stopsound, usemidi }
+         onkeyup, onplay, onscale, setvolume, stopsound, typesin, usemidi }
     from './sound.js';
 
 const shownrows = 10000;
@@ -478,6 +478,8 @@ async function main() {
   // Escape stops what runs and every sound.
   document.addEventListener('keydown', (event) => {
     if (event.key !== 'Escape') return;
+    // It leaves a text field too, so that the keys play again.
+    if (typesin(document.activeElement)) document.activeElement.blur();
     stopsound(true);
     if (running()) {
       cancel();

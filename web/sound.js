@@ -397,16 +397,23 @@ export function setvolume() {
 // The computer's keys: two rows of consecutive steps from the base, a key
 // held sounding until it is let go; - and = move the rows by an octave, [
 // and ] by a period of the scale shown, or an octave. None is taken from a
-// field being typed in, from the table's grid, or with Ctrl, Alt or Meta.
+// text or number field that has the focus, nor with Ctrl, Alt or Meta; a
+// cell, a button, a slider, a box, a select or a tab leaves them to play.
 const keyrows = ['zxcvbnm,./', "asdfghjkl;'"];
 let keyshift = 0;
 
+// Whether an element is a field that takes typed keys, which Escape leaves.
+const untyped = ['range', 'checkbox', 'radio', 'button', 'submit', 'reset',
+                 'color', 'file', 'image'];
+export function typesin(element) {
+  if (!element?.matches) return false;
+  if (element.isContentEditable || element.matches('textarea')) return true;
+  return element.matches('input') && !untyped.includes(element.type);
+}
+
 function playsfromkeys(event) {
   if (event.ctrlKey || event.altKey || event.metaKey) return false;
-  const at = event.target;
-  if (at.closest?.('input, select, textarea, [contenteditable], #tablebox'))
-    return false;
-  return true;
+  return !typesin(event.target);
 }
 
 function keystep(key) {

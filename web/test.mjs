@@ -1163,11 +1163,30 @@ try {
     const typing = await sounding();
     await page.keyboard.up('z');
     check(typing.length === 0, 'a key typed into a field plays nothing');
-    await page.focus('#tablebox button.step');
+    // Escape leaves the field, and the keys play again.
+    await page.keyboard.press('Escape');
     await page.keyboard.down('z');
-    const ingrid = await sounding();
+    const left = await sounding();
     await page.keyboard.up('z');
-    check(ingrid.length === 0, 'nor a key in the table\'s grid');
+    check(left.length === 1 && await page.evaluate(() => document.activeElement === document.body),
+          `Escape leaves the field, and Z plays again (${left})`);
+    // After a click on a cell, the grid, a button, a slider, a box, a
+    // select or a tab, the keys still play.
+    const clicked = [];
+    for (const target of ['#tablebox button.step', '#tablebox tbody td:nth-child(3)',
+                          '#copy', '#volume', '#scaleloop', '#playmode', '#more > summary',
+                          'input[name="kind"][value="0"]']) {
+      await page.click(target);
+      if (target === '#playmode') await page.keyboard.press('Escape');
+      await page.keyboard.down('x');
+      const heard = await sounding();
+      await page.keyboard.up('x');
+      await page.keyboard.press('Escape');
+      if (heard.length !== 1) clicked.push(`${target}: ${heard.length}`);
+    }
+    await page.$eval('#scaleloop', (b) => { b.checked = false; });
+    check(clicked.length === 0, `after a click on a cell, the grid, a button, a slider, a box, ` +
+          `a select or a tab, X plays (${clicked.join(', ') || 'each'})`);
     await page.evaluate(() => {
       window.edoratiosmidi({ data: [0x90, 67, 100] });
     });
