@@ -546,7 +546,7 @@ int availablecores() {
 namespace {
 
 // The N to which the rises are known.
-const int64_t risesto = 1000000000000;
+const int64_t risesto = maxsearch;
 
 // Each rise of the consistency limit from N = 1 to risesto, as one search
 // of the whole range found them (the records of the README, and the tests
@@ -573,7 +573,8 @@ const knownrecord rises[] = {{1, 3},
                              {70910024, 135},
                              {5407372813, 155},
                              {235412929395, 165},
-                             {670565529904, 171}};
+                             {670565529904, 171},
+                             {1431242646036, 177}};
 
 }  // namespace
 

@@ -256,6 +256,7 @@ TEST(Search, KnownRisesOfTheLimitAreTheSearchs) {
   }
   EXPECT_EQ(highestupto(10000000).n, rises.back().n);
   EXPECT_EQ(highestupto(1000000000000).limit, 171);
+  EXPECT_EQ(highestupto(maxsearch).limit, 177);
   const outcome result =
       command({"--edos=1..1000000000000", "--consistent=173", "-f", "text"});
   EXPECT_EQ(result.status, 0);
@@ -269,6 +270,38 @@ TEST(Search, KnownRisesOfTheLimitAreTheSearchs) {
                           "79-odd-limit: the highest consistency limit up to "
                           "there is 73, first at N = 759630."),
             std::string::npos);
+}
+
+// The records past 10^12, as the search of 10^12 + 1 to 10^13 in the
+// 171-odd-limit found them (README), by the 128-bit verdict alone and
+// against quadruple precision; each a rise that the search knows of.
+TEST(Search, RecordsPastTenToTheTwelve) {
+  struct record {
+    int64_t n;
+    int32_t consistent;
+    int32_t distinct;
+  };
+  const record records[] = {{1431242646036, 177, 177}};
+  for (const record &r : records) {
+    EXPECT_EQ(firstspreadexactly(r.n, maxharmonic), r.consistent + 2) << r.n;
+    const consistencylimits actual = limitsof(r.n);
+    EXPECT_EQ(actual.consistent, r.consistent) << r.n;
+    EXPECT_EQ(actual.distinct, r.distinct) << r.n;
+    const referencelimits expected = referenceconsistency(r.n);
+    EXPECT_EQ(expected.consistent, r.consistent) << r.n;
+    EXPECT_EQ(expected.distinct, r.distinct) << r.n;
+    EXPECT_EQ(highestupto(r.n).n, r.n);
+    EXPECT_LT(highestupto(r.n - 1).limit, r.consistent) << r.n;
+  }
+  const outcome result =
+      command({"--edos=1..10000000000000", "--distinct=179", "-f", "text"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_NE(result.out.find("No N up to 10000000000000 is distinctly "
+                            "consistent in the 179-odd-limit: the highest "
+                            "consistency limit up to there is 177, first at "
+                            "N = 1431242646036."),
+            std::string::npos)
+      << result.out;
 }
 
 // Commas past those the primes have room for: the ones the others give

@@ -365,7 +365,7 @@ TEST(Program, ASearchGoesOnWithTheThreadsItCanMake) {
 #ifdef EDORATIOS_ASAN
   GTEST_SKIP() << "the sanitizer's runtime must be loaded before any other";
 #else
-  // Records come in blocks of 2^20 N, other rows in blocks of 2^14: each
+  // Records come in blocks of 2^20 N, other rows in blocks of 2^12: each
   // search has more blocks than four threads have slots.
   for (const char *range : {"--edos=1..30000000", "--edos=1..200000"}) {
     std::vector<std::string> args = {range, "-f", "csv", "-j", "1"};
