@@ -55,7 +55,8 @@ latticestatus hermiteform(latticerow *rows, int count, int k);
 
 // For a saturated mapping of `count` rows, a vector for each row that the
 // mapping sends to 1 in that row and 0 in the others: the intervals that
-// the generators stand for.
+// the generators stand for, each near 0 by the vectors of the kernel, so
+// that a tuning taken at it keeps its digits.
 latticestatus preimagesof(const latticerow *rows, int count, int k,
                           latticerow *preimages);
 
