@@ -216,6 +216,14 @@ tunings tuningsof(const subgroupnorm &norm, const subgroupval *vals, int rank,
   // N log2 e taken from a count, however large N: the error of the tuning
   // x (J + e0) + e0 + sum c_j (e_j - e0) is small in small terms.
   const int k = norm.k;
+  // The larger N's val first: its errors are the smaller, and the small
+  // terms then lose no digits to a preimage far from 0.
+  subgroupval swapped[2];
+  if (rank == 2 && vals[1].n > vals[0].n) {
+    swapped[0] = vals[1];
+    swapped[1] = vals[0];
+    vals = swapped;
+  }
   dualval duals[maxelements];
   for (int j = 0; j < rank; ++j) duals[j] = dualof(norm, vals[j]);
   const spanfit f = fitof(norm, duals, rank);

@@ -605,7 +605,11 @@ TEST(Join, AsDefinedForPairsAndSubgroups) {
       {"999999999989", "1000000000000"},
       {"3147387552", "19664811296"},
       {"984009929135", "23701693615"},
-      {"577061211280", "332415485230"}};
+      {"577061211280", "332415485230"},
+      // The smaller N first, whose errors are the larger.
+      {"1", "1000000000000"},
+      {"5", "999999999989"},
+      {"12", "1000000000000"}};
   for (const auto &[n, m] : pairs) {
     expectjoin(n, m, primes);
     expectjoin(n, m, others);
