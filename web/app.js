@@ -9,7 +9,8 @@ import { $, argsof, buildform, defaultformat, description, fromquery, kindof,
          showpurpose, toquery, writeform } from './form.js';
 import { cancel, filelanes, fileparts, running, runtool, startworker }
     from './runs.js';
-import { jsonreader, ongridkey, onresize, renderany } from './grid.js';
+import { jsonreader, ongridkey, onresize, openrow, renderany, showopened }
+    from './grid.js';
 import { baseof, basenote, basepitch, clearchord, onchord, ondrone, onkeydown,
          onkeyup, onplay, onscale, setvolume, stopsound, typesin, usemidi }
     from './sound.js';
@@ -60,6 +61,10 @@ function progressfor(label, n, before = 0, box = 'progress') {
 }
 
 
+function kindnamed(option) {
+  return description.tables.findIndex((t) => t.option === option);
+}
+
 // The command line of the settings, with another format if asked.
 function commandof(settings, format) {
   return ['edoratios', ...argsof(settings, format)].map(shellquote).join(' ');
@@ -75,7 +80,11 @@ function withbase(settings) {
 function showtuningcommands() {
   for (const name of description.tunings)
     $(`tuning${name}`).textContent = shown ? commandof(withbase(shown.settings), name) : '';
-  $('tuningcommand').hidden = !shown;
+  // A file of the scales is of one scale, which its row gives.
+  const v = shown?.settings.values ?? {};
+  const one = kindof(v) === kindnamed('mos') && (!v.generator || !v.notes);
+  $('tuningcommand').hidden = !shown || one;
+  $('tuningbyrow').hidden = !shown || !one;
 }
 
 // A base set under Sound goes into the address and the files' command
@@ -206,6 +215,7 @@ async function showruns(settings, mine, progress) {
       : '');
   renderany(head, steps, Number(settings.values.precision ?? 3),
             precisiongiven(settings));
+  if (head && head.scales) openscale(settings.values, steps);
   let text = '';
   const decoder = new TextDecoder();
   let bytes = 0;
@@ -250,6 +260,44 @@ async function showruns(settings, mine, progress) {
       : '';
   setstate('done');
   showtuningcommands();
+  showopened();
+}
+
+// The scale that a link's --generator, --notes and --periods name opens
+// its row in the table of scales, and the note under it says which, or
+// that there is none.
+function openscale(values, rows) {
+  if (values.generator === undefined) return;
+  const periods = Number(values.periods ?? 1);
+  const generator = Number(values.generator);
+  const notes = values.notes === undefined ? null : Number(values.notes);
+  const index = rows.findIndex((row) => row.periods === periods &&
+                                        row.steps === generator);
+  const of = `${generator} steps${periods > 1 ? `, ${periods} periods an octave,` : ''}`;
+  if (index < 0) {
+    $('tablenote').textContent = `No row of the table is of ${of}: --generator ` +
+        `and --periods name a row by its Periods and Steps.`;
+    return;
+  }
+  const scale = rows[index].scales.find((s) => s.large + s.small === notes);
+  openrow(index, scale ? notes : null);
+  $('tablenote').textContent = scale
+      ? `The row of ${of}, with its scale of ${notes} notes, ${scale.large}L ` +
+        `${scale.small}s, and its files beside it.`
+      : `The row of ${of}` + (notes === null ? '.'
+          : `: it makes no scale of ${notes} notes within the table's ` +
+            `${rows[index].scales.map((s) => s.large + s.small).join(', ')}.`);
+}
+
+// A scale's file, from its row: the settings shown with its generator,
+// notes and periods.
+function downloadscale(button) {
+  if (!shown) return;
+  const values = { ...shown.settings.values, generator: button.dataset.generator,
+                   notes: button.dataset.notes };
+  if (button.dataset.periods !== '1') values.periods = button.dataset.periods;
+  else delete values.periods;
+  download({ ...shown.settings, values }, button.dataset.file);
 }
 
 // The decimals --precision gives, or null where the tables choose them.
@@ -268,7 +316,14 @@ function downloadname(settings, format) {
   const suffix = { harmonics: '-harmonics', edos: '-edos', ratio: '-ratios',
                    temperament: '-temperament', mos: '-scales', join: '-join',
                    joins: '-joins' }[kind] ?? '';
-  return `edoratios-${n}${suffix}.${extensions[format]}`;
+  // A scale's file says its notes and generator: edoratios-31-mos-12-by-13.
+  const v = settings.values;
+  const scale = kind === 'mos' && description.tunings.includes(format) &&
+      v.generator !== undefined && v.notes !== undefined
+      ? `-mos-${v.notes}-by-${v.generator}` +
+        (v.periods && v.periods !== '1' ? `-${v.periods}-periods` : '')
+      : null;
+  return `edoratios-${n}${scale ?? suffix}.${extensions[format]}`;
 }
 
 let downloading = 0;  // counts the downloads asked for, as `showing` does
@@ -492,6 +547,10 @@ async function main() {
   });
   $('downloadshown').addEventListener('click', () => download(shown.settings));
   $('tablebox').addEventListener('click', onplay);
+  $('tablebox').addEventListener('click', (event) => {
+    const file = event.target.closest('button[data-file]');
+    if (file) downloadscale(file);
+  });
   window.addEventListener('resize', onresize);
   $('playscale').addEventListener('click',
                                  () => onscale(shown?.settings.values.steps));

@@ -57,6 +57,7 @@ function rove(box) {
   if (stop) box.removeAttribute('tabindex');
   else box.tabIndex = 0;
   markchord(box);
+  markopened(box);
   return at;
 }
 
@@ -152,6 +153,8 @@ function putrows(table, rows, rowhtml) {
   table.setAttribute('role', 'grid');
   box.dataset.cursorrow = '2';
   box.dataset.cursorcolumn = '0';
+  delete box.dataset.openrow;
+  delete box.dataset.opennotes;
   clearchord();
   if (rows.length <= virtualabove) {
     body.innerHTML = rows.map((_, i) => row(i)).join('');
@@ -374,10 +377,53 @@ function renderscales(head, rows, given) {
       `data-step="${row.steps}">${row.steps}</button></td>` +
       `<td class="number">${row.cents.toFixed(decimals)}</td>` +
       `<td>${row.ratio === null ? '' : commahtml(row.ratio, null)}</td><td>` +
-      row.scales.map((s) => `<button type="button" class="scale" ` +
-          `data-mos="${row.steps}" data-periods="${row.periods}" ` +
-          `data-notes="${s.large + s.small}">${s.large}L ${s.small}s ` +
-          `(${s.L}, ${s.s})</button>`).join(', ') + '</td></tr>');
+      row.scales.map((s) => {
+        const name = `${s.large}L ${s.small}s`;
+        const notes = s.large + s.small;
+        return `<button type="button" class="scale" ` +
+            `data-mos="${row.steps}" data-periods="${row.periods}" ` +
+            `data-notes="${notes}">${name} (${s.L}, ${s.s})</button>` +
+            description.tunings.map((f) => ` <button type="button" ` +
+                `class="file" data-file="${f}" data-generator="${row.steps}" ` +
+                `data-periods="${row.periods}" data-notes="${notes}" ` +
+                `aria-label="${name} by ${row.steps}, download .${f}">.${f}` +
+                '</button>').join('');
+      }).join(', ') + '</td></tr>');
+}
+
+// The row of a scale that a link names, kept in view and marked as the
+// table is drawn again, with the grid's cursor on its cell of scales.
+export function openrow(index, notes) {
+  const box = $('tablebox');
+  box.dataset.openrow = String(index + 2);
+  box.dataset.opennotes = String(notes ?? '');
+  box.dataset.cursorrow = String(index + 2);
+  box.dataset.cursorcolumn = '4';
+  const first = box.querySelector('tbody tr[aria-rowindex]');
+  const height = first?.getBoundingClientRect().height || 24;
+  box.scrollTop = Math.max(0, index * height - box.clientHeight / 3);
+  rove(box);
+}
+
+function markopened(box) {
+  for (const old of box.querySelectorAll('tbody .opened'))
+    old.classList.remove('opened');
+  const tr = box.dataset.openrow &&
+      box.querySelector(`tbody tr[aria-rowindex="${box.dataset.openrow}"]`);
+  if (!tr) return;
+  tr.classList.add('opened');
+  const scale = box.dataset.opennotes &&
+      tr.querySelector(`button.scale[data-notes="${box.dataset.opennotes}"]`);
+  if (scale) scale.classList.add('opened');
+}
+
+// The row opened and its scale brought in view, on a phone too and across
+// a wide row, once the page below the table is laid out.
+export function showopened() {
+  const box = $('tablebox');
+  const at = box.querySelector('tbody button.scale.opened') ??
+      box.querySelector('tbody tr.opened');
+  if (at) at.scrollIntoView({ block: 'nearest', inline: 'center' });
 }
 
 // Inline SVG, no library: a bar for each harmonic's relative error.

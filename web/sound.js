@@ -363,6 +363,8 @@ function mospitches(target) {
 // A click on a cell plays it; with Shift, or while the chord is being
 // built, it chooses the cell for the chord instead. A scale plays as one.
 export function onplay(event) {
+  // A scale's tuning file is written, not heard.
+  if (event.target.closest('[data-file]')) return;
   const scale = event.target.closest('[data-notes]');
   if (scale) {
     playsequence(mospitches(scale), `The scale ${scale.textContent}.`);

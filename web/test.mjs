@@ -1097,6 +1097,46 @@ try {
             sha256(bytes) === sha256(tool(['-f', name, '31']).out),
             `Download .${name} of 31 writes the command line's ${file}`);
     }
+    // A scale of the Scales tab gives its files from its row, in one click,
+    // and a link that names a scale opens its row.
+    await open('?n=31&mos&generator=13&notes=12');
+    const openedrow = await page.evaluate(() => {
+      const row = document.querySelector('#tablebox tbody tr.opened');
+      const box = document.getElementById('tablebox').getBoundingClientRect();
+      const r = row?.getBoundingClientRect();
+      return { state: document.body.dataset.state,
+               line: document.getElementById('commandline').textContent,
+               steps: row?.querySelector('button.step')?.textContent,
+               scale: row?.querySelector('button.scale.opened')?.textContent,
+               inview: r ? r.top >= box.top && r.bottom <= box.bottom : false };
+    });
+    check(openedrow.state === 'done' && openedrow.line === 'edoratios --mos 31' &&
+          openedrow.steps === '13' && openedrow.scale?.startsWith('7L 5s') && openedrow.inview,
+          `?n=31&mos&generator=13&notes=12 opens the row of 13 steps, its 7L 5s marked and in view (${JSON.stringify(openedrow)})`);
+    for (const [query, generator, notes, periods, name] of [
+      ['?n=31&mos', '13', '12', null, 'scl'], ['?n=31&mos', '13', '7', null, 'kbm'],
+      ['?n=12&mos', '1', '4', '2', 'syx']]) {
+      await open(query);
+      emptydownloads();
+      await page.click(`#tablebox tbody tr:has(button.step[data-step="${generator}"]) ` +
+                       `button.file[data-file="${name}"][data-notes="${notes}"]` +
+                       `[data-periods="${periods ?? 1}"]`);
+      const bytes = await downloaded();
+      const argv = ['-f', name, '--mos', ...(periods ? [`--periods=${periods}`] : []),
+                    `--generator=${generator}`, `--notes=${notes}`, query.slice(3, 5)];
+      const file = await page.evaluate(() => window.edoratiosdownloadname);
+      check(sha256(bytes) === sha256(tool(argv).out) &&
+            file === `edoratios-${argv.at(-1)}-mos-${notes}-by-${generator}` +
+                     `${periods ? `-${periods}-periods` : ''}.${name}`,
+            `the .${name} beside the scale of ${notes} by ${generator} of ${argv.at(-1)} is edoratios ${argv.join(' ')} (${file})`);
+    }
+    // Download .scl of the table of scales itself names no scale, and says so.
+    await page.evaluate(() => { document.body.dataset.download = ''; });
+    await page.click('#downloadscl');
+    await page.waitForFunction(() => document.body.dataset.download === 'error');
+    check((await page.$eval('#status', (p) => p.textContent)).includes('needs --generator and --notes'),
+          'Download .scl of the table of scales downloads nothing and says why');
+    await open('?n=31');
     // The base note and pitch set under Sound are the --base of each file
     // that has one, of the command lines beside them and of the address; a
     // MIDI key sounds its step from that note.
@@ -1458,8 +1498,9 @@ const size = readdirSync(webdir)
 // place, to 502 kB, and the page built for size rather than speed brought
 // it to 429 kB, its download of a million steps as quick as before them.
 // The simplest commas, the rank-2 tables and their tunings brought it to
-// 477 kB, and the tuning files and the page as an instrument to 517 kB.
-check(size < 540000, `the page with its wasm takes ${size} bytes`);
+// 477 kB, and the tuning files and the page as an instrument to 517 kB;
+// the base of the files and each scale's files in its row to 540 kB.
+check(size < 560000, `the page with its wasm takes ${size} bytes`);
 console.log(`the page with its wasm: ${size.toLocaleString('en')} bytes`);
 console.log(failures === 0 ? 'all passed' : `${failures} failed`);
 process.exit(failures === 0 ? 0 : 1);
