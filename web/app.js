@@ -498,10 +498,11 @@ async function main() {
   document.addEventListener('keydown', onkeydown);
   document.addEventListener('keyup', onkeyup);
   $('midi').addEventListener('change', usemidi);
-  $('stop').addEventListener('click', () => {
-    stopsound(true);
-    $('status').textContent = 'Stopped.';
-  });
+  for (const id of ['stop', 'stopscale'])
+    $(id).addEventListener('click', () => {
+      stopsound(true);
+      $('status').textContent = 'Stopped.';
+    });
   for (const name of description.tunings)
     $(`download${name}`).addEventListener('click', () => {
       if (shown) download(shown.settings, name);

@@ -1275,12 +1275,6 @@ try {
           'the scale goes down at four tones a second');
     await page.select('#scaledirection', 'up');
     await page.click('#stop');
-    // Stop stays in view, on a phone too, wherever the page is scrolled.
-    await page.setViewport({ width: 390, height: 844 });
-    await page.evaluate(() => window.scrollTo(0, document.body.scrollHeight));
-    const stop = await page.$eval('#stop', (b) => b.getBoundingClientRect().bottom);
-    check(stop > 0 && stop <= 844, `Stop is in view at the foot of the page on a phone (${stop})`);
-    await page.setViewport({ width: 1366, height: 768 });
     // A tone out of hearing is said, not moved.
     await page.$eval('#basepitch', (b) => { b.value = '15000'; b.dispatchEvent(new Event('input')); });
     await page.evaluate(() => { window.edoratiosmark = window.edoratiossound.tones.length; });
@@ -1292,6 +1286,65 @@ try {
           `a scale from 15,000 Hz plays none of its tones past hearing, and says so (${high.length} played)`);
     await page.$eval('#basepitch', (b) => { b.value = '261.63'; b.dispatchEvent(new Event('input')); });
     await page.click('#stop');
+  });
+
+  // Stop stays in view as the table scrolls, and covers nothing: at
+  // 1366x768 and on a phone, in every tab, as the page opens, with the
+  // table scrolled down, to its end and sideways, and with the page
+  // scrolled to bring the whole table in view, Stop is in view wherever the
+  // table's top is, and no cell, control or label in view lies under it.
+  await part('Stop covers nothing', async () => {
+    const under = () => page.evaluate(() => {
+      const stop = document.getElementById('stop').getBoundingClientRect();
+      const box = document.getElementById('tablebox');
+      const boxrect = box.getBoundingClientRect();
+      // Where the table's top is in view, Stop is.
+      const inview = !(boxrect.top >= 0 && boxrect.top < innerHeight) ||
+          (stop.top >= 0 && stop.bottom <= innerHeight && stop.left >= 0 &&
+           stop.right <= innerWidth);
+      const found = [];
+      for (const e of document.querySelectorAll(
+          'td, th, button, input, select, textarea, label, a, summary, legend, progress')) {
+        // Nor is a field folded away under Options.
+        if (e.id === 'stop' || !e.checkVisibility({ visibilityProperty: true })) continue;
+        let r = e.getBoundingClientRect();
+        if (r.width === 0 || r.height === 0) continue;
+        // A cell scrolled out of the table's box is not in view.
+        if (box.contains(e)) {
+          r = { left: Math.max(r.left, boxrect.left), right: Math.min(r.right, boxrect.right),
+                top: Math.max(r.top, boxrect.top), bottom: Math.min(r.bottom, boxrect.bottom) };
+        }
+        const w = Math.min(r.right, stop.right) - Math.max(r.left, stop.left);
+        const h = Math.min(r.bottom, stop.bottom) - Math.max(r.top, stop.top);
+        if (w > 0.5 && h > 0.5) found.push(`${e.tagName.toLowerCase()}${e.id ? '#' + e.id : ''} "${e.textContent.trim().slice(0, 20)}"`);
+      }
+      return { inview, found };
+    });
+    const faults = [];
+    for (const [width, height] of [[1366, 768], [390, 844]]) {
+      await page.setViewport({ width, height });
+      for (const query of ['?n=12&c', '?n=1000', '?n=31&harmonics&odd-limit=15', '?edos=1..100',
+                           '?n=31&ratio=5/4,81/80', '?n=12&temperament', '?n=31&mos',
+                           '?n=12&join=19', '?edos=1..30&joins=5&subgroups=2.3.5']) {
+        await open(query, false);
+        const views = {
+          'as it opens': () => {},
+          'the table scrolled down': (box) => { box.scrollTop = box.scrollHeight / 2; box.scrollLeft = box.scrollWidth / 2; },
+          'the table at its end': (box) => { box.scrollTop = box.scrollHeight; box.scrollLeft = box.scrollWidth; },
+          'the whole table in view': (box) => { box.scrollTop = 0; box.scrollIntoView({ block: 'nearest' }); },
+        };
+        for (const [view, act] of Object.entries(views)) {
+          await page.$eval('#tablebox', act);
+          await new Promise((r) => setTimeout(r, 60));
+          const { inview, found } = await under();
+          if (!inview || found.length > 0)
+            faults.push(`${width}x${height} ${query} ${view}: ${inview ? '' : 'Stop out of view; '}${found.join(', ')}`);
+        }
+      }
+    }
+    await page.setViewport({ width: 1200, height: 900 });
+    check(faults.length === 0, `Stop is in view as the table scrolls and covers nothing, at 1366x768 ` +
+          `and 390x844, in every tab`, faults.slice(0, 6).join('\n       '));
   });
 
   // The defects a review found, each as a person meets it.
