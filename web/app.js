@@ -150,12 +150,79 @@ async function refusal(settings) {
   return null;
 }
 
+// The Join tab with M left empty: N's partner by the table's own
+// badness, the M from 1 to 2N (N itself joins nothing) whose join has the
+// row of the lowest badness, the smallest M on a tie. Each M is a run of
+// the join table; `progress` follows them. Resolves with the M and what
+// to say of it, or null where the search was cancelled, or a message.
+async function bestpartner(settings, mine, progress) {
+  const n = Number(settings.n);
+  if (!/^[0-9]+$/.test(settings.n) || n < 1) return { messages: null };
+  const last = Math.min(2 * n, partnerslimit);
+  let best = null;
+  for (let m = 1; m <= last; ++m) {
+    if (m === n) continue;
+    const rows = [];
+    const values = { ...settings.values, join: String(m) };
+    const result = await runtool(argsof({ ...settings, values }, 'json'), {
+      onblock: jsonreader(() => {}, (row) => rows.push(row)),
+    });
+    if (mine !== showing || result.cancelled) return null;
+    // A command line the tool refuses is refused for every M: say so. An M
+    // whose join has a row that cannot be made exactly is passed over.
+    if (result.status === 2) return { messages: result.messages };
+    if (result.status !== 0) continue;
+    for (const row of rows)
+      if (typeof row.badness === 'number' &&
+          (best === null || row.badness < best.badness))
+        best = { m, badness: row.badness, subgroup: row.subgroup };
+    progress.onprogress(m * n / last);
+  }
+  if (best === null)
+    return { messages: [`edoratios: no M from 1 to ${last} joins ${n}`] };
+  const range = last < 2 * n
+      ? `1 to ${last} (above N = ${partnerslimit / 2}, the first ` +
+        `${partnerslimit}, not all to 2N)`
+      : `1 to ${last}`;
+  return { m: best.m, note: `M = ${best.m}, chosen by the page: of every M from ` +
+      `${range}, ${n} & ${best.m} has the row of the lowest badness, ` +
+      `${best.badness.toPrecision(4)} in ${best.subgroup}.` };
+}
+
+// The most partners that the Join tab tries for an M left empty: the M
+// from 1 to 2N up to N = 200, then the M from 1 to 400, as each costs a
+// run of the join table, some 2.5 ms at N = 1000 and 6 ms at 100,000.
+const partnerslimit = 400;
+
 async function showruns(settings, mine, progress) {
   const refused = await refusal(settings);
   if (mine !== showing) return;
   if (refused) {
     showerror(refused);
     return;
+  }
+  let chosen = '';
+  if (kindof(settings.values) === kindnamed('join') && settings.values.join === '') {
+    const partner = await bestpartner(settings, mine, progress);
+    if (mine !== showing) return;
+    if (partner === null) {
+      $('tablenote').textContent = 'Cancelled: no M was chosen.';
+      setstate('cancelled');
+      return;
+    }
+    if (partner.messages) {
+      // With no N to search from, the tool says what it needs.
+      if (partner.messages.length) {
+        showerror(partner.messages);
+        return;
+      }
+    } else {
+      settings = { ...settings, values: { ...settings.values, join: String(partner.m) } };
+      chosen = partner.note;
+      $('option-join').value = String(partner.m);
+      $('commandline').textContent = commandof(settings);
+      history.replaceState(settings, '', toquery(settings));
+    }
   }
   let head = null;
   const steps = [];
@@ -212,7 +279,7 @@ async function showruns(settings, mine, progress) {
       : '') + (large
       ? ' At this N most steps hold no ratio: --skip-empty leaves those out, ' +
         'and --steps=FIRST..LAST shows only the steps you want.'
-      : '');
+      : '') + chosen;
   renderany(head, steps, Number(settings.values.precision ?? 3),
             precisiongiven(settings));
   if (head && head.scales) openscale(settings.values, steps);

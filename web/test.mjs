@@ -1174,6 +1174,49 @@ try {
     await page.$eval('#basepitch', (f) => { f.value = '261.6256'; f.dispatchEvent(new Event('input')); });
   });
 
+  // The Join tab with M left empty opens with N's best join: the M of the
+  // row of the lowest badness of the join table, against the command
+  // line's tables of every M from 1 to 2N (to 400 above N = 200), and says
+  // which M it chose and why.
+  await part('the join of an M left empty', async () => {
+    const bestof = (n) => {
+      let best = null;
+      for (let m = 1; m <= Math.min(2 * n, 400); ++m) {
+        if (m === n) continue;
+        const run = tool(['--join=' + m, '-f', 'json', String(n)]);
+        if (run.status !== 0) continue;
+        for (const line of run.out.toString().split('\n').slice(1)) {
+          const row = line.startsWith('{') ? JSON.parse(line.replace(/,$/, '')) : null;
+          if (row && typeof row.badness === 'number' && (best === null || row.badness < best.badness))
+            best = { m, badness: row.badness };
+        }
+      }
+      return best.m;
+    };
+    for (const n of [12, 31, 250]) {
+      const m = bestof(n);
+      await open(`?n=${n}&join`);
+      const got = await page.evaluate(() => ({
+        state: document.body.dataset.state, m: document.getElementById('option-join').value,
+        address: location.search, note: document.getElementById('tablenote').textContent,
+        rows: document.querySelectorAll('#tablebox tbody tr').length }));
+      check(got.state === 'done' && got.m === String(m) && got.address === `?n=${n}&join=${m}` &&
+            got.note.startsWith(`M = ${m}, chosen by the page`) && got.rows > 0 &&
+            (await page.evaluate(() => window.edoratiostext)) === tool([`--join=${m}`, String(n)]).out.toString(),
+            `the Join tab of ${n} with M empty shows ${n} & ${m}, the lowest badness of M to ${Math.min(2 * n, 400)} ` +
+            `(${JSON.stringify(got)})`);
+    }
+    // The tab chosen from another table, M left empty, and Show.
+    await open('?n=12&c');
+    await page.click(`input[name="kind"][value="6"]`);
+    await page.click('#show');
+    await page.waitForFunction(() => document.getElementById('option-join').value !== '', { timeout: 20000 });
+    await settled(['done']);
+    check((await page.$eval('#messages', (m) => m.textContent)) === '' &&
+          (await page.$eval('#commandline', (c) => c.textContent)) === 'edoratios --join=17 12',
+          'the Join tab chosen with M empty shows 12 & 17 at once, no message');
+  });
+
   // The page as an instrument: the computer's keys and a MIDI keyboard play
   // N's steps, held while pressed, never from a field or the grid; the
   // limiter holds the sum within full scale; the scale's controls; Stop in
