@@ -52,9 +52,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   // The checks of steps and tuning files against N, as the tool makes them.
   if (!stepsofn(o) || !tuningofn(o)) return 0;
   const tablesettings &settings = o.request.table;
-  // A tuning file ends its last line, a MIDI dump its message.
+  // A tuning file ends its last line, a MIDI dump or its real-time
+  // changes their last message.
   const std::string foot =
-      settings.tuning == midifile   ? std::string("\xF7")
+      settings.tuning == midifile || settings.tuning == realtimefile
+          ? std::string("\xF7")
       : settings.tuning != notuning ? std::string("\n")
       : settings.form->kind == jsonformat && o.request.kind != steptable
           ? std::string("\n]}\n")
