@@ -2,51 +2,100 @@
 // time, up, down or both, at a tempo; a chord of the cells chosen, in N's
 // steps and then just; a drone of the base pitch; and steps played from the
 // computer's keys and a MIDI keyboard. Every tone comes from an oscillator
-// of the page's own audio context, through the volume and a limiter that
-// keeps their sum within full scale, however many sound.
+// of the page's own audio context, through the volume, a gain that makes
+// room for as many as sound, and a limiter.
 
 import { $, rangeof } from './form.js';
 
 let sound = null;
 
-// The limiter: below 0.9 the signal passes as it is, and above it bends
-// smoothly towards 1, which nothing passes. The shaper takes its input
-// over [-1, 1], so the signal comes into it a quarter of its size, and
-// the curve gives back four times that.
-function limitercurve() {
-  const points = 4097;
-  const curve = new Float32Array(points);
-  for (let i = 0; i < points; ++i) {
-    const x = 4 * (2 * i / (points - 1) - 1);
-    const size = Math.abs(x);
-    const out = size <= 0.9 ? size : 0.9 + 0.1 * Math.tanh((size - 0.9) / 0.1);
-    curve[i] = Math.sign(x) * Math.min(out, 1);
+// Headroom: a gain that follows the tones sounding, so that their peaks
+// added up stay within `headroomlevel` of full scale, set anew as each
+// starts and ends; a gain rather than a curve that bends the wave, which
+// distorts every loud chord. A compressor after it, as a limiter, catches
+// what a tone's attack brings before the gain has moved.
+const headroomlevel = 0.7;
+
+// The chain of a context: the volume, the headroom and the limiter, and an
+// analyser that hears the sum, for the tests. `spans` holds each tone's
+// level and the times it sounds from and to.
+function makesound(context, volume) {
+  const master = context.createGain();
+  master.gain.value = volume;
+  const headroom = context.createGain();
+  const limiter = context.createDynamicsCompressor();
+  limiter.threshold.value = -3;
+  limiter.knee.value = 0;
+  limiter.ratio.value = 20;
+  limiter.attack.value = 0.001;
+  limiter.release.value = 0.05;
+  const analyser = context.createAnalyser();
+  analyser.fftSize = 2048;
+  master.connect(headroom).connect(limiter).connect(analyser)
+      .connect(context.destination);
+  return { context, master, headroom, analyser, nodes: new Set(),
+           spans: new Map(), started: 0, tones: [], drone: null,
+           held: new Map(), loop: null };
+}
+
+// Sets the headroom's gain from now on: at each time a tone starts or
+// ends, the gain that keeps the sum of the levels then sounding, at the
+// volume, within the headroom.
+function follow(s) {
+  const now = s.context.currentTime;
+  for (const [node, span] of s.spans) if (span.to <= now) s.spans.delete(node);
+  const spans = [...s.spans.values()];
+  const times = [...new Set([now, ...spans.flatMap((span) => [span.from, span.to])
+      .filter((t) => t > now && t !== Infinity)])].sort((a, b) => a - b);
+  const volume = s.master.gain.value;
+  const gain = s.headroom.gain;
+  gain.cancelScheduledValues(now);
+  gain.setValueAtTime(gain.value, now);
+  for (const t of times) {
+    let sum = 0;
+    for (const span of spans)
+      if (span.from <= t + 1e-6 && span.to > t + 1e-6) sum += span.level;
+    gain.setTargetAtTime(Math.min(1, headroomlevel / Math.max(sum * volume, 1e-9)),
+                         t, 0.005);
   }
-  return curve;
+}
+
+// Stops a tone at `when`, and the headroom follows.
+function halt(s, node, when = s.context.currentTime) {
+  node.stop(when);
+  const span = s.spans.get(node);
+  if (span) span.to = Math.min(span.to, when);
+  follow(s);
 }
 
 function soundcontext() {
   if (!sound) {
-    const context = new AudioContext();
-    const master = context.createGain();
-    const quarter = context.createGain();
-    quarter.gain.value = 0.25;
-    const limiter = context.createWaveShaper();
-    limiter.curve = limitercurve();
-    const analyser = context.createAnalyser();
-    analyser.fftSize = 2048;
-    master.connect(quarter).connect(limiter).connect(analyser)
-        .connect(context.destination);
+    sound = makesound(new AudioContext(), Number($('volume').value));
     // `tones` keeps the latest tones asked for, frequency and start, and
     // `analyser` hears the sum, for the tests.
-    sound = { context, master, analyser, nodes: new Set(), started: 0,
-              tones: [], drone: null, held: new Map(), loop: null };
     window.edoratiossound = sound;
   }
-  sound.master.gain.value = Number($('volume').value);
+  if (sound.master.gain.value !== Number($('volume').value)) {
+    sound.master.gain.value = Number($('volume').value);
+    follow(sound);
+  }
   if (sound.context.state === 'suspended') sound.context.resume();
   return sound;
 }
+
+// The same chain rendered offline, for the tests: `keys` held keys of N =
+// 12 and the drone, or with `sine` a sine of that frequency alone, as a
+// tone sounds, at full volume; the samples.
+export async function renderchain({ keys = 0, drone = false, sine = null,
+                                    seconds = 1.5, rate = 48000 }) {
+  const s = makesound(new OfflineAudioContext(1, seconds * rate, rate), 1);
+  const base = 261.6256;
+  if (sine !== null) tone(s, sine, 0.01, null, 0.4, 'sine');
+  for (let k = 0; k < keys; ++k) tone(s, base * 2 ** (k / 12), 0.01, null, 0.3);
+  if (drone) tone(s, base, 0.02, null, 0.3);
+  return (await s.context.startRendering()).getChannelData(0);
+}
+window.edoratiosrender = renderchain;
 
 // The highest a tone is heard and a context plays: at most 20,000 Hz, and
 // below half the sampling rate.
@@ -104,10 +153,10 @@ export function baseof() {
 // A tone of `frequency` for `length` seconds from `at`, at `level` of full
 // scale, faded in and out so that it does not click; with no length, until
 // it is stopped.
-function tone(s, frequency, at, length = null, level = 0.4) {
+function tone(s, frequency, at, length = null, level = 0.4, type = 'triangle') {
   const oscillator = s.context.createOscillator();
   const envelope = s.context.createGain();
-  oscillator.type = 'triangle';
+  oscillator.type = type;
   oscillator.frequency.value = frequency;
   envelope.gain.setValueAtTime(0, at);
   envelope.gain.linearRampToValueAtTime(level, at + 0.02);
@@ -123,7 +172,13 @@ function tone(s, frequency, at, length = null, level = 0.4) {
   s.tones.push({ frequency, at: at - s.context.currentTime });
   if (s.tones.length > 1000) s.tones.splice(0, s.tones.length - 1000);
   s.nodes.add(oscillator);
-  oscillator.onended = () => s.nodes.delete(oscillator);
+  s.spans.set(oscillator, { from: at, to: length === null ? Infinity : at + length,
+                            level });
+  oscillator.onended = () => {
+    s.nodes.delete(oscillator);
+    s.spans.delete(oscillator);
+  };
+  follow(s);
   return oscillator;
 }
 
@@ -152,11 +207,11 @@ export function stopsound(all = false) {
   }
   for (const node of sound.nodes) {
     if (node === sound.drone || [...sound.held.values()].includes(node)) continue;
-    node.stop();
+    halt(sound, node);
     sound.nodes.delete(node);
   }
   if (all) {
-    for (const node of sound.nodes) node.stop();
+    for (const node of sound.nodes) halt(sound, node);
     sound.nodes.clear();
     sound.held.clear();
     sound.drone = null;
@@ -168,7 +223,7 @@ export function stopsound(all = false) {
 export function ondrone() {
   const s = soundcontext();
   if (s.drone) {
-    s.drone.stop();
+    halt(s, s.drone);
     s.nodes.delete(s.drone);
     s.drone = null;
     $('drone').setAttribute('aria-pressed', 'false');
@@ -393,7 +448,9 @@ export function onplay(event) {
 
 // The volume acts on a tone already sounding.
 export function setvolume() {
-  if (sound) sound.master.gain.value = Number($('volume').value);
+  if (!sound) return;
+  sound.master.gain.value = Number($('volume').value);
+  follow(sound);
 }
 
 // The computer's keys: two rows of consecutive steps from the base, a key
@@ -470,8 +527,7 @@ function stopheld(key) {
   const oscillator = sound?.held.get(key);
   if (!oscillator) return;
   sound.held.delete(key);
-  const now = sound.context.currentTime;
-  oscillator.stop(now + 0.02);
+  halt(sound, oscillator, sound.context.currentTime + 0.02);
 }
 
 // A MIDI keyboard: note k sounds N's step k - B from the base, B the base

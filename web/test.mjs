@@ -1302,7 +1302,7 @@ try {
       return most;
     });
     for (const key of 'zxcvbn') await page.keyboard.up(key);
-    check(peak > 0.5 && peak <= 1,
+    check(peak > 0.2 && peak <= 1,
           `eleven tones, six keys and the drone at the loudest peak at ${peak.toFixed(3)}, within full scale`);
     console.log(`figure: eleven tones, six keys and the drone peak at ${peak.toFixed(3)}`);
     await page.click('#stop');
@@ -1388,6 +1388,59 @@ try {
     await page.setViewport({ width: 1200, height: 900 });
     check(faults.length === 0, `Stop is in view as the table scrolls and covers nothing, at 1366x768 ` +
           `and 390x844, in every tab`, faults.slice(0, 6).join('\n       '));
+  });
+
+  // Headroom without distortion: the page's own chain rendered offline at
+  // full volume. With 1 to 21 keys held and the drone, the peak stays
+  // within full scale and hardly a sample passes 0.9; a sine alone comes
+  // out with its harmonics below 1 % of it.
+  await part('headroom', async () => {
+    await open('?n=12');
+    const held = await page.evaluate(async () => {
+      const figures = [];
+      for (let keys = 1; keys <= 21; ++keys) {
+        const samples = await window.edoratiosrender({ keys, drone: true });
+        let peak = 0;
+        let over = 0;
+        for (const x of samples) {
+          peak = Math.max(peak, Math.abs(x));
+          if (Math.abs(x) > 0.9) ++over;
+        }
+        figures.push({ keys, peak, over: over / samples.length });
+      }
+      return figures;
+    });
+    const most = held.reduce((a, b) => (b.over > a.over ? b : a));
+    const all = held.at(-1);
+    check(all.peak <= 1 && most.over <= 0.001,
+          `with 21 keys and the drone at full volume the peak is ${all.peak.toFixed(3)}; of 1 to 21 ` +
+          `keys, at most ${(most.over * 100).toFixed(3)} % of samples above 0.9 (${most.keys} keys)`);
+    // The harmonics of a sine of 441 Hz over a second of whole cycles, by
+    // Goertzel's sums, after its attack.
+    const thd = await page.evaluate(async () => {
+      const rate = 48000;
+      const samples = (await window.edoratiosrender({ sine: 441, seconds: 1.5, rate }))
+          .subarray(rate / 4, rate / 4 + rate);
+      const size = (hz) => {
+        let re = 0;
+        let im = 0;
+        for (let i = 0; i < samples.length; ++i) {
+          const angle = 2 * Math.PI * hz * i / rate;
+          re += samples[i] * Math.cos(angle);
+          im += samples[i] * Math.sin(angle);
+        }
+        return Math.hypot(re, im);
+      };
+      const fundamental = size(441);
+      let harmonics = 0;
+      for (let k = 2; k <= 20; ++k) harmonics += size(441 * k) ** 2;
+      return { thd: Math.sqrt(harmonics) / fundamental, level: 2 * fundamental / samples.length };
+    });
+    check(thd.thd <= 0.01, `a sine alone through the chain at full volume: harmonic distortion ` +
+          `${(thd.thd * 100).toPrecision(2)} %, at ${thd.level.toFixed(3)} of full scale`);
+    console.log(`figure: 21 keys and the drone peak at ${all.peak.toFixed(3)}; at most ` +
+                `${(most.over * 100).toFixed(3)} % of samples above 0.9 (1 to 21 keys); ` +
+                `THD of a sine ${(thd.thd * 100).toPrecision(2)} %`);
   });
 
   // The defects a review found, each as a person meets it.
