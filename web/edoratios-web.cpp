@@ -187,6 +187,10 @@ EMSCRIPTEN_KEEPALIVE const char *edoratiosoptions() {
   json += "],\"tunings\":[";
   for (int f = scalafile; f <= midifile; ++f)
     json += std::string(f == scalafile ? "" : ",") + quoted(tuningnames[f]);
+  // Every format that writes a tuning file, the page's downloads or not.
+  json += "],\"tuningformats\":[";
+  for (int f = scalafile; f <= realtimefile; ++f)
+    json += std::string(f == scalafile ? "" : ",") + quoted(tuningnames[f]);
   json += "],\"formats\":[";
   for (int i = 0; i < formatcount; ++i)
     json += std::string(i == 0 ? "" : ",") + quoted(formats[i].name);

@@ -1136,6 +1136,12 @@ try {
     await page.waitForFunction(() => document.body.dataset.download === 'error');
     check((await page.$eval('#status', (p) => p.textContent)).includes('needs --generator and --notes'),
           'Download .scl of the table of scales downloads nothing and says why');
+    // A link to a tuning format that the page has no button for writes
+    // its text with the scale's options and the base.
+    await open('?n=12&mos&generator=5&notes=7&f=mts&base=69:440');
+    check((await page.evaluate(() => window.edoratiostext)) ===
+          tool(['-f', 'mts', '--mos', '--generator=5', '--notes=7', '--base=69:440', '12']).out.toString(),
+          '?n=12&mos&generator=5&notes=7&f=mts&base=69:440 shows its dump');
     await open('?n=31');
     // The base note and pitch set under Sound are the --base of each file
     // that has one, of the command lines beside them and of the address; a
