@@ -139,10 +139,10 @@ void keep(filling &f, int64_t index, const candidate &c, complexity cost) {
   assert(bounding == (f.bounding != nullptr) &&
          "a filling bounds the walk where it is offered so");
   const int count = single ? 1 : f.places;
-  const tableentry entry = {c.value, cost};
+  const tableentry entry = {valueof(c), cost};
   const int64_t step = f.firststep + index;
-  tableentry *places = placesin<single>(f, c.table, index);
-  for (int t = c.table; t < f.limitcount; ++t, places += f.stride) {
+  tableentry *places = placesin<single>(f, tableof(c), index);
+  for (int t = tableof(c); t < f.limitcount; ++t, places += f.stride) {
     const complexity replaced = places[count - 1].cost;
     if (!placeamong(places, count, entry, step, f.n)) break;
     if (!bounding) continue;
@@ -162,7 +162,8 @@ template <bool bounding, bool single>
 inline void offer(filling &f, int64_t index, const candidate &c) {
   const complexity cost = costof(c);
   const int last = single ? 0 : f.places - 1;
-  const complexity lastcost = placesin<single>(f, c.table, index)[last].cost;
+  const complexity lastcost =
+      placesin<single>(f, tableof(c), index)[last].cost;
   if (cost < lastcost || (!single && cost == lastcost))
     keep<bounding, single>(f, index, c, cost);
 }
@@ -275,18 +276,25 @@ struct kept {
 };
 
 // What the walk leaves of a part for placing when nothing it places bounds
-// the walk, in the room of the candidate that it may become: the steps the
-// val or its size puts the part on, lifted, above the bits of its lowest
-// table; and its terms.
+// the walk, in the 12 bytes of the candidate that it may become: the steps
+// the val or its size puts the part on, lifted, above the bits of its
+// lowest table; and its terms, which are odd, halved, in 16 bits each.
 const int walkedtablebits = 3;
-struct walkedpart {
-  int64_t stepandtable;
-  int32_t numerator;
-  int32_t denominator;
-};
-static_assert(sizeof(walkedpart) <= sizeof(candidate) &&
-                  maxlimits <= 1 << walkedtablebits,
+const int walkedstepbytes = sizeof(int64_t);
+static_assert(walkedstepbytes + sizeof(uint32_t) <= sizeof(candidate) &&
+                  maxlimits <= 1 << walkedtablebits && maxterm >> 1 < 1 << 16,
               "a walked part fits the room of a candidate, with its table");
+
+[[gnu::always_inline]] inline void leavewalked(candidate *at,
+                                               int64_t stepandtable,
+                                               int64_t numerator,
+                                               int64_t denominator) {
+  const uint32_t terms = static_cast<uint32_t>(numerator >> 1) |
+                         static_cast<uint32_t>(denominator >> 1) << 16;
+  char *const bytes = reinterpret_cast<char *>(at);
+  std::memcpy(bytes, &stepandtable, walkedstepbytes);
+  std::memcpy(bytes + walkedstepbytes, &terms, sizeof terms);
+}
 
 // On step N, the odd part an octave lower, at 2 to the `exponent2` - 1, is
 // on the unison: a ratio above 1/1 there belongs to its row. The part comes
@@ -299,7 +307,7 @@ static_assert(sizeof(walkedpart) <= sizeof(candidate) &&
                rule.largestterm, lower) ||
       lower.numerator <= lower.denominator)
     return;
-  const candidate c = {0, lower, part.table};
+  const candidate c = makecandidate(0, lower, part.table);
   if (unison.places == 1)
     offer<false, true>(unison, 0, c);
   else
@@ -337,18 +345,21 @@ static_assert(sizeof(walkedpart) <= sizeof(candidate) &&
   if (!withtwo(part.numerator, part.denominator, exponent2, rule.largestterm,
                value))
     return false;
-  c = {static_cast<int32_t>(step), value, part.table};
+  c = makecandidate(static_cast<int32_t>(step), value, part.table);
   return true;
 }
 
 // What the walk leaves of a part, as a part with its steps.
 [[gnu::always_inline]] inline oddpart walkedof(const candidate *at,
                                                int64_t &partstep) {
-  walkedpart w;
-  std::memcpy(&w, at, sizeof w);
-  partstep = w.stepandtable >> walkedtablebits;
-  return {w.numerator, w.denominator, 0, 0,
-          static_cast<int32_t>(w.stepandtable & ((1 << walkedtablebits) - 1))};
+  const char *const bytes = reinterpret_cast<const char *>(at);
+  int64_t stepandtable;
+  uint32_t terms;
+  std::memcpy(&stepandtable, bytes, walkedstepbytes);
+  std::memcpy(&terms, bytes + walkedstepbytes, sizeof terms);
+  partstep = stepandtable >> walkedtablebits;
+  return {(terms & 0xffff) * 2 + 1, (terms >> 16) * 2 + 1, 0, 0,
+          static_cast<int32_t>(stepandtable & ((1 << walkedtablebits) - 1))};
 }
 
 // The walk keeps fewer values alive where it only leaves each part for
@@ -410,7 +421,7 @@ candidate *candidatesof(const tableentry *tables, int64_t stride,
       for (int k = 0; below && k < count && !held; ++k)
         held = below[k].value.numerator == own[j].value.numerator &&
                below[k].value.denominator == own[j].value.denominator;
-      if (!held) *to++ = candidate{step, own[j].value, t};
+      if (!held) *to++ = makecandidate(step, own[j].value, t);
     }
     below = own;
   }
@@ -444,10 +455,8 @@ void leaveparts(const oddprime *odd, int count, int32_t largest, int32_t n,
         __attribute__((always_inline)) {
       const int64_t partstep =
           bysize ? roundedsteps(n, part.logarithm) + lifted : part.step;
-      const walkedpart w = {partstep * (1 << walkedtablebits) + part.table,
-                            static_cast<int32_t>(part.numerator),
-                            static_cast<int32_t>(part.denominator)};
-      std::memcpy(at++, &w, sizeof w);
+      leavewalked(at++, partstep * (1 << walkedtablebits) + part.table,
+                  part.numerator, part.denominator);
     };
     candidate *at = later.candidates;
     walkoddparts<bysize, false>(odd, count, largest, unbounded,
@@ -522,7 +531,7 @@ void searchwith(searchcursor &cursor, const searchscope &scope,
     for (int64_t step = cursor.fromstep; step <= cursor.tostep; ++step)
       end = candidatesof(tables, steps.stride, scope.limitcount, scope.places,
                          1, step - 1, static_cast<int32_t>(step), end);
-    *end = candidate{nostep, {0, 0}, 0};
+    *end = makecandidate(nostep, {0, 0}, 0);
     cursor.next = candidates;
     cursor.end = end;
     return;
@@ -548,7 +557,7 @@ void searchwith(searchcursor &cursor, const searchscope &scope,
       std::lower_bound(sorted, sorted + later.found, cursor.fromstep, below);
   cursor.end = std::lower_bound(cursor.next, sorted + later.found,
                                 cursor.tostep + 1, below);
-  candidates[cursor.end - candidates] = candidate{nostep, {0, 0}, 0};
+  candidates[cursor.end - candidates] = makecandidate(nostep, {0, 0}, 0);
 }
 
 template <bool single>
@@ -593,7 +602,7 @@ rowplaces placerow(const searchcursor &cursor, const candidate *begin,
                    const candidate *end, tableentry *room) {
   int lowest = cursor.limitcount;
   for (const candidate *c = begin; c != end; ++c)
-    lowest = std::min(lowest, c->table);
+    lowest = std::min(lowest, tableof(*c));
   if (cursor.tables && begin->step >= 1)
     return {cursor.tables + (begin->step - 1) * cursor.places,
             cursor.tablestride, lowest};
@@ -608,7 +617,7 @@ candidate *unisoncandidates(const searchcursor &cursor, candidate *to) {
   candidate *const end =
       candidatesof(cursor.unison, cursor.places, cursor.limitcount,
                    cursor.places, cursor.places, 0, 0, to);
-  *end = candidate{nostep, {0, 0}, 0};
+  *end = makecandidate(nostep, {0, 0}, 0);
   return end;
 }
 

@@ -106,16 +106,39 @@ inline bool isempty(const tableentry &entry) {
 }
 
 // A ratio that the search found, on the step in 1..N where the mapping puts
-// it, or on 0, the unison, and the lowest table it belongs to.
+// it, or on 0, the unison, and the lowest table it belongs to, below its
+// denominator's bits: 12 bytes, so that a quarter million of them take
+// less memory and the sort moves less.
+const int candidatetablebits = 3;
 struct candidate {
   int32_t step;
-  ratio value;
-  int32_t table;
+  int32_t numerator;
+  int32_t denominatorandtable;
 };
+static_assert(maxlimits <= 1 << candidatetablebits &&
+                  maxterm < INT32_MAX >> candidatetablebits,
+              "a candidate's denominator and table share an int");
+
+inline candidate makecandidate(int32_t step, ratio value, int32_t table) {
+  return {step, value.numerator,
+          value.denominator * (1 << candidatetablebits) + table};
+}
+
+inline int32_t denominatorof(const candidate &c) {
+  return c.denominatorandtable >> candidatetablebits;
+}
+
+inline ratio valueof(const candidate &c) {
+  return {c.numerator, denominatorof(c)};
+}
+
+inline int32_t tableof(const candidate &c) {
+  return c.denominatorandtable & ((1 << candidatetablebits) - 1);
+}
 
 // The complexity of a candidate's ratio, by which the simplest is found.
 inline complexity costof(const candidate &c) {
-  return static_cast<complexity>(c.value.numerator) * c.value.denominator;
+  return static_cast<complexity>(c.numerator) * denominatorof(c);
 }
 
 // A search done. It walks the odd parts once and keeps a candidate from

@@ -149,8 +149,8 @@ char *putfields(char *at, const output &out, const tableentry *row,
 const candidate *shownalone(const candidate *begin, const candidate *end) {
   const candidate *lowest = begin;
   for (const candidate *c = begin + 1; c != end; ++c)
-    if (c->table < lowest->table ||
-        (c->table == lowest->table && costof(*c) < costof(*lowest)))
+    if (tableof(*c) < tableof(*lowest) ||
+        (tableof(*c) == tableof(*lowest) && costof(*c) < costof(*lowest)))
       lowest = c;
   for (const candidate *c = begin; c != end; ++c)
     if (costof(*c) < costof(*lowest)) return nullptr;
@@ -175,12 +175,12 @@ char *putcellsof(char *at, output &out, const candidate *begin,
     const candidate *own[maxlimits] = {};
     int lowest = limitcount;
     for (const candidate *c = begin; c != end; ++c) {
-      const candidate *&simplest = own[c->table];
+      const candidate *&simplest = own[tableof(*c)];
       if (!simplest || costof(*c) < costof(*simplest)) simplest = c;
-      lowest = std::min(lowest, c->table);
+      lowest = std::min(lowest, tableof(*c));
     }
     const char *item;
-    at = putlead(at, out, lowest, own[lowest]->value, item);
+    at = putlead(at, out, lowest, valueof(*own[lowest]), item);
     complexity bestcost = costof(*own[lowest]);
     ptrdiff_t length = at - item;
     for (int t = lowest + 1; t < limitcount; ++t) {
@@ -188,7 +188,7 @@ char *putcellsof(char *at, output &out, const candidate *begin,
       if (own[t] && costof(*own[t]) < bestcost) {
         bestcost = costof(*own[t]);
         item = at;
-        at = putratio(at, out, own[t]->value);
+        at = putratio(at, out, valueof(*own[t]));
         length = at - item;
       } else {
         at = copywritten(at, item, length);

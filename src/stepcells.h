@@ -289,9 +289,9 @@ const int fieldcopy = 32;
 [[gnu::always_inline]] inline char *putonecandidate(char *at, const output &out,
                                                     int limitcount,
                                                     const candidate &c) {
-  const int lowest = c.table;
+  const int lowest = tableof(c);
   const char *item;
-  at = putlead(at, out, lowest, c.value, item);
+  at = putlead(at, out, lowest, valueof(c), item);
   if (lowest + 1 < limitcount) {
     // The fields past the first have the same start, so that each is a
     // copy of the one before, start and all.
