@@ -162,8 +162,7 @@ template <bool bounding, bool single>
 inline void offer(filling &f, int64_t index, const candidate &c) {
   const complexity cost = costof(c);
   const int last = single ? 0 : f.places - 1;
-  const complexity lastcost =
-      placesin<single>(f, tableof(c), index)[last].cost;
+  const complexity lastcost = placesin<single>(f, tableof(c), index)[last].cost;
   if (cost < lastcost || (!single && cost == lastcost))
     keep<bounding, single>(f, index, c, cost);
 }
@@ -238,16 +237,22 @@ int64_t spareof(int64_t candidates) {
   return std::max<int64_t>(1 << 12, candidates / 64);
 }
 
+// The counts of the top digit's values, and the ends of its buckets, lie
+// past the spare room, in the room of as many candidates as they fill: on
+// the heap, where a failing allocation is told, rather than on the stack.
+const int64_t countroom =
+    (2 * sizeof(digitcounts) + sizeof(candidate) - 1) / sizeof(candidate);
+
 }  // namespace
 
 // Room for a candidate from each odd part, for the one past them, and for
-// the buckets of their sort; where the tables bound the walk, for one from
-// each table of each step and the one past them.
+// the buckets of their sort and its counts; where the tables bound the walk,
+// for one from each table of each step and the one past them.
 int candidatespace(const searchscope &scope, int32_t n) {
   if (n < 1) return 0;
   if (isbounded(scope, n)) return n * scope.limitcount + 1;
   const int64_t parts = oddparts[primecountof(scope) - 1];
-  return static_cast<int>(parts + 1 + spareof(parts));
+  return static_cast<int>(parts + 1 + spareof(parts) + countroom);
 }
 
 namespace {
@@ -264,15 +269,13 @@ struct placingrule {
 };
 
 // What a walk keeps, and how many odd parts it visited, and the digits by
-// which they are sorted with the counts of the two lowest. The counts of
-// the candidates are wider than their fields, so that the compiler knows
-// that writing a candidate leaves them be.
+// which they are sorted with the counts of the values of the top one.
 struct kept {
   candidate *candidates;
   int64_t found;
   int64_t visited;
   radix digits;
-  digitcounts *counts;
+  int *counts;
 };
 
 // What the walk leaves of a part for placing when nothing it places bounds
@@ -380,7 +383,7 @@ void placewalked(const placingrule &rule, int64_t fromstep, int64_t tostep,
     if (stepof(rule, partstep, exponent2) == rule.n)
       placeonunison(rule, unison, part, exponent2);
   }
-  digitcounts &counts = *later.counts;
+  int *const counts = later.counts;
   const int topshift = later.digits.shift;
   int64_t found = 0;
   // Where only some steps are wanted, the others are left out here, so that
@@ -538,17 +541,19 @@ void searchwith(searchcursor &cursor, const searchscope &scope,
   }
   filling unison = fillingof(cursor.unison, scope.places, scope.limitcount,
                              scope.places, 1, 0, n, nullptr);
-  const radix digits = radixof(n);
-  digitcounts counts;
+  const radix digits = radixof(n, oddparts[primecountof(scope) - 1]);
+  const int64_t parts = oddparts[primecountof(scope) - 1];
+  int *const counts =
+      reinterpret_cast<int *>(candidates + parts + 1 + spareof(parts));
+  int *const ends = counts + (1 << topdigitbits);
   std::fill(counts, counts + (1 << digits.bits), 0);
-  kept later = {candidates, 0, 0, digits, &counts};
+  kept later = {candidates, 0, 0, digits, counts};
   leaveparts(odd, oddcount, largestodd, n, scope.direct, lifted, later);
   placewalked(rule, cursor.fromstep, cursor.tostep, unison, later);
   cursor.visited = static_cast<int>(later.visited);
   // In order, the steps wanted are those between two bounds.
-  const int64_t parts = oddparts[primecountof(scope) - 1];
   sortbystep(candidates, candidates + parts + 1, spareof(parts), later.digits,
-             counts);
+             counts, ends);
   const candidate *const sorted = candidates;
   const auto below = [](const candidate &c, int64_t step) {
     return c.step < step;

@@ -2,47 +2,56 @@
 
 #include <algorithm>
 
-radix radixof(int32_t n) {
+radix radixof(int32_t n, int64_t candidates) {
   int bits = 1;
   while (bits < 31 && n >> bits != 0) ++bits;
-  const int shift = std::max(0, bits - maxdigitbits);
+  int top = 1;
+  while (top < topdigitbits && int64_t{8} << top < candidates) ++top;
+  const int shift = std::max(0, bits - top);
   return {shift, bits - shift};
 }
 
+namespace {
+
+// The digits of the buckets that are sorted through the spare room.
+const int maxdigitbits = 11;
+
+}  // namespace
+
 void sortbystep(candidate *begin, candidate *spare, int64_t sparecount, radix r,
-                const digitcounts &topcounts) {
+                int *topcounts, int *ends) {
   const int buckets = 1 << r.bits;
   const int topshift = r.shift;
   const auto topof = [&](const candidate &c) {
     return static_cast<uint32_t>(c.step) >> topshift;
   };
-  candidate *starts[1 << maxdigitbits];
-  candidate *ends[1 << maxdigitbits];
-  candidate *start = begin;
+  // Each bucket's end, and in the counts, where its next candidate goes.
+  int start = 0;
   for (int b = 0; b < buckets; ++b) {
-    starts[b] = start;
-    start += topcounts[b];
+    const int count = topcounts[b];
+    topcounts[b] = start;
+    start += count;
     ends[b] = start;
   }
-  candidate *next[1 << maxdigitbits];
-  std::copy(starts, starts + buckets, next);
+  int *const next = topcounts;
   for (int b = 0; b < buckets; ++b) {
     while (next[b] != ends[b]) {
-      candidate c = *next[b];
+      candidate c = begin[next[b]];
       for (uint32_t d = topof(c); d != static_cast<uint32_t>(b); d = topof(c))
-        std::swap(c, *next[d]++);
-      *next[b]++ = c;
+        std::swap(c, begin[next[d]++]);
+      begin[next[b]++] = c;
     }
   }
   if (topshift == 0) return;
   int counts[1 << maxdigitbits];
   for (int b = 0; b < buckets; ++b) {
-    candidate *const first = starts[b];
-    const int64_t size = ends[b] - first;
+    candidate *const first = begin + (b == 0 ? 0 : ends[b - 1]);
+    candidate *const last = begin + ends[b];
+    const int64_t size = last - first;
     if (size < 2) continue;
     if (size <= 48) {
       // A few candidates, by insertion.
-      for (candidate *c = first + 1; c != ends[b]; ++c) {
+      for (candidate *c = first + 1; c != last; ++c) {
         const candidate moved = *c;
         candidate *at = c;
         for (; at != first && at[-1].step > moved.step; --at) *at = at[-1];
@@ -51,7 +60,7 @@ void sortbystep(candidate *begin, candidate *spare, int64_t sparecount, radix r,
       continue;
     }
     if (size > sparecount) {
-      std::sort(first, ends[b], [](const candidate &x, const candidate &y) {
+      std::sort(first, last, [](const candidate &x, const candidate &y) {
         return x.step < y.step;
       });
       continue;

@@ -11,6 +11,7 @@
 
 #include "reference.h"
 #include "search.h"
+#include "stepsort.h"
 
 namespace {
 
@@ -409,9 +410,12 @@ TEST(Search, RoomForEveryCandidate) {
     searchscope b = defaultscope();
     b.limitcount = 1;
     b.limits[0] = primes[count - 1];
-    // A candidate from each part, the one past them, and the room of the
-    // sort's buckets.
-    const int room = parts + 1 + std::max(1 << 12, parts / 64);
+    // A candidate from each part, the one past them, the room of the
+    // sort's buckets, and that of the counts of its top digit and their
+    // ends.
+    const int counts = static_cast<int>(
+        (2 * sizeof(digitcounts) + sizeof(candidate) - 1) / sizeof(candidate));
+    const int room = parts + 1 + std::max(1 << 12, parts / 64) + counts;
     EXPECT_EQ(candidatespace(b, windowsteps + 1), room) << primes[count - 1];
     b.unison = true;
     EXPECT_EQ(candidatespace(b, 1), room) << primes[count - 1];
