@@ -66,6 +66,37 @@ laidhead layhead(char *at, const output &out, int64_t step, bool first) {
   return h;
 }
 
+// Where a span of steps moves every size by whole units, the rows whose
+// sizes are alike above their lowest digits, which the span leaves, stay
+// alike: each run of them is moved on as its first row, whose changed
+// bytes are copied into the rest.
+void layruns(emptyblock &b, int decimals) {
+  b.lowdigits = 0;
+  for (int64_t units = b.sizestep; units % 10 == 0 && b.lowdigits < decimals;
+       units /= 10)
+    ++b.lowdigits;
+  b.runcount = 0;
+  int first = 0;
+  for (int i = 0; i <= b.span; ++i) {
+    const auto alike = [&] {
+      const int length = b.offsets[i + 1] - b.offsets[i];
+      const int high = b.heads[i] - b.lowdigits - b.offsets[i];
+      const int from = std::min(high, b.digitstart + b.digitcount);
+      return length == b.offsets[first + 1] - b.offsets[first] &&
+             high == b.heads[first] - b.lowdigits - b.offsets[first] &&
+             b.centsstart[i] - b.offsets[i] ==
+                 b.centsstart[first] - b.offsets[first] &&
+             std::memcmp(b.text + b.offsets[i] + from,
+                         b.text + b.offsets[first] + from, high - from) == 0;
+    };
+    if (i == b.span || !alike()) {
+      b.runstart[b.runcount++] = first;
+      first = i;
+    }
+  }
+  b.runstart[b.runcount] = b.span;
+}
+
 // Lays out the rows of the block's steps from `first`, a multiple of its
 // span: a thousand or a hundred where they fit its room and the table has
 // as many steps left, else ten.
@@ -77,16 +108,23 @@ void layblock(output &out, int64_t first) {
       std::min<int64_t>(out.settings->scope.tostep, nof(*out.settings)) - first;
   // The longest row: its start, its padding in text and the most digits
   // of a step.
-  const int longest = out.pieces.rowstart.length +
-                      (out.layout.aligned ? out.layout.stepwidth : 0) + 10 +
-                      out.layout.emptytaillength;
+  const bool cents = out.settings->cents;
+  const centscounter &c = out.cents;
+  const int longest =
+      out.pieces.rowstart.length +
+      (out.layout.aligned ? out.layout.stepwidth : 0) + 10 +
+      out.layout.emptytaillength +
+      (cents ? out.pieces.centsstart.length +
+                   (out.layout.aligned ? out.layout.centswidth : 0) + 8 +
+                   c.decimals
+             : 0);
   const auto fits = [&](int span) {
     return left >= span &&
-           static_cast<size_t>(span) * longest + runbytes <= blockbytes;
+           static_cast<size_t>(span) * longest + runbytes <= blockbytes &&
+           (!cents || c.octaves * span % c.twon == 0);
   };
-  b.span = out.settings->cents ? 1 : fits(1000) ? 1000 : fits(100) ? 100 : 10;
+  b.span = fits(1000) ? 1000 : fits(100) ? 100 : cents && !fits(10) ? 1 : 10;
   b.first = first - first % b.span;
-  const centscounter &c = out.cents;
   b.sizestep = c.octaves * b.span / c.twon;
   b.sizeremainder = c.octaves * b.span % c.twon;
   char *at = b.text;
@@ -113,6 +151,8 @@ void layblock(output &out, int64_t first) {
   if (out.settings->cents || b.above < b.digitstart) b.stride = 0;
   // A size's lowest digit, where one step moves it on without a carry.
   b.lowestsize = b.heads[0] - 1;
+  b.periodic = cents && b.span > 1;
+  if (b.periodic) layruns(b, c.decimals);
 }
 
 // Adds `units` to the decimal digits from `start` to `end`, the point
@@ -130,6 +170,94 @@ bool adddecimal(char *start, char *end, int64_t units) {
     *at = static_cast<char>('0' + digit);
   }
   return true;
+}
+
+// Adds `units` to the digits of a size that end at `end`, as adddecimal;
+// where the bytes changed begin, or null where the sum needs a digit more.
+char *addunits(char *start, char *end, int64_t units) {
+  char *at = end - 1;
+  for (; units > 0; --at) {
+    if (at < start) return nullptr;
+    if (*at == '.') continue;
+    int64_t digit = *at - '0' + units % 10;
+    units /= 10;
+    if (digit >= 10) {
+      digit -= 10;
+      ++units;
+    }
+    *at = static_cast<char>('0' + digit);
+  }
+  return at + 1;
+}
+
+// Moves each run of a periodic block on: its first row's size, and in
+// each row its step's digits and, copied from the first row as eight bytes
+// where they hold every byte that changed and none of the step's, its size.
+// Row 0's digits are moved already, those from the lowest that `carried`.
+void movedruns(output &out, int carried, int64_t first) {
+  emptyblock &b = out.block;
+  // Read once: the rows written could alias the block's fields.
+  const char *const firstrow = b.text;
+  const int above = b.above;
+  const int stepend = b.digitstart + b.digitcount;
+  int64_t units = b.sizestep;
+  for (int k = 0; k < b.lowdigits; ++k) units /= 10;
+  // Where the step carries, the four bytes up to its digit counted up, as
+  // the first row has them, which every row shares: those of the step above
+  // its span's digits and of the row's start before them.
+  const bool fourbytes = carried <= 3 && above >= 3;
+  uint32_t stepbytes = 0;
+  if (fourbytes) std::memcpy(&stepbytes, firstrow + above - 3, 4);
+  const auto movestep = [&](char *row) {
+    if (carried == 0)
+      ++row[above];
+    else if (fourbytes)
+      std::memcpy(row + above - 3, &stepbytes, 4);
+    else
+      for (int j = 0; j <= carried; ++j) row[above - j] = firstrow[above - j];
+  };
+  for (int r = 0; r < b.runcount; ++r) {
+    const int head = b.runstart[r];
+    const int rows = b.runstart[r + 1] - head;
+    char *row = b.text + b.offsets[head];
+    const ptrdiff_t stride = b.offsets[head + 1] - b.offsets[head];
+    const int high = b.heads[head] - b.lowdigits - b.offsets[head];
+    const char *const changed =
+        addunits(b.text + b.centsstart[head], row + high, units);
+    if (changed == nullptr) return layblock(out, first);
+    if (head != 0) movestep(row);
+    const int window = high - 8;
+    if (window >= stepend && changed >= row + window) {
+      uint64_t bytes;
+      std::memcpy(&bytes, row + window, 8);
+      char *const end = row + rows * stride;
+      if (carried == 0) {
+        const auto move = [&](char *to) {
+          ++to[above];
+          std::memcpy(to + window, &bytes, 8);
+        };
+        for (row += stride; end - row >= 4 * stride; row += 4 * stride) {
+          move(row);
+          move(row + stride);
+          move(row + 2 * stride);
+          move(row + 3 * stride);
+        }
+        for (; row != end; row += stride) move(row);
+      } else {
+        for (row += stride; row != end; row += stride) {
+          movestep(row);
+          std::memcpy(row + window, &bytes, 8);
+        }
+      }
+    } else {
+      for (int k = 1; k < rows; ++k) {
+        row += stride;
+        movestep(row);
+        addunits(row + (b.centsstart[head] - b.offsets[head]), row + high,
+                 units);
+      }
+    }
+  }
 }
 
 // Moves the block on by its span. The digits above those it lays are the
@@ -150,6 +278,7 @@ bool adddecimal(char *start, char *end, int64_t units) {
   char *const digits = b.text + b.digitstart;
   for (int j = 0; j < carried; ++j) digits[b.above - b.digitstart - j] = '0';
   ++digits[b.above - b.digitstart - carried];
+  if (b.periodic) return movedruns(out, carried, first);
   if (b.stride != 0 && carried <= 2) {
     // Rows of one length with no size: the digits that changed in the first
     // are the same in each, one to three bytes copied.

@@ -166,6 +166,14 @@ struct emptyblock {
   int64_t sizestep;
   int64_t sizeremainder;
   int lowestsize;
+  // With -c, where the span moves every size by a whole number of units,
+  // `sizestep`, its lowest `lowdigits` digits being 0: the rows that are
+  // alike from their step's digits to above their sizes' lowest digits, as
+  // runs of rows of one length, the rows of run r from runstart[r] on.
+  bool periodic;
+  int lowdigits;
+  int runcount;
+  int runstart[maxspan + 1];
 };
 
 // The room of a block's text: ten rows of the longest, a thousand of up

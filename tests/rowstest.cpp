@@ -19,7 +19,9 @@ namespace {
 // 1200 step / N rounded, worked out here in whole numbers: across every
 // carry of the steps' digits and of the sizes', where the rows with no
 // ratio are moved on in place from a block of them laid out once, as
-// narrow rows in a block of a thousand and wide ones in a block of fewer.
+// narrow rows in a block of a thousand and wide ones in a block of fewer;
+// with -c, in such blocks where a block's span moves every size by whole
+// units (3,000,000, 20,000,000 and 1,000,000), else a row at a time.
 TEST(Rows, CountTheirStepsAndSizesAcrossEveryCarry) {
   struct range {
     int64_t n;
@@ -31,6 +33,8 @@ TEST(Rows, CountTheirStepsAndSizesAcrossEveryCarry) {
                           {3000000, 999000, 1001000},
                           {3000000, 1999000, 2001000},
                           {3000000, 2999000, 3000000},
+                          {1000000, 8000, 12000},
+                          {1000000, 82000, 84500},
                           {1000003, 1, 1100},
                           {1000003, 999500, 1000003},
                           {20000000, 9999000, 10000500},
