@@ -21,7 +21,9 @@ namespace {
 // ratio are moved on in place from a block of them laid out once, as
 // narrow rows in a block of a thousand and wide ones in a block of fewer;
 // with -c, in such blocks where a block's span moves every size by whole
-// units (3,000,000, 20,000,000 and 1,000,000), else a row at a time.
+// units (3,000,000, 20,000,000 and 1,000,000; 1,250,000,000 with nine decimals,
+// whose sizes change in more than eight bytes where they carry), else a row at
+// a time.
 TEST(Rows, CountTheirStepsAndSizesAcrossEveryCarry) {
   struct range {
     int64_t n;
@@ -35,6 +37,7 @@ TEST(Rows, CountTheirStepsAndSizesAcrossEveryCarry) {
                           {3000000, 2999000, 3000000},
                           {1000000, 8000, 12000},
                           {1000000, 82000, 84500},
+                          {1250000000, 208332000, 208335000},
                           {1000003, 1, 1100},
                           {1000003, 999500, 1000003},
                           {20000000, 9999000, 10000500},
