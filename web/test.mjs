@@ -1526,7 +1526,8 @@ try {
     for (const query of ['?n=12&c&r', '?n=31&harmonics&odd-limit=15', '?edos=1..100',
                          '?n=31&ratio=5/4,81/80', '?n=12&temperament', '?n=12&mos',
                          '?n=12&join=19', '?edos=1..30&joins=5&subgroups=2.3.5',
-                         '?n=abc']) {
+                         '?n=abc', '?n=31&mos&generator=13&notes=12', '?n=12&join',
+                         '?n=12&base=200:abc']) {
       await page.goto(origin + query);
       await settled(['done', 'error']);
       await page.evaluate(() => {
