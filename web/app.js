@@ -157,7 +157,13 @@ async function refusal(settings) {
 // to say of it, or null where the search was cancelled, or a message.
 async function bestpartner(settings, mine, progress) {
   const n = Number(settings.n);
-  if (!/^[0-9]+$/.test(settings.n) || n < 1) return { messages: null };
+  // An N that no join takes: the tool's own words for it, from a join of 1.
+  if (!/^[0-9]+$/.test(settings.n) || n < 1) {
+    const values = { ...settings.values, join: '1' };
+    const result = await runtool(argsof({ ...settings, values }, 'json'), {});
+    if (mine !== showing || result.cancelled) return null;
+    return { messages: result.status === 0 ? [] : result.messages };
+  }
   const last = Math.min(2 * n, partnerslimit);
   let best = null;
   for (let m = 1; m <= last; ++m) {
@@ -451,7 +457,7 @@ async function download(shownsettings, tuning = null) {
   const settings = withbase(shownsettings);
   const format = tuning ?? settings.values.format ?? defaultformat(settings.values);
   const { problem } = baseof();
-  if (['kbm', 'syx'].includes(format) && problem) {
+  if (description.tuningformats.includes(format) && format !== 'scl' && problem) {
     $('status').textContent = `Nothing was downloaded: ${problem}.`;
     document.body.dataset.download = 'error';
     return;

@@ -1212,6 +1212,12 @@ try {
             `the Join tab of ${n} with M empty shows ${n} & ${m}, the lowest badness of M to ${Math.min(2 * n, 400)} ` +
             `(${JSON.stringify(got)})`);
     }
+    // An N that no join takes gets the tool's message about N.
+    await open('?n=abc&join');
+    check((await page.$eval('#messages', (m) => m.textContent)) ===
+          pageerr(tool(['--join=1', 'abc']).err) &&
+          await page.$eval('#n', (n) => n.getAttribute('aria-invalid')) === 'true',
+          'the Join tab of N = abc with M empty says what is wrong with N');
     // The tab chosen from another table, M left empty, and Show.
     await open('?n=12&c');
     await page.click(`input[name="kind"][value="6"]`);
