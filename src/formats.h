@@ -184,8 +184,16 @@ inline bool flushblocks(outputblock &b) {
 
 // A tuning file a synthesizer loads, which a table of N's scale is written
 // as instead of a format: none, a Scala scale, its keyboard mapping, a
-// MIDI Tuning Standard bulk dump, or its real-time changes of each key.
-enum tuningfile { notuning, scalafile, keyboardfile, midifile, realtimefile };
+// MIDI Tuning Standard bulk dump, its real-time changes of each key, or a
+// Standard MIDI File that makes those changes and plays the scale.
+enum tuningfile {
+  notuning,
+  scalafile,
+  keyboardfile,
+  midifile,
+  realtimefile,
+  standardmidifile
+};
 
 // What the table shows and how: with `cents`, each step's size and each
 // ratio's error in cents; with `relative`, each error in percent of a step;

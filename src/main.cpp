@@ -164,6 +164,9 @@ int main(int argc, char **argv) {
     return fail(
         "MIDI tuning changes are binary; send them to a file or a MIDI "
         "port, as in -f mts > changes.syx");
+  if (o.request.table.tuning == standardmidifile && isatty(STDOUT_FILENO))
+    return fail(
+        "a MIDI file is binary; send it to a file, as in -f mid > scale.mid");
   char problem[256] = "";
   errno = 0;
   bool written = writetableof(o.request, to, problem, sizeof problem);

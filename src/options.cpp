@@ -477,13 +477,13 @@ options parseoptions(int argc, char **argv) {
       case formatoption: {
         const int index = formatindex(optarg);
         o.request.table.tuning = notuning;
-        for (int f = scalafile; f <= realtimefile; ++f)
+        for (int f = scalafile; f <= standardmidifile; ++f)
           if (std::strcmp(optarg, tuningnames[f]) == 0)
             o.request.table.tuning = static_cast<tuningfile>(f);
         if (index < 0 && o.request.table.tuning == notuning)
           ok = misused(o,
                        "invalid format '%s' (code, wikitable, markdown, csv, "
-                       "tsv, json, text, scl, kbm, syx or mts)",
+                       "tsv, json, text, scl, kbm, syx, mts or mid)",
                        echoof(optarg).text);
         else if (index >= 0)
           o.request.table.form = &formats[index];

@@ -15,11 +15,13 @@ const optioninfo optiontable[optioncount] = {
      "json: one object, with the val and the limits;\n"
      "text (the other tables' default): plain columns\n"
      "  to read in a terminal;\n"
-     "scl, kbm, syx, mts: a tuning file of N's steps,\n"
-     "  of --just, of a scale of --mos or of --join: a\n"
-     "  Scala scale, its keyboard mapping, a MIDI\n"
-     "  Tuning Standard bulk dump or its real-time\n"
-     "  changes of the 128 keys (neither to a terminal)",
+     "scl, kbm, syx, mts, mid: a tuning file of N's\n"
+     "  steps, of --just, of a scale of --mos or of\n"
+     "  --join: a Scala scale, its keyboard mapping, a\n"
+     "  MIDI Tuning Standard bulk dump or its real-time\n"
+     "  changes of the 128 keys, or a MIDI file that\n"
+     "  makes the changes and plays the scale (the last\n"
+     "  three not to a terminal)",
      formatfield, nullptr,
      "Format",
      foralltables, false},
@@ -178,8 +180,9 @@ const optioninfo optiontable[optioncount] = {
      numberfield, nullptr, "The best temperaments of the range",
      forjoins, true},
     {"generator", 0, "G",
-     "with --mos and a tuning file, -f scl, kbm, syx\n"
-     "  or mts, the scale of the generator of G steps", numberfield, nullptr, "Generator",
+     "with --mos and a tuning file, -f scl, kbm, syx,\n"
+     "  mts or mid, the scale of the generator of G\n"
+     "  steps", numberfield, nullptr, "Generator",
      formos, false},
     {"notes", 0, "K",
      "with --mos or --join and a tuning file, its\n"
@@ -197,9 +200,9 @@ const optioninfo optiontable[optioncount] = {
      "  N's steps in it", flagfield, nullptr, "The just scale",
      forsteps, false},
     {"base", 0, "NOTE:HZ",
-     "with -f kbm, syx or mts, the MIDI note, 0 to 127,\n"
-     "  that 1/1 sounds on, and its frequency in hertz,\n"
-     "  from 1 to 20000 (default 60:261.6256)", textfield, nullptr,
+     "with -f kbm, syx, mts or mid, the MIDI note, 0\n"
+     "  to 127, that 1/1 sounds on, and its frequency\n"
+     "  in hertz, from 1 to 20000 (default 60:261.6256)", textfield, nullptr,
      "Base note and frequency",
      forsteps | formos | forjoin, false},
     {"help", 'h', nullptr, "show this help and exit", noformfield, nullptr,

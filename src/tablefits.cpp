@@ -159,9 +159,9 @@ bool tuningfits(options &o, const bool *given) {
     for (const int id :
          {generatoroption, notesoption, periodsoption, justoption, baseoption})
       if (given[id])
-        return misused(
-            o, "--%s needs -f %s", optiontable[id].name,
-            id == baseoption ? "kbm, syx or mts" : "scl, kbm, syx or mts");
+        return misused(o, "--%s needs -f %s", optiontable[id].name,
+                       id == baseoption ? "kbm, syx, mts or mid"
+                                        : "scl, kbm, syx, mts or mid");
     return true;
   }
   const char *name = tuningnames[table.tuning];
@@ -171,7 +171,8 @@ bool tuningfits(options &o, const bool *given) {
                    "with --generator and --notes, or of --join with --notes",
                    name);
   if (given[baseoption] && table.tuning == scalafile)
-    return misused(o, "--base needs -f kbm, syx or mts: a scale has no base");
+    return misused(o,
+                   "--base needs -f kbm, syx, mts or mid: a scale has no base");
   for (const int id :
        {centsoption, relativeoption, countoption, unisonoption, skipemptyoption,
         stepsoption, precisionoption, maxnotesoption})

@@ -10,7 +10,7 @@
 #include "numbers.h"
 #include "sternbrocot.h"
 
-const char *const tuningnames[5] = {"", "scl", "kbm", "syx", "mts"};
+const char *const tuningnames[6] = {"", "scl", "kbm", "syx", "mts", "mid"};
 
 namespace {
 
@@ -362,23 +362,147 @@ bool writemidi(const tablesettings &table, const scale &s, sink to,
 // The real-time single-note tuning changes of the 128 keys, in two
 // messages of 64: each F0 7F, the device (7F, all), 08 02, the program, the
 // count, then each key's number and tuning, and F7; no checksum.
+constexpr int changesbytes = 2 * (7 + 64 * 4 + 1);
+
+void putchanges(const unsigned char (&keys)[128][3],
+                unsigned char (&bytes)[changesbytes]) {
+  unsigned char *at = bytes;
+  for (int first = 0; first < 128; first += 64) {
+    const unsigned char head[7] = {0xF0, 0x7F, 0x7F, 0x08, 0x02, 0x00, 64};
+    at = std::copy(head, head + 7, at);
+    for (int key = first; key < first + 64; ++key) {
+      *at++ = static_cast<unsigned char>(key);
+      at = std::copy(keys[key], keys[key] + 3, at);
+    }
+    *at++ = 0xF7;
+  }
+}
+
 bool writechanges(const tablesettings &table, const scale &s, sink to,
                   int &unplaced) {
   filewriter *w = static_cast<filewriter *>(std::malloc(sizeof(filewriter)));
   if (w == nullptr) return false;
   unsigned char keys[128][3];
   keytunings(table, s, keys, unplaced);
+  unsigned char bytes[changesbytes];
+  putchanges(keys, bytes);
   startfile(*w, to);
-  for (int first = 0; first < 128; first += 64) {
-    const unsigned char head[7] = {0xF0, 0x7F, 0x7F, 0x08, 0x02, 0x00, 64};
-    put(*w, reinterpret_cast<const char *>(head), sizeof head);
-    for (int key = first; key < first + 64; ++key) {
-      putbyte(*w, static_cast<unsigned>(key));
-      put(*w, reinterpret_cast<const char *>(keys[key]), 3);
-    }
-    putbyte(*w, 0xF7);
-  }
+  put(*w, reinterpret_cast<const char *>(bytes), sizeof bytes);
   const bool ok = finishfile(*w);
+  std::free(w);
+  return ok;
+}
+
+// The events of a MIDI file's track, each after its delta time in ticks.
+struct track {
+  unsigned char bytes[8192];
+  size_t length;
+};
+
+// A variable-length quantity: 7 bits a byte, the highest first, each but
+// the last with its top bit set.
+void putquantity(track &t, uint32_t value) {
+  unsigned char groups[5];
+  int count = 0;
+  do {
+    groups[count++] = static_cast<unsigned char>(value & 0x7F);
+    value >>= 7;
+  } while (value != 0);
+  while (count > 1) t.bytes[t.length++] = groups[--count] | 0x80;
+  t.bytes[t.length++] = groups[0];
+}
+
+void putevent(track &t, uint32_t delta, const unsigned char *event,
+              size_t length) {
+  putquantity(t, delta);
+  std::memcpy(t.bytes + t.length, event, length);
+  t.length += length;
+}
+
+// A Standard MIDI File of one track (type 0), 480 ticks a quarter note,
+// that tunes the keys and plays the scale. At tick 0: the tempo, 500000 us
+// a quarter; a text event naming the scale and its base; the real-time
+// changes as SysEx events, F0, the length, the rest of the message; and
+// on channel 1 tuning bank 0 and tuning program 0 chosen by registered
+// parameters 4 and 3, then none chosen. Then a quarter note each, velocity
+// 80, from the base key up a period, as far as key 127; and the track's
+// end. `lastkey` is the last key played.
+bool writesmf(const tablesettings &table, const scale &s, sink to,
+              int &unplaced, int64_t &lastkey) {
+  track *t = static_cast<track *>(std::malloc(sizeof(track)));
+  filewriter *w = static_cast<filewriter *>(std::malloc(sizeof(filewriter)));
+  if (t == nullptr || w == nullptr) {
+    std::free(t);
+    std::free(w);
+    return false;
+  }
+  t->length = 0;
+  unsigned char keys[128][3];
+  keytunings(table, s, keys, unplaced);
+  const unsigned char tempo[6] = {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20};
+  putevent(*t, 0, tempo, sizeof tempo);
+  char text[512];
+  const int textlength =
+      std::snprintf(text, sizeof text, "%s; 1/1 on MIDI note %d at %.6Lf Hz",
+                    s.description, table.basenote, table.basehz);
+  const unsigned char textevent[2] = {0xFF, 0x01};
+  putevent(*t, 0, textevent, 2);
+  putquantity(*t, static_cast<uint32_t>(textlength));
+  std::memcpy(t->bytes + t->length, text, static_cast<size_t>(textlength));
+  t->length += static_cast<size_t>(textlength);
+  unsigned char changes[changesbytes];
+  putchanges(keys, changes);
+  for (int m = 0; m < 2; ++m) {
+    const unsigned char *message = changes + m * changesbytes / 2;
+    putevent(*t, 0, message, 1);
+    putquantity(*t, changesbytes / 2 - 1);
+    std::memcpy(t->bytes + t->length, message + 1, changesbytes / 2 - 1);
+    t->length += changesbytes / 2 - 1;
+  }
+  const unsigned char parameters[8][2] = {{101, 0},   {100, 4},  {6, 0},
+                                          {101, 0},   {100, 3},  {6, 0},
+                                          {101, 127}, {100, 127}};
+  for (const unsigned char(&p)[2] : parameters) {
+    const unsigned char controller[3] = {0xB0, p[0], p[1]};
+    putevent(*t, 0, controller, 3);
+  }
+  lastkey = std::min<int64_t>(table.basenote + s.degrees, 127);
+  for (int64_t key = table.basenote; key <= lastkey; ++key) {
+    const unsigned char on[3] = {0x90, static_cast<unsigned char>(key), 80};
+    const unsigned char off[3] = {0x80, static_cast<unsigned char>(key), 0};
+    putevent(*t, 0, on, 3);
+    putevent(*t, 480, off, 3);
+  }
+  const unsigned char end[3] = {0xFF, 0x2F, 0x00};
+  putevent(*t, 0, end, 3);
+  const uint32_t length = static_cast<uint32_t>(t->length);
+  const unsigned char head[22] = {'M',
+                                  'T',
+                                  'h',
+                                  'd',
+                                  0,
+                                  0,
+                                  0,
+                                  6,
+                                  0,
+                                  0,
+                                  0,
+                                  1,
+                                  480 >> 8,
+                                  480 & 0xFF,
+                                  'M',
+                                  'T',
+                                  'r',
+                                  'k',
+                                  static_cast<unsigned char>(length >> 24),
+                                  static_cast<unsigned char>(length >> 16),
+                                  static_cast<unsigned char>(length >> 8),
+                                  static_cast<unsigned char>(length)};
+  startfile(*w, to);
+  put(*w, reinterpret_cast<const char *>(head), sizeof head);
+  put(*w, reinterpret_cast<const char *>(t->bytes), t->length);
+  const bool ok = finishfile(*w);
+  std::free(t);
   std::free(w);
   return ok;
 }
@@ -453,6 +577,7 @@ bool writescale(const tablesettings &table, const scale &s, sink to,
                 char *problem, int problemsize) {
   int unplaced = 0;
   bool linear = false;
+  int64_t lastkey = table.basenote + s.degrees;
   bool ok = false;
   switch (table.tuning) {
     case scalafile:
@@ -467,6 +592,9 @@ bool writescale(const tablesettings &table, const scale &s, sink to,
     case realtimefile:
       ok = writechanges(table, s, to, unplaced);
       break;
+    case standardmidifile:
+      ok = writesmf(table, s, to, unplaced, lastkey);
+      break;
     case notuning:
       break;
   }
@@ -476,6 +604,14 @@ bool writescale(const tablesettings &table, const scale &s, sink to,
                   "their tuning as it is",
                   unplaced,
                   table.tuning == midifile ? "dump leaves" : "changes leave");
+  if (ok && lastkey < table.basenote + s.degrees) {
+    const size_t used = std::strlen(problem);
+    std::snprintf(problem + used, static_cast<size_t>(problemsize) - used,
+                  "%sthe scale's period is past MIDI's last key, so the file "
+                  "plays its degrees 0 to %lld alone",
+                  used > 0 ? "; " : "",
+                  static_cast<long long>(lastkey - table.basenote));
+  }
   if (ok && linear)
     std::snprintf(problem, problemsize,
                   "the scale has %lld degrees, more than MIDI's 128 keys, so "

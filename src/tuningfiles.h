@@ -1,7 +1,8 @@
 // Tunings a synthesizer loads: a scale as a Scala file (.scl), its keyboard
 // mapping (.kbm), and the MIDI Tuning Standard's bulk dump of 128 keys
-// (.syx) or its real-time changes of each (mts), each written from its
-// published definition; and the scales of N
+// (.syx) or its real-time changes of each (mts), and a Standard MIDI File
+// (.mid) that makes those changes and plays the scale, each written from
+// its published definition; and the scales of N
 // that they are written of: its equal steps, the just ratios the step table
 // puts on them in one limit, and a moment-of-symmetry scale of it.
 #ifndef EDORATIOS_TUNINGFILES_H_
@@ -13,7 +14,7 @@
 #include "search.h"
 
 // The name of each file of `tuningfile` as -f takes it, none first.
-extern const char *const tuningnames[5];
+extern const char *const tuningnames[6];
 
 // Which scale of N a tuning file is of: with `just`, the step table's ratios
 // in its one limit; with `notes`, the moment-of-symmetry scale of that many

@@ -57,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const std::string foot =
       settings.tuning == midifile || settings.tuning == realtimefile
           ? std::string("\xF7")
-      : settings.tuning != notuning ? std::string("\n")
+      : settings.tuning == standardmidifile ? std::string("\xFF\x2F\x00", 3)
+      : settings.tuning != notuning         ? std::string("\n")
       : settings.form->kind == jsonformat && o.request.kind != steptable
           ? std::string("\n]}\n")
           : std::string(settings.form->foot);

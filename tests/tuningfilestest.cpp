@@ -5,6 +5,7 @@
 // POTE and a just scale; and the faults of their options.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <numeric>
@@ -610,6 +611,222 @@ TEST(Tuning, AJustScaleThatDoesNotRiseIsNoted) {
   EXPECT_EQ(mapping.err, "");
 }
 
+// A Standard MIDI File as its definition has it: the chunk MThd of length
+// 6, its format, track count and division, then one MTrk chunk whose
+// length is that of the bytes that follow; in the track, events each after
+// a variable-length delta time: meta events FF, type, length, data; SysEx
+// events F0, length, the rest of the message; channel messages of a status
+// byte and data bytes below 80 (running status kept). Read, the events
+// each at their tick: the tempo, the texts, the SysEx messages with their
+// F0 put back, the controllers, and each note's key, velocity, start and
+// end; `ended` where the track closes with FF 2F 00 and nothing after.
+struct note {
+  long key, velocity, start, end;
+};
+
+struct midfile {
+  bool read = false;
+  long format = -1, tracks = -1, division = -1;
+  std::vector<std::pair<long, long>> tempos;  // tick, microseconds
+  std::vector<std::string> texts;
+  std::string sysex;
+  std::vector<long> sysexticks;
+  std::vector<std::vector<long>> controllers;  // tick, channel, number, value
+  std::vector<note> notes;
+  bool ended = false;
+};
+
+midfile readmid(const std::string &bytes) {
+  midfile f;
+  const auto byte = [&](size_t i) {
+    return static_cast<long>(static_cast<unsigned char>(bytes[i]));
+  };
+  const auto big = [&](size_t i, int count) {
+    long v = 0;
+    for (int k = 0; k < count; ++k) v = v * 256 + byte(i + k);
+    return v;
+  };
+  if (bytes.size() < 22 || bytes.compare(0, 4, "MThd") != 0 || big(4, 4) != 6 ||
+      bytes.compare(14, 4, "MTrk") != 0 ||
+      big(18, 4) != static_cast<long>(bytes.size()) - 22)
+    return f;
+  f.format = big(8, 2);
+  f.tracks = big(10, 2);
+  f.division = big(12, 2);
+  size_t at = 22;
+  bool bad = false;
+  const auto quantity = [&]() {
+    long v = 0;
+    for (int k = 0; k < 4 && at < bytes.size(); ++k) {
+      const long b = byte(at++);
+      v = v * 128 + (b & 0x7F);
+      if (b < 0x80) return v;
+    }
+    bad = true;
+    return v;
+  };
+  long tick = 0, status = 0;
+  std::vector<note> sounding;
+  while (!bad && !f.ended && at < bytes.size()) {
+    tick += quantity();
+    if (bad || at >= bytes.size()) return f;
+    long first = byte(at);
+    if (first == 0xFF) {
+      if (at + 2 > bytes.size()) return f;
+      const long type = byte(at + 1);
+      at += 2;
+      const size_t length = static_cast<size_t>(quantity());
+      if (bad || at + length > bytes.size()) return f;
+      const std::string data = bytes.substr(at, length);
+      at += length;
+      if (type == 0x51 && length == 3)
+        f.tempos.push_back({tick, big(at - 3, 3)});
+      if (type == 0x01) f.texts.push_back(data);
+      if (type == 0x2F) f.ended = length == 0;
+      continue;
+    }
+    if (first == 0xF0) {
+      ++at;
+      const size_t length = static_cast<size_t>(quantity());
+      if (bad || length == 0 || at + length > bytes.size()) return f;
+      for (size_t i = at; i + 1 < at + length; ++i)
+        if (byte(i) > 0x7F) return f;
+      if (byte(at + length - 1) != 0xF7) return f;
+      f.sysex += '\xF0' + bytes.substr(at, length);
+      f.sysexticks.push_back(tick);
+      at += length;
+      continue;
+    }
+    if (first >= 0x80) {
+      if (first >= 0xF0) return f;
+      status = first;
+      ++at;
+    }
+    if (status == 0) return f;
+    const int datacount = (status >> 4) == 0xC || (status >> 4) == 0xD ? 1 : 2;
+    if (at + datacount > bytes.size()) return f;
+    long data[2] = {0, 0};
+    for (int k = 0; k < datacount; ++k) {
+      data[k] = byte(at++);
+      if (data[k] > 0x7F) return f;
+    }
+    const long kind = status >> 4, channel = status & 0x0F;
+    if (kind == 0xB) f.controllers.push_back({tick, channel, data[0], data[1]});
+    if (kind == 0x9 && data[1] > 0) {
+      sounding.push_back({data[0], data[1], tick, -1});
+    } else if (kind == 0x8 || kind == 0x9) {
+      for (size_t i = 0; i < sounding.size(); ++i)
+        if (sounding[i].key == data[0]) {
+          sounding[i].end = tick;
+          f.notes.push_back(sounding[i]);
+          sounding.erase(sounding.begin() + static_cast<long>(i));
+          break;
+        }
+    }
+  }
+  f.read = !bad && f.ended && at == bytes.size() && sounding.empty();
+  return f;
+}
+
+// The MIDI file of each kind of scale read back: one track at 480 ticks a
+// quarter, the tempo, the text naming the scale and its base as the other
+// files name it, the real-time changes of -f mts to the byte, tuning bank
+// and program 0 chosen on channel 1, and each degree up to the period a
+// quarter note from the base key; a period past key 127 plays up to it,
+// with a note.
+TEST(Tuning, TheMidiFileTunesTheKeysAndPlaysTheScale) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"12"},
+      {"31"},
+      {"1"},
+      {"--base=69:440", "19"},
+      {"--base=100:3000", "72"},
+      {"--mos", "--generator=18", "--notes=7", "31"},
+      {"--mos", "--generator=3", "--periods=2", "--notes=8", "22"},
+      {"--just", "-l", "5", "--base=62:293.66", "12"},
+  };
+  for (const std::vector<std::string> &args : cases) {
+    const std::string at = testing::PrintToString(args);
+    std::vector<std::string> mida = {"-f", "mid"}, mtsa = {"-f", "mts"},
+                             scla = {"-f", "scl"}, kbma = {"-f", "kbm"},
+                             syxa = {"-f", "syx"};
+    int base = 60;
+    std::string hz = "261.625600";
+    for (const std::string &a : args) {
+      for (auto *v : {&mida, &mtsa, &kbma, &syxa}) v->push_back(a);
+      if (a.rfind("--base=", 0) != 0) {
+        scla.push_back(a);
+      } else {
+        base = std::stoi(a.substr(7));
+        hz = a.substr(a.find(':') + 1);
+        if (hz.find('.') == std::string::npos) hz += '.';
+        hz += std::string(6 - (hz.size() - hz.find('.') - 1), '0');
+      }
+    }
+    const outcome mid = command(mida);
+    const midfile f = readmid(mid.out);
+    ASSERT_TRUE(f.read) << at;
+    EXPECT_EQ(f.format, 0) << at;
+    EXPECT_EQ(f.tracks, 1) << at;
+    EXPECT_EQ(f.division, 480) << at;
+    EXPECT_EQ(f.tempos, (std::vector<std::pair<long, long>>{{0, 500000}}))
+        << at;
+    const outcome changes = command(mtsa);
+    const std::string mts = changes.out;
+    EXPECT_EQ(f.sysex, mts) << at;
+    EXPECT_TRUE(readmts(f.sysex).read) << at;
+    EXPECT_EQ(f.sysexticks, (std::vector<long>{0, 0})) << at;
+    const std::vector<std::vector<long>> parameters = {
+        {0, 0, 101, 0}, {0, 0, 100, 4}, {0, 0, 6, 0},     {0, 0, 101, 0},
+        {0, 0, 100, 3}, {0, 0, 6, 0},   {0, 0, 101, 127}, {0, 0, 100, 127}};
+    EXPECT_EQ(f.controllers, parameters) << at;
+    const sclfile scl = readscl(command(scla).out);
+    ASSERT_TRUE(scl.read) << at;
+    const long degrees = static_cast<long>(scl.cents.size());
+    const long last = std::min(base + degrees, 127L);
+    ASSERT_EQ(f.notes.size(), static_cast<size_t>(last - base + 1)) << at;
+    for (long i = 0; i <= last - base; ++i) {
+      const note &n = f.notes[static_cast<size_t>(i)];
+      EXPECT_EQ(n.key, base + i) << at;
+      EXPECT_EQ(n.velocity, 80) << at;
+      EXPECT_EQ(n.start, 480 * i) << at;
+      EXPECT_EQ(n.end, 480 * (i + 1)) << at;
+    }
+    // The note of the keys the changes leave, and of the notes not played.
+    std::string err = changes.err;
+    if (last < base + degrees)
+      err =
+          (err.empty() ? "edoratios: " : err.substr(0, err.size() - 1) + "; ") +
+          "the scale's period is past MIDI's last key, so the file plays "
+          "its degrees 0 to " +
+          std::to_string(last - base) + " alone\n";
+    EXPECT_EQ(mid.err, err) << at;
+    // Every file names the scale alike and says the base.
+    ASSERT_EQ(f.texts.size(), 1u) << at;
+    EXPECT_EQ(f.texts[0], scl.description + "; 1/1 on MIDI note " +
+                              std::to_string(base) + " at " + hz + " Hz")
+        << at;
+    const std::string kbm = command(kbma).out;
+    EXPECT_EQ(
+        kbm.substr(0, kbm.find('\n')),
+        "! A keyboard mapping written by edoratios for: " + scl.description)
+        << at;
+    const kbmfile map = readkbm(kbm);
+    EXPECT_EQ(map.reference, base) << at;
+    EXPECT_EQ(map.middle, base) << at;
+    EXPECT_NEAR(static_cast<double>(map.frequency), std::stod(hz), 1e-9) << at;
+    const syxfile syx = readsyx(command(syxa).out);
+    EXPECT_EQ(syx.name, (scl.description + std::string(16, ' ')).substr(0, 16))
+        << at;
+  }
+  const outcome large = command({"-f", "mid", "1000"});
+  const midfile f = readmid(large.out);
+  ASSERT_TRUE(f.read);
+  ASSERT_EQ(f.notes.size(), 68u);
+  EXPECT_EQ(f.notes.back().key, 127);
+  EXPECT_EQ(f.notes.back().start, 67 * 480);
+}
+
 TEST(Tuning, FaultsAreNamed) {
   expectrefused({
       {{"-f", "syx", "--base=128:440", "12"},
@@ -620,9 +837,9 @@ TEST(Tuning, FaultsAreNamed) {
       {{"-f", "syx", "--base=60", "12"},
        "invalid --base '60': NOTE:HZ, a MIDI note and its frequency"},
       {{"-f", "scl", "--base=60:440", "12"},
-       "--base needs -f kbm, syx or mts: a scale has no base"},
-      {{"--base=60:440", "12"}, "--base needs -f kbm, syx or mts"},
-      {{"--just", "12"}, "--just needs -f scl, kbm, syx or mts"},
+       "--base needs -f kbm, syx, mts or mid: a scale has no base"},
+      {{"--base=60:440", "12"}, "--base needs -f kbm, syx, mts or mid"},
+      {{"--just", "12"}, "--just needs -f scl, kbm, syx, mts or mid"},
       {{"-f", "scl", "--just", "12"}, "--just takes one limit, -l P, not 4"},
       {{"-f", "scl", "--just", "-l", "5", "1000"},
        "step 1 of 1000 has no ratio in the 5-limit, so there is no just scale"},
@@ -646,12 +863,12 @@ TEST(Tuning, FaultsAreNamed) {
        "-f scl of --join takes one subgroup, not 2"},
       {{"-f", "scl", "0"}, "a tuning file needs an N of 1 or more"},
       {{"--generator=5", "--mos", "12"},
-       "--generator needs -f scl, kbm, syx or mts"},
+       "--generator needs -f scl, kbm, syx, mts or mid"},
       {{"-f", "mts", "--cents", "12"},
        "--cents means nothing to a tuning file"},
       {{"-f", "scala", "12"},
        "invalid format 'scala' (code, wikitable, markdown, csv, tsv, json, "
-       "text, scl, kbm, syx or mts)"},
+       "text, scl, kbm, syx, mts or mid)"},
   });
   // The dump and the changes are binary, which a terminal does not get.
   const outcome shown = interminal({"-f", "syx", "12"}, "");
@@ -664,6 +881,11 @@ TEST(Tuning, FaultsAreNamed) {
       << changes.out;
   EXPECT_EQ(changes.out.find("\xF0"), std::string::npos);
   EXPECT_EQ(changes.status, 1);
+  const outcome file = interminal({"-f", "mid", "12"}, "");
+  EXPECT_NE(file.out.find("a MIDI file is binary"), std::string::npos)
+      << file.out;
+  EXPECT_EQ(file.out.find("MThd"), std::string::npos);
+  EXPECT_EQ(file.status, 1);
 }
 
 }  // namespace
