@@ -24,10 +24,24 @@ struct laidhead {
   int64_t remainder;
 };
 
+// The size of a step in units of the decimals, and its remainder of 2N.
+struct stepsize {
+  int64_t quotient;
+  int64_t remainder;
+};
+
+stepsize sizeofstep(const centscounter &c, int64_t step) {
+  __extension__ const __int128 units =
+      static_cast<__int128>(c.octaves) * step + c.twon / 2;
+  return {static_cast<int64_t>(units / c.twon),
+          static_cast<int64_t>(units % c.twon)};
+}
+
 // The head of the row of `step`, laid out anew: its start, its digits,
 // padded before them to their column in text, and with -c its size, in
 // units of the decimals, likewise.
-laidhead layhead(char *at, const output &out, int64_t step, bool first) {
+laidhead layhead(char *at, const output &out, int64_t step, bool first,
+                 stepsize size) {
   char *const begin = at;
   laidhead h = {};
   at = put(at, first ? out.pieces.firstrowstart : out.pieces.rowstart);
@@ -45,10 +59,8 @@ laidhead layhead(char *at, const output &out, int64_t step, bool first) {
   if (out.settings->cents) {
     at = put(at, out.pieces.centsstart);
     const centscounter &c = out.cents;
-    __extension__ const __int128 units =
-        static_cast<__int128>(c.octaves) * step + c.twon / 2;
-    const int64_t quotient = static_cast<int64_t>(units / c.twon);
-    h.remainder = static_cast<int64_t>(units % c.twon);
+    const int64_t quotient = size.quotient;
+    h.remainder = size.remainder;
     char text[40];
     const char *end = c.decimals == defaultdecimals
                           ? putthousandths(text, static_cast<int32_t>(quotient))
@@ -128,9 +140,21 @@ void layblock(output &out, int64_t first) {
   b.sizestep = c.octaves * b.span / c.twon;
   b.sizeremainder = c.octaves * b.span % c.twon;
   char *at = b.text;
+  // Each size from the one before, by what a step adds to it.
+  stepsize size = cents ? sizeofstep(c, b.first) : stepsize{0, 0};
+  const int64_t quotient = cents ? c.octaves / c.twon : 0;
+  const int64_t remainder = cents ? c.octaves % c.twon : 0;
   for (int i = 0; i < b.span; ++i) {
+    if (i > 0) {
+      size.quotient += quotient;
+      size.remainder += remainder;
+      if (size.remainder >= c.twon) {
+        size.remainder -= c.twon;
+        ++size.quotient;
+      }
+    }
     b.offsets[i] = static_cast<int>(at - b.text);
-    const laidhead h = layhead(at, out, b.first + i, false);
+    const laidhead h = layhead(at, out, b.first + i, false, size);
     b.digitstart = h.digitstart;
     b.digitcount = h.digitcount;
     b.centsstart[i] = b.offsets[i] + h.centsstart;
@@ -608,7 +632,9 @@ template <bool single>
 template <bool single>
 char *putonerow(char *at, output &out, int64_t step, const candidate *&c,
                 bool first) {
-  at = layhead(at, out, step, first).end;
+  const stepsize size =
+      out.settings->cents ? sizeofstep(out.cents, step) : stepsize{0, 0};
+  at = layhead(at, out, step, first, size).end;
   if (c->step != step)
     return copyrun(at, out.layout.emptytail, out.layout.emptytaillength);
   return putcandidate<single>(at, out, step, c);

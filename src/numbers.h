@@ -108,6 +108,15 @@ inline char *putthousandths(char *at, int32_t value) {
   return at + 4;
 }
 
+// A value of 0 or more, below 2^52, rounded to the nearest whole number,
+// halves up, as llround does, without its call: the value less its whole
+// part is exact. Adding a half first would not do: the sum of the double
+// below 0.5 and 0.5 rounds to 1.
+inline int64_t roundhalfup(double value) {
+  const int64_t whole = static_cast<int64_t>(value);
+  return whole + (value - static_cast<double>(whole) >= 0.5 ? 1 : 0);
+}
+
 // A value of 0 or more in units of 10^-decimals (scale is 10 to the
 // decimals), with its decimals: 100000 with a scale of 1000 is 100.000,
 // and with a scale of 1, no decimals, 100000.

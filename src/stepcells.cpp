@@ -45,7 +45,7 @@ char *puterror(char *at, const output &out, const ratio &r) {
   }
   const double error = errorof(out, r);
   const int32_t thousandths =
-      static_cast<int32_t>(std::llround(std::fabs(error) * 1000.0));
+      static_cast<int32_t>(roundhalfup(std::fabs(error) * 1000.0));
   return putthousandths(putsign(at, out, error, thousandths), thousandths);
 }
 
@@ -55,7 +55,7 @@ char *puterror(char *at, const output &out, const ratio &r) {
 char *putrelerror(char *at, const output &out, const ratio &r) {
   const double relative =
       errorof(out, r) * static_cast<double>(nof(*out.settings)) / 12.0;
-  const int64_t tenths = std::llround(std::fabs(relative) * 10.0);
+  const int64_t tenths = roundhalfup(std::fabs(relative) * 10.0);
   at = putnumber(putsign(at, out, relative, tenths), tenths / 10);
   at[0] = '.';
   at[1] = static_cast<char>('0' + tenths % 10);

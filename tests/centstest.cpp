@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "columns.h"
+#include "numbers.h"
 #include "process.h"
 
 namespace {
@@ -46,6 +47,19 @@ std::string centstext(long double cents, bool sign) {
 // Every size and error of whole tables against long double arithmetic: all
 // eight limits, where N = 243 has errors that round to zero from below, and
 // the default limits of N = 92, whose odd rows hold no ratio.
+// The rounding of errors to their last decimal, against the library's, at
+// halves and the doubles either side of them, where a sum with a half would
+// round the double below 0.5 up.
+TEST(Format, ErrorsRoundHalvesUpAsTheLibraryDoes) {
+  for (double half : {0.5, 1.5, 2.5, 11.5, 1000.5, 99999999.5, 1.8e14 + 0.5}) {
+    for (double value : {half, std::nextafter(half, 0.0),
+                         std::nextafter(half, 1e300), half - 0.5, half + 0.5}) {
+      EXPECT_EQ(roundhalfup(value), std::llround(value)) << value;
+    }
+  }
+  EXPECT_EQ(roundhalfup(0.0), 0);
+}
+
 TEST(Format, CentsAgreeWithLongDoubleArithmetic) {
   struct known {
     const char *limits;
