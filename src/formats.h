@@ -217,10 +217,12 @@ struct tablesettings {
   bool laterpart;
   bool earlierpart;
   // The tuning file written instead of the format, if any, and its base:
-  // the MIDI note that the scale's 1/1 sounds on, at `basehz`.
+  // the MIDI note that the scale's 1/1 sounds on, at `basehz`, and whether
+  // --base gave it, which a Scala scale then says in a comment.
   tuningfile tuning;
   int basenote;
   long double basehz;
+  bool basegiven;
 };
 
 const int defaultdecimals = 3;

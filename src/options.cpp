@@ -127,6 +127,7 @@ bool parsebase(const char *text, options &o) {
                    echoof(text).text);
   o.request.table.basenote = static_cast<int>(note);
   o.request.table.basehz = hz;
+  o.request.table.basegiven = true;
   return true;
 }
 
@@ -441,6 +442,7 @@ options parseoptions(int argc, char **argv) {
   o.request.scale.periods = 1;
   o.request.table.basenote = 60;
   o.request.table.basehz = 261.6256L;
+  o.request.table.basegiven = false;
   // getopt names the program after argv[0] in its messages: let that be
   // the tool's name, whatever path it was started by.
   if (argc > 0) argv[0] = programname;

@@ -200,9 +200,10 @@ const optioninfo optiontable[optioncount] = {
      "  N's steps in it", flagfield, nullptr, "The just scale",
      forsteps, false},
     {"base", 0, "NOTE:HZ",
-     "with -f kbm, syx, mts or mid, the MIDI note, 0\n"
-     "  to 127, that 1/1 sounds on, and its frequency\n"
-     "  in hertz, from 1 to 20000 (default 60:261.6256)", textfield, nullptr,
+     "with a tuning file, the MIDI note, 0 to 127,\n"
+     "  that 1/1 sounds on, and its frequency in hertz,\n"
+     "  from 1 to 20000 (default 60:261.6256); a .scl\n"
+     "  says it in a comment", textfield, nullptr,
      "Base note and frequency",
      forsteps | formos | forjoin, false},
     {"help", 'h', nullptr, "show this help and exit", noformfield, nullptr,

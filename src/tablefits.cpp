@@ -159,9 +159,8 @@ bool tuningfits(options &o, const bool *given) {
     for (const int id :
          {generatoroption, notesoption, periodsoption, justoption, baseoption})
       if (given[id])
-        return misused(o, "--%s needs -f %s", optiontable[id].name,
-                       id == baseoption ? "kbm, syx, mts or mid"
-                                        : "scl, kbm, syx, mts or mid");
+        return misused(o, "--%s needs -f scl, kbm, syx, mts or mid",
+                       optiontable[id].name);
     return true;
   }
   const char *name = tuningnames[table.tuning];
@@ -170,9 +169,6 @@ bool tuningfits(options &o, const bool *given) {
                    "-f %s writes a scale: of N's steps or --just, of --mos "
                    "with --generator and --notes, or of --join with --notes",
                    name);
-  if (given[baseoption] && table.tuning == scalafile)
-    return misused(o,
-                   "--base needs -f kbm, syx, mts or mid: a scale has no base");
   for (const int id :
        {centsoption, relativeoption, countoption, unisonoption, skipemptyoption,
         stepsoption, precisionoption, maxnotesoption})

@@ -193,13 +193,21 @@ bool putequalsteps(filewriter &w, const equalsteps &e) {
 }
 
 // The Scala scale file: comments after !, the description, the number of
-// notes, then each degree's pitch up to and including the period.
+// notes, then each degree's pitch up to and including the period. The
+// first comment says the base where --base gave one, as the MIDI file's
+// text does.
 bool writescala(const tablesettings &table, const scale &s, sink to) {
-  (void)table;
   filewriter *w = static_cast<filewriter *>(std::malloc(sizeof(filewriter)));
   if (w == nullptr) return false;
   startfile(*w, to);
-  put(*w, "! A scale written by edoratios\n!\n");
+  put(*w, "! A scale written by edoratios");
+  if (table.basegiven) {
+    char base[96];
+    std::snprintf(base, sizeof base, "; 1/1 on MIDI note %d at %.6Lf Hz",
+                  table.basenote, table.basehz);
+    put(*w, base);
+  }
+  put(*w, "\n!\n");
   put(*w, s.description);
   put(*w, "\n ");
   char count[24];

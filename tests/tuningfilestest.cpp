@@ -753,10 +753,8 @@ TEST(Tuning, TheMidiFileTunesTheKeysAndPlaysTheScale) {
     int base = 60;
     std::string hz = "261.625600";
     for (const std::string &a : args) {
-      for (auto *v : {&mida, &mtsa, &kbma, &syxa}) v->push_back(a);
-      if (a.rfind("--base=", 0) != 0) {
-        scla.push_back(a);
-      } else {
+      for (auto *v : {&mida, &mtsa, &scla, &kbma, &syxa}) v->push_back(a);
+      if (a.rfind("--base=", 0) == 0) {
         base = std::stoi(a.substr(7));
         hz = a.substr(a.find(':') + 1);
         if (hz.find('.') == std::string::npos) hz += '.';
@@ -782,6 +780,10 @@ TEST(Tuning, TheMidiFileTunesTheKeysAndPlaysTheScale) {
     EXPECT_EQ(f.controllers, parameters) << at;
     const sclfile scl = readscl(command(scla).out);
     ASSERT_TRUE(scl.read) << at;
+    std::vector<std::string> plain;
+    for (const std::string &a : scla)
+      if (a.rfind("--base=", 0) != 0) plain.push_back(a);
+    EXPECT_EQ(scl.pitches, readscl(command(plain).out).pitches) << at;
     const long degrees = static_cast<long>(scl.cents.size());
     const long last = std::min(base + degrees, 127L);
     ASSERT_EQ(f.notes.size(), static_cast<size_t>(last - base + 1)) << at;
@@ -805,6 +807,14 @@ TEST(Tuning, TheMidiFileTunesTheKeysAndPlaysTheScale) {
     ASSERT_EQ(f.texts.size(), 1u) << at;
     EXPECT_EQ(f.texts[0], scl.description + "; 1/1 on MIDI note " +
                               std::to_string(base) + " at " + hz + " Hz")
+        << at;
+    const std::string scltext = command(scla).out;
+    EXPECT_EQ(
+        scltext.substr(0, scltext.find('\n')),
+        "! A scale written by edoratios" +
+            (hz == "261.625600" ? std::string()
+                                : "; 1/1 on MIDI note " + std::to_string(base) +
+                                      " at " + hz + " Hz"))
         << at;
     const std::string kbm = command(kbma).out;
     EXPECT_EQ(
@@ -836,9 +846,7 @@ TEST(Tuning, FaultsAreNamed) {
        "the frequency from 1 to 20000 Hz"},
       {{"-f", "syx", "--base=60", "12"},
        "invalid --base '60': NOTE:HZ, a MIDI note and its frequency"},
-      {{"-f", "scl", "--base=60:440", "12"},
-       "--base needs -f kbm, syx, mts or mid: a scale has no base"},
-      {{"--base=60:440", "12"}, "--base needs -f kbm, syx, mts or mid"},
+      {{"--base=60:440", "12"}, "--base needs -f scl, kbm, syx, mts or mid"},
       {{"--just", "12"}, "--just needs -f scl, kbm, syx, mts or mid"},
       {{"-f", "scl", "--just", "12"}, "--just takes one limit, -l P, not 4"},
       {{"-f", "scl", "--just", "-l", "5", "1000"},
