@@ -65,7 +65,7 @@ function halt(s, node, when = s.context.currentTime) {
   node.stop(when);
   const span = s.spans.get(node);
   if (span) span.to = Math.min(span.to, when);
-  follow(s);
+  if (!s.deferred) follow(s);
 }
 
 function soundcontext() {
@@ -178,7 +178,8 @@ function tone(s, frequency, at, length = null, level = 0.4, type = 'triangle') {
     s.nodes.delete(oscillator);
     s.spans.delete(oscillator);
   };
-  follow(s);
+  // A sequence of tones asks the headroom to follow once, after them all.
+  if (!s.deferred) follow(s);
   return oscillator;
 }
 
@@ -205,8 +206,10 @@ export function stopsound(all = false) {
     clearTimeout(sound.loop);
     sound.loop = null;
   }
+  sound.deferred = true;
+  const held = new Set(sound.held.values());
   for (const node of sound.nodes) {
-    if (node === sound.drone || [...sound.held.values()].includes(node)) continue;
+    if (node === sound.drone || held.has(node)) continue;
     halt(sound, node);
     sound.nodes.delete(node);
   }
@@ -217,6 +220,8 @@ export function stopsound(all = false) {
     sound.drone = null;
     $('drone').setAttribute('aria-pressed', 'false');
   }
+  sound.deferred = false;
+  follow(sound);
 }
 
 // The drone: the base pitch, held until it is pressed again, or Escape.
@@ -349,8 +354,11 @@ function playsequence(pitches, note = '') {
   }
   const once = () => {
     const at = s.context.currentTime + 0.05;
+    s.deferred = true;
     heard.forEach((ratio, i) => tone(s, base * ratio, at + beat * i, length,
                                      0.4));
+    s.deferred = false;
+    follow(s);
     if ($('scaleloop').checked && heard.length > 0)
       s.loop = setTimeout(once, beat * heard.length * 1000);
   };

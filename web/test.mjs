@@ -945,7 +945,21 @@ try {
     await page.keyboard.press('Escape');
     await open('?n=1000');
     await mark();
+    // Scheduling the 200 tones, or stopping them for the next 200, is no
+    // long task.
+    await page.evaluate(() => {
+      window.scaletasks = [];
+      new PerformanceObserver((list) => {
+        for (const entry of list.getEntries()) window.scaletasks.push(entry.duration);
+      }).observe({ type: 'longtask' });
+    });
     await page.click('#playscale');
+    await page.click('#playscale');
+    await mark();
+    await page.click('#playscale');
+    await new Promise((r) => setTimeout(r, 100));
+    const scaletasks = await page.evaluate(() => window.scaletasks);
+    check(scaletasks.length === 0, `Play the scale of 1000, three times, holds the page for no 50 ms (${scaletasks})`);
     check((await tones()).length === 200 &&
           (await page.$eval('#status', (p) => p.textContent)).includes('first 200 steps'),
           'the scale of 1000 plays its first 200 steps and says so');
