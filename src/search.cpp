@@ -237,11 +237,12 @@ int64_t spareof(int64_t candidates) {
   return std::max<int64_t>(1 << 12, candidates / 64);
 }
 
-// The counts of the top digit's values, and the ends of its buckets, lie
+// The counts of the top digit's values, and the starts of its buckets, lie
 // past the spare room, in the room of as many candidates as they fill: on
 // the heap, where a failing allocation is told, rather than on the stack.
 const int64_t countroom =
-    (2 * sizeof(digitcounts) + sizeof(candidate) - 1) / sizeof(candidate);
+    (2 * sizeof(digitcounts) + sizeof(int) + sizeof(candidate) - 1) /
+    sizeof(candidate);
 
 }  // namespace
 
@@ -545,7 +546,7 @@ void searchwith(searchcursor &cursor, const searchscope &scope,
   const int64_t parts = oddparts[primecountof(scope) - 1];
   int *const counts =
       reinterpret_cast<int *>(candidates + parts + 1 + spareof(parts));
-  int *const ends = counts + (1 << topdigitbits);
+  int *const starts = counts + (1 << topdigitbits);
   std::fill(counts, counts + (1 << digits.bits), 0);
   kept later = {candidates, 0, 0, digits, counts};
   leaveparts(odd, oddcount, largestodd, n, scope.direct, lifted, later);
@@ -553,7 +554,7 @@ void searchwith(searchcursor &cursor, const searchscope &scope,
   cursor.visited = static_cast<int>(later.visited);
   // In order, the steps wanted are those between two bounds.
   sortbystep(candidates, candidates + parts + 1, spareof(parts), later.digits,
-             counts, ends);
+             counts, starts);
   const candidate *const sorted = candidates;
   const auto below = [](const candidate &c, int64_t step) {
     return c.step < step;

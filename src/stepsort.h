@@ -27,12 +27,14 @@ typedef int digitcounts[1 << topdigitbits];
 // sort from the lowest digit moves them through as much room again. So the
 // top digit of each step puts each candidate in its bucket in place, by
 // the counts of its values, taken as the candidates were kept, following
-// each cycle of the permutation (the counts are used up); and each bucket,
-// of a few candidates, is sorted by insertion, or where it is larger, by
-// its lower digits through `spare`, of `sparecount` candidates, from the
-// lowest, or where it is larger than that room, by comparison. `ends` has
-// room for the buckets' ends. Candidates of one step may come in any order.
+// each cycle of the permutation (the counts are used up); each bucket, of
+// a few candidates, is sorted by insertion as it fills, or where it is
+// larger, once filled, by its lower digits through `spare`, of `sparecount`
+// candidates, from the lowest, or where it is larger than that room, by
+// comparison. `starts` has
+// room for the buckets' starts and one more. Candidates of one step may
+// come in any order.
 void sortbystep(candidate *begin, candidate *spare, int64_t sparecount, radix r,
-                int *topcounts, int *ends);
+                int *topcounts, int *starts);
 
 #endif  // EDORATIOS_STEPSORT_H_

@@ -414,7 +414,8 @@ TEST(Search, RoomForEveryCandidate) {
     // sort's buckets, and that of the counts of its top digit and their
     // ends.
     const int counts = static_cast<int>(
-        (2 * sizeof(digitcounts) + sizeof(candidate) - 1) / sizeof(candidate));
+        (2 * sizeof(digitcounts) + sizeof(int) + sizeof(candidate) - 1) /
+        sizeof(candidate));
     const int room = parts + 1 + std::max(1 << 12, parts / 64) + counts;
     EXPECT_EQ(candidatespace(b, windowsteps + 1), room) << primes[count - 1];
     b.unison = true;
@@ -642,7 +643,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "5,7,11,13",
                    "",
                    {5000, 7925, 11610, 14037, 17297, 18502},
-                   99999}));
+                   99999},
+        // Counts that crowd the candidates onto a few steps, into buckets
+        // of the sort too large for insertion, and past its spare room.
+        searchcase{5000, "5,7,11,13", "", {5000, 1, 2, 3, 4, 5}, 99999},
+        searchcase{16000, "5,7,11,13", "", {16000, 1, 0, 0, 0, 0}, 99999}));
 
 }  // namespace
 
