@@ -168,10 +168,16 @@ template <bool single, bool text>
 char *putcellsof(char *at, output &out, const candidate *begin,
                  const candidate *end) {
   const int limitcount = out.settings->scope.limitcount;
-  if (single && out.layout.plain) {
+  if (single && (out.layout.plain || out.layout.cellerrors)) {
     // Each field is a table's ratio, the simplest of the candidates up to
-    // its table, and mostly the one below: a ratio is written once and then
-    // copied. The simplest of each table's own come first.
+    // its table, and mostly the one below: a ratio is written once, with
+    // its error where the cell holds it, and then copied. The simplest of
+    // each table's own come first.
+    const bool errors = out.layout.cellerrors;
+    const auto puterrorof = [&](char *to, const ratio &r) {
+      to = puterror(put(to, out.pieces.erroropen), out, r);
+      return put(to, out.pieces.errorclose);
+    };
     const candidate *own[maxlimits] = {};
     int lowest = limitcount;
     for (const candidate *c = begin; c != end; ++c) {
@@ -181,6 +187,7 @@ char *putcellsof(char *at, output &out, const candidate *begin,
     }
     const char *item;
     at = putlead(at, out, lowest, valueof(*own[lowest]), item);
+    if (errors) at = puterrorof(at, valueof(*own[lowest]));
     complexity bestcost = costof(*own[lowest]);
     ptrdiff_t length = at - item;
     for (int t = lowest + 1; t < limitcount; ++t) {
@@ -189,6 +196,7 @@ char *putcellsof(char *at, output &out, const candidate *begin,
         bestcost = costof(*own[t]);
         item = at;
         at = putratio(at, out, valueof(*own[t]));
+        if (errors) at = puterrorof(at, valueof(*own[t]));
         length = at - item;
       } else {
         at = copywritten(at, item, length);
@@ -271,6 +279,15 @@ void layfields(output &out) {
       pieceof(f.cell.later).length + out.pieces.ratioopen.length +
               2 * termchars + 1 + out.pieces.ratioclose.length <=
           fieldcopy;
+  out.layout.cellerrors = out.layout.places == 1 && out.layout.annotated &&
+                          s.cents && !s.relative && !out.layout.aligned &&
+                          out.layout.fieldcount == limitcount &&
+                          out.pieces.ratioopen.length + 2 * termchars + 1 +
+                                  out.pieces.ratioclose.length +
+                                  out.pieces.erroropen.length + errorchars -
+                                  maxdecimals + s.decimals +
+                                  out.pieces.errorclose.length <=
+                              fieldcopy;
   for (int i = 0; i < out.layout.fieldcount; ++i) {
     field &d = out.layout.fields[i];
     for (int j = i - 1; j >= 0; --j) {
@@ -290,7 +307,7 @@ void layfields(output &out) {
     while (skipped.fields < out.layout.fieldcount &&
            out.layout.fields[skipped.fields].table < t)
       skipped.length += lengths[skipped.fields++];
-    if (!out.layout.plain) continue;
+    if (!out.layout.plain && !out.layout.cellerrors) continue;
     char *lead = out.layout.leads[t];
     std::memcpy(lead, out.layout.emptytail, skipped.length);
     lead = put(put(lead + skipped.length, out.layout.fields[t].start),

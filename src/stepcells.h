@@ -109,6 +109,9 @@ struct fieldlayout {
   // copies as fieldcopy bytes with the start of a later field, and not
   // padded, as text pads it.
   bool plain;
+  // Whether each field is as a plain one but for the error in cents after
+  // its ratio, in its cell, which is copied with it.
+  bool cellerrors;
   int fieldcount;
   field fields[maxfields];
   // Indexed by the lowest table that holds a ratio.
