@@ -457,7 +457,7 @@ async function download(shownsettings, tuning = null) {
   const settings = withbase(shownsettings);
   const format = tuning ?? settings.values.format ?? defaultformat(settings.values);
   const { problem } = baseof();
-  if (description.tuningformats.includes(format) && format !== 'scl' && problem) {
+  if (description.tuningformats.includes(format) && problem) {
     $('status').textContent = `Nothing was downloaded: ${problem}.`;
     document.body.dataset.download = 'error';
     return;

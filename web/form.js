@@ -272,10 +272,9 @@ export function argsof(settings, format) {
   const written = format ?? settings.values.format ?? defaultformat(settings.values);
   const tuning = description.tuningformats.includes(written);
   const values = { ...settings.values };
-  // A scale has no base; a keyboard mapping and a dump have the one set,
-  // which is left out where it is the tool's own.
-  if (written !== 'scl' && settings.base && settings.base !== defaultbase)
-    values.base = settings.base;
+  // Every tuning file has the base set, which is left out where it is the
+  // tool's own: a scale says it in a comment.
+  if (settings.base && settings.base !== defaultbase) values.base = settings.base;
   for (const option of description.options) {
     let value = values[option.name];
     if (option.field === 'format' && format !== undefined) value = format;

@@ -1157,16 +1157,16 @@ try {
           tool(['-f', 'mts', '--mos', '--generator=5', '--notes=7', '--base=69:440', '12']).out.toString(),
           '?n=12&mos&generator=5&notes=7&f=mts&base=69:440 shows its dump');
     await open('?n=31');
-    // The base note and pitch set under Sound are the --base of each file
-    // that has one, of the command lines beside them and of the address; a
-    // MIDI key sounds its step from that note.
+    // The base note and pitch set under Sound are the --base of each file,
+    // of the command lines beside them and of the address; a MIDI key
+    // sounds its step from that note.
     await page.$eval('#basenote', (f) => { f.value = '69'; f.dispatchEvent(new Event('input')); });
     await page.$eval('#basepitch', (f) => { f.value = '440'; f.dispatchEvent(new Event('input')); });
     for (const name of ['scl', 'kbm', 'syx']) {
       emptydownloads();
       await page.click(`#download${name}`);
       const bytes = await downloaded();
-      const argv = name === 'scl' ? ['-f', name, '31'] : ['-f', name, '--base=69:440', '31'];
+      const argv = ['-f', name, '--base=69:440', '31'];
       const line = await page.$eval(`#tuning${name}`, (c) => c.textContent);
       check(sha256(bytes) === sha256(tool(argv).out) && line === `edoratios ${argv.join(' ')}` &&
             (await page.$eval('#status', (p) => p.textContent)).includes(line),
