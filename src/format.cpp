@@ -255,24 +255,22 @@ void movedruns(output &out, int carried, int64_t first) {
       uint64_t bytes;
       std::memcpy(&bytes, row + window, 8);
       char *const end = row + rows * stride;
-      if (carried == 0) {
+      // The rows after the first, eight at a turn.
+      const auto moverows = [&](auto movedstep) {
         const auto move = [&](char *to) {
-          ++to[above];
+          movedstep(to);
           std::memcpy(to + window, &bytes, 8);
         };
-        for (row += stride; end - row >= 4 * stride; row += 4 * stride) {
-          move(row);
-          move(row + stride);
-          move(row + 2 * stride);
-          move(row + 3 * stride);
-        }
+        for (row += stride; end - row >= 8 * stride; row += 8 * stride)
+          for (int k = 0; k < 8; ++k) move(row + k * stride);
         for (; row != end; row += stride) move(row);
-      } else {
-        for (row += stride; row != end; row += stride) {
-          movestep(row);
-          std::memcpy(row + window, &bytes, 8);
-        }
-      }
+      };
+      if (carried == 0)
+        moverows([&](char *to) { ++to[above]; });
+      else if (fourbytes)
+        moverows([&](char *to) { std::memcpy(to + above - 3, &stepbytes, 4); });
+      else
+        moverows(movestep);
     } else {
       for (int k = 1; k < rows; ++k) {
         row += stride;
