@@ -6,7 +6,7 @@ radix radixof(int32_t n, int64_t candidates) {
   int bits = 1;
   while (bits < 31 && n >> bits != 0) ++bits;
   int top = 1;
-  while (top < topdigitbits && int64_t{8} << top < candidates) ++top;
+  while (top < topdigitbits && int64_t{4} << top < candidates) ++top;
   const int shift = std::max(0, bits - top);
   return {shift, bits - shift};
 }

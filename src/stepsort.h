@@ -8,7 +8,7 @@
 
 // The top digit of the steps, by which the candidates are first sorted: the
 // highest bits of those that the steps of N need, from `shift` up, or all of
-// them where they are fewer. Its values are about an eighth as many as the
+// them where they are fewer. Its values are about a quarter as many as the
 // `candidates` there can be, up to 2^topdigitbits, so that a bucket holds a
 // few; only the counts of those values are ever touched.
 const int topdigitbits = 16;

@@ -647,7 +647,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Counts that crowd the candidates onto a few steps, into buckets
         // of the sort too large for insertion, and past its spare room.
         searchcase{5000, "5,7,11,13", "", {5000, 1, 2, 3, 4, 5}, 99999},
-        searchcase{16000, "5,7,11,13", "", {16000, 1, 0, 0, 0, 0}, 99999}));
+        searchcase{65000, "5,7,11,13", "", {65000, 1, 0, 0, 0, 0}, 99999}));
 
 }  // namespace
 
