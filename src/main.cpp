@@ -167,7 +167,7 @@ int main(int argc, char **argv) {
   if (o.request.table.tuning == standardmidifile && isatty(STDOUT_FILENO))
     return fail(
         "a MIDI file is binary; send it to a file, as in -f mid > scale.mid");
-  char problem[256] = "";
+  char problem[512] = "";
   errno = 0;
   bool written = writetableof(o.request, to, problem, sizeof problem);
   int error = errno;

@@ -606,6 +606,16 @@ TEST(Tuning, AJustScaleThatDoesNotRiseIsNoted) {
             "dump leaves their tuning as it is; the just scale's degrees "
             "follow N's steps and do not rise: degree 3, 10/9, is below "
             "degree 2, 6/5\n");
+  // All three notes of a MIDI file at once, none cut short.
+  const outcome file =
+      command({"--just", "-l", "7", "--base=100:12000", "-f", "mid", "100"});
+  EXPECT_EQ(file.status, 0);
+  EXPECT_EQ(file.err,
+            "edoratios: 13 of the 128 keys fall outside MIDI's notes, and the "
+            "changes leave their tuning as it is; the scale's period is past "
+            "MIDI's last key, so the file plays its degrees 0 to 27 alone; the "
+            "just scale's degrees follow N's steps and do not rise: degree 4, "
+            "49/48, is below degree 3, 36/35\n");
   const outcome mapping = command({"--just", "-l", "5", "-f", "kbm", "11"});
   EXPECT_EQ(mapping.status, 0);
   EXPECT_EQ(mapping.err, "");
