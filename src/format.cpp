@@ -616,7 +616,11 @@ template <bool single>
     shown = single ? shownalone(c, stepends) : nullptr;
   }
   if (single && out.layout.plain && shown) {
-    at = putonecandidate(at, out, out.settings->scope.limitcount, *shown);
+    at =
+        putonecandidate<false>(at, out, out.settings->scope.limitcount, *shown);
+  } else if (single && out.layout.onecopy && shown) {
+    out.step = step;
+    at = putonecandidate<true>(at, out, out.settings->scope.limitcount, *shown);
   } else {
     out.step = step;
     at = putcells(at, out, c, stepends);

@@ -27,8 +27,8 @@ char *putsign(char *at, const output &out, double value, int64_t rounded) {
   return at;
 }
 
-// The error rounded to the nearest thousandth and written with its sign; a
-// value that rounds to zero is 0.000, with no sign.
+}  // namespace
+
 char *puterror(char *at, const output &out, const ratio &r) {
   if (out.cents.decimals != defaultdecimals) {
     // More decimals than a double holds of an error: in long double, whose
@@ -48,6 +48,8 @@ char *puterror(char *at, const output &out, const ratio &r) {
       static_cast<int32_t>(roundhalfup(std::fabs(error) * 1000.0));
   return putthousandths(putsign(at, out, error, thousandths), thousandths);
 }
+
+namespace {
 
 // The error in percent of a step, the error in cents times N / 12, rounded
 // to a tenth, halves away from zero, with its sign; 0.0 where it rounds to
@@ -279,15 +281,16 @@ void layfields(output &out) {
       pieceof(f.cell.later).length + out.pieces.ratioopen.length +
               2 * termchars + 1 + out.pieces.ratioclose.length <=
           fieldcopy;
+  const int erroritem = out.pieces.ratioopen.length + 2 * termchars + 1 +
+                        out.pieces.ratioclose.length +
+                        out.pieces.erroropen.length + errorchars - maxdecimals +
+                        s.decimals + out.pieces.errorclose.length;
   out.layout.cellerrors = out.layout.places == 1 && out.layout.annotated &&
                           s.cents && !s.relative && !out.layout.aligned &&
                           out.layout.fieldcount == limitcount &&
-                          out.pieces.ratioopen.length + 2 * termchars + 1 +
-                                  out.pieces.ratioclose.length +
-                                  out.pieces.erroropen.length + errorchars -
-                                  maxdecimals + s.decimals +
-                                  out.pieces.errorclose.length <=
-                              fieldcopy;
+                          erroritem <= fieldcopy;
+  out.layout.onecopy = out.layout.cellerrors &&
+                       pieceof(f.cell.later).length + erroritem <= fieldcopy;
   for (int i = 0; i < out.layout.fieldcount; ++i) {
     field &d = out.layout.fields[i];
     for (int j = i - 1; j >= 0; --j) {

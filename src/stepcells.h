@@ -112,6 +112,10 @@ struct fieldlayout {
   // Whether each field is as a plain one but for the error in cents after
   // its ratio, in its cell, which is copied with it.
   bool cellerrors;
+  // Whether a row with a single ratio and its errors in the cell is
+  // written by putonecandidate: its fields copy as fieldcopy bytes with the
+  // start of a later field.
+  bool onecopy;
   int fieldcount;
   field fields[maxfields];
   // Indexed by the lowest table that holds a ratio.
@@ -293,16 +297,24 @@ const int fieldcopy = 32;
   return put(putterm(at, value.denominator), out.pieces.ratioclose);
 }
 
+// The error of a ratio at the step out.step in cents, rounded to the
+// decimals and written with its sign; a value that rounds to zero has none.
+char *puterror(char *at, const output &out, const ratio &r);
+
 // The cells of a row whose step shows the single candidate `c`, in plain
-// fields: its ratio is every table's from its own up, written once and
-// copied. Most rows that hold a ratio are such, and they are written in the
-// row loop itself. Plain fields have no errors, and so no cents.
+// fields or with their errors in the cell: its ratio is every table's from
+// its own up, written once and copied. Most rows that hold a ratio are
+// such, and they are written in the row loop itself.
+template <bool errors>
 [[gnu::always_inline]] inline char *putonecandidate(char *at, const output &out,
                                                     int limitcount,
                                                     const candidate &c) {
   const int lowest = tableof(c);
   const char *item;
   at = putlead(at, out, lowest, valueof(c), item);
+  if (errors)
+    at = put(puterror(put(at, out.pieces.erroropen), out, valueof(c)),
+             out.pieces.errorclose);
   if (lowest + 1 < limitcount) {
     // The fields past the first have the same start, so that each is a
     // copy of the one before, start and all.

@@ -171,6 +171,41 @@ TEST(Format, DecimalsOfCentsAgreeWithLongDoubleArithmetic) {
 // Errors in percent of a step, the error in cents times N / 12 to a tenth,
 // of whole tables with several ratios a cell, against long double
 // arithmetic, skipping values within 1e-7 of a rounding boundary.
+// Errors in the cell, as a wiki table writes them after each ratio, are
+// those of CSV's own fields, which the tests above check: the ratio that a
+// row writes once and copies to the higher tables takes its error with it,
+// to every decimal.
+TEST(Format, ErrorsInTheCellAreThoseOfTheirOwnFields) {
+  int checked = 0;
+  for (const char *precision : {"--precision=3", "--precision=9"}) {
+    for (const char *n : {"31", "311", "4097", "65537"}) {
+      const std::string wiki =
+          command({"-c", "-l", "3,5,7,11,13,17,19,23", precision, n}).out;
+      const std::vector<std::string> lines =
+          split(command({"-f", "csv", "-c", "-l", "3,5,7,11,13,17,19,23",
+                         precision, n})
+                    .out,
+                "\n");
+      const std::vector<std::string> rows = split(wiki, "|-<br>");
+      ASSERT_EQ(rows.size(), lines.size()) << n;
+      for (size_t i = 2; i + 1 < rows.size(); ++i) {
+        const std::vector<std::string> cells = split(rows[i], "<br>");
+        const std::vector<std::string> fields = split(lines[i - 1], ",");
+        ASSERT_EQ(cells.size(), 2 + (fields.size() - 2) / 2 + 1) << rows[i];
+        for (size_t t = 0; 2 + 2 * t < fields.size(); ++t) {
+          const std::string &ratio = fields[2 + 2 * t];
+          const std::string expected =
+              "| | " +
+              (ratio.empty() ? "?" : ratio + " (" + fields[3 + 2 * t] + ")");
+          EXPECT_EQ(cells[2 + t], expected) << n << " " << precision;
+          checked += !ratio.empty();
+        }
+      }
+    }
+  }
+  EXPECT_GT(checked, 10000);
+}
+
 TEST(Format, RelativeErrorsAgreeWithLongDoubleArithmetic) {
   int checked = 0;
   for (int32_t n : {5, 12, 31, 72, 311, 1000}) {
