@@ -239,11 +239,20 @@ void movedruns(output &out, int carried, int64_t first) {
       else
         moverows(movestep);
     } else {
+      // Eight bytes would reach into the step, as in separated values: the
+      // first row's changed bytes of its size alone, four where they hold
+      // them, which its carry never takes past the size.
+      const bool four = high - 4 >= stepend && changed >= row + high - 4;
+      const ptrdiff_t at = four ? high - 4 : changed - row;
+      const size_t count = static_cast<size_t>(high - at);
+      const char *const from = row + at;
       for (int k = 1; k < rows; ++k) {
         row += stride;
         movestep(row);
-        addunits(row + (b.centsstart[head] - b.offsets[head]), row + high,
-                 units);
+        if (four)
+          std::memcpy(row + at, from, 4);
+        else
+          std::memcpy(row + at, from, count);
       }
     }
   }
