@@ -147,24 +147,8 @@ void layblock(output &out, int64_t first) {
 namespace {
 
 // Adds `units` to the decimal digits from `start` to `end`, the point
-// passed over; false where the sum needs a digit more than they have.
-bool adddecimal(char *start, char *end, int64_t units) {
-  for (char *at = end - 1; units > 0; --at) {
-    if (at < start) return false;
-    if (*at == '.') continue;
-    int64_t digit = *at - '0' + units % 10;
-    units /= 10;
-    if (digit >= 10) {
-      digit -= 10;
-      ++units;
-    }
-    *at = static_cast<char>('0' + digit);
-  }
-  return true;
-}
-
-// Adds `units` to the digits of a size that end at `end`, as adddecimal;
-// where the bytes changed begin, or null where the sum needs a digit more.
+// passed over: where the bytes changed begin, or null where the sum needs
+// a digit more than they have.
 char *addunits(char *start, char *end, int64_t units) {
   char *at = end - 1;
   for (; units > 0; --at) {
@@ -179,6 +163,11 @@ char *addunits(char *start, char *end, int64_t units) {
     *at = static_cast<char>('0' + digit);
   }
   return at + 1;
+}
+
+// The same, false where the sum needs a digit more.
+bool adddecimal(char *start, char *end, int64_t units) {
+  return addunits(start, end, units) != nullptr;
 }
 
 // Moves each run of a periodic block on: its first row's size, and in

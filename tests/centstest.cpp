@@ -15,18 +15,6 @@
 
 namespace {
 
-std::vector<std::string> split(const std::string &text,
-                               const std::string &separator) {
-  std::vector<std::string> parts;
-  size_t from = 0;
-  for (;;) {
-    const size_t at = text.find(separator, from);
-    parts.push_back(text.substr(from, at - from));
-    if (at == std::string::npos) return parts;
-    from = at + separator.size();
-  }
-}
-
 // A size or an error in cents as the tool writes it, from its value in long
 // double arithmetic, good to some 1e-15 cents here; empty when the value
 // lies within 1e-9 cents of a rounding boundary, where that is not enough.

@@ -246,18 +246,6 @@ TEST(Format, PartsOfTheStepsMakeTheWholeTable) {
   }
 }
 
-std::vector<std::string> split(const std::string &text,
-                               const std::string &separator) {
-  std::vector<std::string> parts;
-  size_t from = 0;
-  for (;;) {
-    const size_t at = text.find(separator, from);
-    parts.push_back(text.substr(from, at - from));
-    if (at == std::string::npos) return parts;
-    from = at + separator.size();
-  }
-}
-
 // A row read back: the step and its cells, "?" where no ratio lands, the
 // ratios of a cell separated by single spaces.
 typedef std::vector<std::string> readrow;

@@ -190,3 +190,15 @@ void expectrefused(const std::vector<refusal> &cases) {
         << name << ": " << result.err;
   }
 }
+
+std::vector<std::string> split(const std::string &text,
+                               const std::string &separator) {
+  std::vector<std::string> parts;
+  size_t from = 0;
+  for (;;) {
+    const size_t at = text.find(separator, from);
+    parts.push_back(text.substr(from, at - from));
+    if (at == std::string::npos) return parts;
+    from = at + separator.size();
+  }
+}

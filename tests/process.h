@@ -52,6 +52,10 @@ void expectrefused(const std::vector<refusal> &cases);
 // pseudo-terminal that passes bytes as they are: all it shows, in `out`.
 outcome interminal(const std::vector<std::string> &args, const char *input);
 
+// The parts of `text` between its separators, one more than they are.
+std::vector<std::string> split(const std::string &text,
+                               const std::string &separator);
+
 // What a terminal shows of `bytes`: its lines, where a carriage return
 // goes back to the start of the line and ESC [ K clears the rest of it.
 std::vector<std::string> shownlines(const std::string &bytes);
