@@ -244,6 +244,11 @@ bool parseratios(const char *text, options &o) {
   const char *begin = nullptr;
   const char *end = nullptr;
   for (const char *at = text; nextitem(at, begin, end);) {
+    if (begin == end)
+      return misused(o,
+                     "invalid --ratio '%s': an item of the list is empty; "
+                     "ratios are separated by commas, as in 5/4,3:2,7",
+                     echoof(text).text);
     interval x;
     int64_t prime = 0;
     const char *bad = nullptr;
@@ -367,6 +372,12 @@ bool parsetempers(const char *text, options &o) {
   const char *begin = nullptr;
   const char *last = nullptr;
   for (const char *at = text; nextitem(at, begin, last);) {
+    if (begin == last)
+      return misused(o,
+                     "invalid --tempers '%s': an item of the list is empty; "
+                     "the commas are listed with a comma between two, as in "
+                     "81/80,126/125",
+                     echoof(text).text);
     int64_t comma[maxprimes];
     if (!readcomma(begin, last, comma, o.message)) return fault(o, false);
     // A comma that the ones before it give adds nothing, and is left out;

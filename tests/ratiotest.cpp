@@ -331,8 +331,11 @@ TEST(Ratios, EveryFaultOfARatioIsNamed) {
        "invalid --ratio '5/': a ratio is A/B, A:B or A, whole numbers, as in "
        "5/4,3:2,7"},
       {{"--ratio=3/2,,5/4", "12"},
-       "invalid --ratio '': a ratio is A/B, A:B or A, whole numbers, as in "
-       "5/4,3:2,7"},
+       "invalid --ratio '3/2,,5/4': an item of the list is empty; ratios are "
+       "separated by commas, as in 5/4,3:2,7"},
+      {{"--ratio=3/2,", "12"},
+       "invalid --ratio '3/2,': an item of the list is empty; ratios are "
+       "separated by commas, as in 5/4,3:2,7"},
       {{"--ratio=-3/2", "12"},
        "invalid --ratio '-3/2': a ratio is A/B, A:B or A, whole numbers, as "
        "in 5/4,3:2,7"},

@@ -654,12 +654,15 @@ TEST(Tempers, FaultsOfACommaAreNamed) {
       {"[-4 4 -1", "invalid comma '[-4 4 -1'"},
       {"[-4 4 x>", "invalid comma '[-4 4 x>'"},
       {"[]", "invalid comma '[]'"},
+      {"81/80,", "invalid --tempers '81/80,': an item of the list is empty"},
+      {"81/80, ,126/125", "invalid --tempers '81/80, ,126/125': an item"},
       {"[0 0 0 0 0 0 0 0 0 1>", "an exponent for a prime above 23"},
       {"[1 -9223372036854775809>",
        "the comma '[1 -9223372036854775809>' has the exponent "
        "-9223372036854775809, past 64 bits"},
       {"9223372036854775808/4294967295", "has a term past 2^63 - 1"},
-      {"81/80,,126/125", "invalid comma ''"},
+      {"81/80,,126/125",
+       "invalid --tempers '81/80,,126/125': an item of the list is empty"},
   };
   for (const known &k : cases) {
     const outcome result =
