@@ -192,8 +192,10 @@ int mossizesof(const joinrow &row, int64_t bound, int64_t *sizes, int room) {
 char *addjoinname(char *at, const tablesettings &table,
                   const joinsettings &join) {
   at = addinteger(at, edoof(table));
-  if (table.valtext != nullptr) at = addtext(addtext(at, " ("), table.valtext);
-  if (table.valtext != nullptr) at = addtext(at, ")");
+  // A val written as N alone says no more than N does.
+  const char *val = table.valtext;
+  if (val != nullptr && val[std::strspn(val, "0123456789")] != '\0')
+    at = addtext(addtext(addtext(at, " ("), val), ")");
   at = addinteger(addtext(at, " & "), join.m);
   if (join.mapped)
     at = addtext(addtext(addtext(at, " ("), join.secondtext), ")");

@@ -1000,6 +1000,11 @@ TEST(Rank2, TheWordsReadRight) {
       // With -l 3 the join is of 2.3.
       {{"--join=19", "-l", "3", "-f", "csv", "12"},
        "\n2.3,,[⟨1 0] ⟨0 1]],1,~4/3,"},
+      // A val's text names N only where it says more than N.
+      {{"--join=19", "--val=12", "12"}, "The temperament 12 & 19, by"},
+      {{"--join=19", "--val=12c", "12"}, "The temperament 12 (12c) & 19, by"},
+      {{"--join=19c", "--val=<12 19 28]", "-l", "5"},
+       "The temperament 12 (<12 19 28]) & 19 (19c), by"},
   };
   for (const words &w : cases) {
     const outcome result = command(w.args);
