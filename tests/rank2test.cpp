@@ -170,6 +170,25 @@ TEST(Scales, EveryScaleOfEveryGeneratorIsTheChainsOwn) {
   }
 }
 
+// Adds the chain's note of index n at its place among `notes`, whose
+// entries are a place and an index, and counts the gaps by j - i from the
+// note of index i to the next one up, of j: the one it splits goes, and the
+// two it makes come.
+template <typename places>
+void addtochain(places &notes, std::map<int64_t, int64_t> &gaps,
+                const typename places::value_type &note) {
+  const int64_t n = note.second;
+  const auto next = notes.insert(note).first;
+  const int64_t below =
+      next == notes.begin() ? notes.rbegin()->second : std::prev(next)->second;
+  const int64_t above = std::next(next) == notes.end()
+                            ? notes.begin()->second
+                            : std::next(next)->second;
+  if (--gaps[above - below] == 0) gaps.erase(above - below);
+  ++gaps[n - below];
+  ++gaps[above - n];
+}
+
 // The same from the chain for N far past the bound of notes, a note at a
 // time: a gap from the note of the chain's i to the next one up, that of j,
 // spans (j - i) generators less whole periods, so its size is known from
@@ -181,15 +200,7 @@ std::vector<scale> boundedchainscales(int64_t period, int64_t g,
   std::map<int64_t, int64_t> gaps = {{0, 1}};   // j - i: how many
   for (int64_t n = 1; n < period && (n + 1) * periods <= bound; ++n) {
     const int64_t place = static_cast<int64_t>(wide(n) * g % period);
-    const auto next = notes.insert({place, n}).first;
-    const int64_t below = next == notes.begin() ? notes.rbegin()->second
-                                                : std::prev(next)->second;
-    const int64_t above = std::next(next) == notes.end()
-                              ? notes.begin()->second
-                              : std::next(next)->second;
-    if (--gaps[above - below] == 0) gaps.erase(above - below);
-    ++gaps[n - below];
-    ++gaps[above - n];
+    addtochain(notes, gaps, {place, n});
     if (gaps.size() != 2) continue;
     const auto sizeof_ = [&](int64_t span) {
       return static_cast<int64_t>(((wide(span) * g) % period + period) %
@@ -750,15 +761,7 @@ std::vector<int64_t> chainsizes(long double x, int64_t periods, int64_t bound) {
   std::map<int64_t, int64_t> gaps = {{0, 1}};  // one note: a gap of a period
   for (int64_t n = 1; (n + 1) * periods <= bound; ++n) {
     const long double at = n * x - floorl(n * x);
-    const auto next = notes.insert({at, n}).first;
-    const int64_t below = next == notes.begin() ? notes.rbegin()->second
-                                                : std::prev(next)->second;
-    const int64_t above = std::next(next) == notes.end()
-                              ? notes.begin()->second
-                              : std::next(next)->second;
-    if (--gaps[above - below] == 0) gaps.erase(above - below);
-    ++gaps[n - below];
-    ++gaps[above - n];
+    addtochain(notes, gaps, {at, n});
     if (gaps.size() == 2) sizes.push_back((n + 1) * periods);
   }
   return sizes;

@@ -325,6 +325,31 @@ TEST(Temperament, KnownCommasAndTunings) {
   }
 }
 
+// An interval that a plain search of commas found: its Tenney height, its
+// numerator's and its exponents.
+struct found {
+  quad height;
+  quad numerator;
+  std::vector<int64_t> x;
+};
+
+// Of the intervals found, by rising height and then numerator, each taken
+// where the list stays part of a basis of k elements, the first k - 1; or
+// none where they are fewer.
+std::vector<std::vector<int64_t>> basisof(std::vector<found> all, size_t k) {
+  std::sort(all.begin(), all.end(), [](const found &a, const found &b) {
+    return a.height != b.height ? a.height < b.height
+                                : a.numerator < b.numerator;
+  });
+  std::vector<std::vector<int64_t>> basis;
+  for (const found &f : all) {
+    basis.push_back(f.x);
+    if (!partofabasis(basis, k)) basis.pop_back();
+    if (basis.size() == k - 1) return basis;
+  }
+  return {};
+}
+
 // The simplest comma basis of a val of the primes from its definition:
 // every interval the val sends to 0 within a height, above 1, by rising
 // Tenney height and then numerator, each taken where the list stays part
@@ -334,11 +359,6 @@ std::vector<std::vector<int64_t>> simplestcommas(
     const std::vector<int64_t> &val) {
   const size_t k = val.size();
   for (quad bound = 16;; bound *= 2) {
-    struct found {
-      quad height;
-      quad numerator;
-      std::vector<int64_t> x;
-    };
     std::vector<found> all;
     std::vector<int64_t> x(k);
     // The odd exponents within the bound, 2's from the val.
@@ -371,16 +391,8 @@ std::vector<std::vector<int64_t>> simplestcommas(
       x[i] = 0;
     };
     walk(walk, 1, 0);
-    std::sort(all.begin(), all.end(), [](const found &a, const found &b) {
-      return a.height != b.height ? a.height < b.height
-                                  : a.numerator < b.numerator;
-    });
-    std::vector<std::vector<int64_t>> basis;
-    for (const found &f : all) {
-      basis.push_back(f.x);
-      if (!partofabasis(basis, k)) basis.pop_back();
-      if (basis.size() == k - 1) return basis;
-    }
+    const std::vector<std::vector<int64_t>> basis = basisof(all, k);
+    if (!basis.empty()) return basis;
   }
 }
 
@@ -437,11 +449,6 @@ std::vector<std::vector<int64_t>> simplestofthree(
     };
     const int64_t most1 = reach(e[2].exponents[q], e[2].exponents[p]);
     const int64_t most2 = reach(e[1].exponents[q], e[1].exponents[p]);
-    struct found {
-      quad height;
-      quad numerator;
-      std::vector<int64_t> x;
-    };
     std::vector<found> all;
     for (int64_t x1 = -most1; x1 <= most1; ++x1)
       for (int64_t x2 = -most2; x2 <= most2; ++x2) {
@@ -462,16 +469,8 @@ std::vector<std::vector<int64_t>> simplestofthree(
         }
         if (size > 0 && height <= quad(bound)) all.push_back({height, up, x});
       }
-    std::sort(all.begin(), all.end(), [](const found &a, const found &b) {
-      return a.height != b.height ? a.height < b.height
-                                  : a.numerator < b.numerator;
-    });
-    std::vector<std::vector<int64_t>> basis;
-    for (const found &f : all) {
-      basis.push_back(f.x);
-      if (!partofabasis(basis, 3)) basis.pop_back();
-      if (basis.size() == 2) return basis;
-    }
+    const std::vector<std::vector<int64_t>> basis = basisof(all, 3);
+    if (!basis.empty()) return basis;
   }
 }
 
