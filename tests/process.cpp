@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -20,9 +21,22 @@ std::string readfile(const std::string &path) {
   return text.str();
 }
 
+// Every file made here is removed when the test program ends, so that a test
+// that keeps its file to the end, or fails half way, leaves nothing behind.
+static std::vector<std::string> &madefiles() {
+  static std::vector<std::string> made;
+  return made;
+}
+
+static void removemadefiles() {
+  for (const std::string &path : madefiles()) std::remove(path.c_str());
+}
+
 std::string tempfile(const std::string &contents) {
   char path[] = "/tmp/edoratios-test-XXXXXX";
   const int fd = mkstemp(path);
+  if (madefiles().empty()) std::atexit(removemadefiles);
+  if (fd >= 0) madefiles().push_back(path);
   EXPECT_GE(fd, 0);
   EXPECT_EQ(write(fd, contents.data(), contents.size()),
             static_cast<ssize_t>(contents.size()));
