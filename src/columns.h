@@ -22,7 +22,7 @@ struct column {
   int width;
 };
 
-const int maxcolumns = 16;
+const int maxcolumns = 24;
 
 // The most bytes of a cell; a longer one is cut.
 const int cellbytes = 2048;

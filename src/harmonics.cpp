@@ -16,6 +16,10 @@ void limitcell(char *cell, int32_t limit, bool json) {
 
 namespace {
 
+// The columns of each table of the harmonics across, the first the
+// harmonic's own: a long table goes on in further tables of as many.
+const int acrosscolumns = 16;
+
 // The step that the val puts an odd harmonic on: the sum of its primes'
 // counts, each as often as the prime divides it. Every prime of h is one
 // of the val's.
@@ -91,7 +95,7 @@ bool writeharmonics(const tablesettings &table, const harmonicsettings &rows,
   // table into further tables of the same rows, as many harmonics each as
   // a table has columns: the caption goes with the first.
   if (f.kind == mediawikiformat) {
-    const int each = maxcolumns - 1;
+    const int each = acrosscolumns - 1;
     for (int first = 0; ok && first < rows.count; first += each) {
       column across[maxcolumns];
       char names[maxcolumns][cellbytes];

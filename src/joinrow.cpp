@@ -8,6 +8,7 @@
 
 #include "exact.h"
 #include "sternbrocot.h"
+#include "weilnorm.h"
 
 namespace {
 
@@ -23,6 +24,22 @@ void centscell(char *cell, const tablesettings &table, long double value,
               table.decimalsgiven ? table.decimals
                                   : decimalsfor(value, 4, defaultdecimals),
               plus);
+}
+
+// A badness to five significant digits, as the pages print the logflat
+// badness, or none where the temperament tempers nothing out.
+void badnesscell(char *cell, const tablesettings &table, bool defined,
+                 long double value) {
+  const bool json = table.form->kind == jsonformat;
+  if (!defined)
+    addtext(cell, json ? "null" : "none: no comma");
+  else if (json)
+    realcell(cell, value);
+  else
+    decimalcell(cell, value,
+                table.decimalsgiven ? table.decimals
+                                    : decimalsfor(value, 5, defaultdecimals),
+                false);
 }
 
 // The generator reduced by whole periods into the first half of the period:
@@ -48,7 +65,8 @@ const column joincolumns[] = {{"Temperament", "temperament", false, 0},
                               {"CTE generator (¢)", "cte", true, 0},
                               {"TE error (¢)", "error", true, 0},
                               {"Complexity", "complexity", true, 0},
-                              {"Badness", "badness", true, 0},
+                              {"Simple badness", "simple", true, 0},
+                              {"Logflat badness", "logflat", true, 0},
                               {"MOS sizes", "mos", false, 0},
                               {"ET sequence", "ets", false, 0}};
 const int joincolumncount = sizeof joincolumns / sizeof joincolumns[0];
@@ -63,8 +81,9 @@ const column jsonjoincolumns[] = {
     {"", "generator", true, 0},    {"", "period", true, 0},
     {"", "te", true, 0},           {"", "pote", true, 0},
     {"", "cte", true, 0},          {"", "error", true, 0},
-    {"", "complexity", true, 0},   {"", "badness", true, 0},
-    {"", "mos", true, 0},          {"", "ets", true, 0}};
+    {"", "complexity", true, 0},   {"", "simple", true, 0},
+    {"", "logflat", true, 0},      {"", "mos", true, 0},
+    {"", "ets", true, 0}};
 const int jsonjoincolumncount =
     sizeof jsonjoincolumns / sizeof jsonjoincolumns[0];
 
@@ -88,9 +107,17 @@ void fillmos(char *cell, const format &f, const joinrow &row, int maxnotes) {
 
 }  // namespace
 
-temperamentstatus joinrowof(const subgroup &s, const subgroupnorm &norm,
+void joinnormsof(const subgroup &s, joinnorms &norms) {
+  norms.te = normof(s);
+  norms.plainte = plainisprimes(s);
+  norms.plain = norms.plainte ? norms.te : plainnormof(s);
+  norms.weil = weilnormof(s);
+}
+
+temperamentstatus joinrowof(const subgroup &s, const joinnorms &norms,
                             const subgroupval &a, const subgroupval &b,
                             joinrow &row) {
+  const subgroupnorm &norm = norms.te;
   const int k = s.count;
   row.dependent = false;
   row.vals[0] = a;
@@ -114,6 +141,10 @@ temperamentstatus joinrowof(const subgroup &s, const subgroupnorm &norm,
                                       : temperamentnotfull;
   row.periods = row.mapping.vectors[0][0];
   row.tuning = tuningsof(norm, row.vals, 2, row.mapping, row.preimages);
+  const tunings plain = norms.plainte ? row.tuning
+                                      : tuningsof(norms.plain, row.vals, 2,
+                                                  row.mapping, row.preimages);
+  row.bad = badnessof(k, 2, plain.error, plain.complexity);
   int sign = 1;
   int side = 1;
   row.period = row.tuning.te[0];
@@ -274,7 +305,8 @@ void filljoin(const tablesettings &table, const subgroup &s, const joinrow &row,
   centscell(*at++, table, row.cte, false);
   centscell(*at++, table, row.tuning.error, false);
   centscell(*at++, table, row.tuning.complexity, false);
-  centscell(*at++, table, row.tuning.badness, false);
+  badnesscell(*at++, table, row.bad.defined, row.bad.simple);
+  badnesscell(*at++, table, row.bad.defined, row.bad.logflat);
   fillmos(cells.scales, f, row, join.maxnotes);
   ++at;
   char *ets = addtext(*at, json ? "[" : "");

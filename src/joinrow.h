@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "badness.h"
 #include "columns.h"
 #include "commas.h"
 #include "formats.h"
@@ -26,12 +27,23 @@ const int defaultbest = 20;
 // The most N that --joins joins in pairs.
 const int maxjoined = 4096;
 
+// The norms a join is measured in: the Tenney-Euclidean norm of the
+// primes; the plain norm of the elements, for the badness, which is the
+// same where `plainte` says so; and the Weil norm, for CWE.
+struct joinnorms {
+  subgroupnorm te;
+  subgroupnorm plain;
+  bool plainte;
+  subgroupnorm weil;
+};
+void joinnormsof(const subgroup &s, joinnorms &norms);
+
 // The join in one subgroup: dependent where the vals are, else its commas,
 // its mapping with the preimages of its two generators, its periods an
 // octave, its generator as a ratio or exponents, its tunings, and in
 // cents the TE period and each tuning's generator reduced into the first
-// half of its period; the ET sequence that supports it; its name where a
-// table names its rows.
+// half of its period; its simple and logflat badness; the ET sequence
+// that supports it; its name where a table names its rows.
 struct joinrow {
   bool dependent;
   subgroupval vals[2];
@@ -46,6 +58,7 @@ struct joinrow {
   long double te;
   long double pote;
   long double cte;
+  badness bad;
   int64_t supporting[16];
   int supportingcount;
   char name[48];
@@ -54,8 +67,9 @@ struct joinrow {
 // What the rank-2 tables take: M, the second val's N, and its counts of
 // the primes where it is given with warts or in full (else each element
 // maps to its nearest count), as written; the bound of the notes of the
-// scales listed; how many temperaments --joins lists; and the join of the
-// one subgroup of a tuning file, where it was worked out for the run.
+// scales listed; how many temperaments --joins lists, and whether by the
+// simple badness rather than the logflat; and the join of the one subgroup
+// of a tuning file, where it was worked out for the run.
 struct joinsettings {
   int64_t m;
   bool mapped;
@@ -63,13 +77,14 @@ struct joinsettings {
   const char *secondtext;
   int maxnotes;
   int best;
+  bool bysimple;
   bool built;
   temperamentstatus status;
   joinrow one;
 };
 
 // The join of the vals a and b in s, but its ET sequence.
-temperamentstatus joinrowof(const subgroup &s, const subgroupnorm &norm,
+temperamentstatus joinrowof(const subgroup &s, const joinnorms &norms,
                             const subgroupval &a, const subgroupval &b,
                             joinrow &row);
 

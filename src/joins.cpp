@@ -25,7 +25,8 @@ bool gather(void *context, const edorow &row) {
 }
 
 // A temperament kept among the best: its wedgie, which names it whatever
-// pair joins it, the pair of the smallest sum, and its badness.
+// pair joins it, the pair of the smallest sum, and its badness, logflat or
+// simple as the table ranks them.
 struct kept {
   signedwide wedgie[36];
   int a;
@@ -114,8 +115,12 @@ bool writejoins(const tablesettings &table,
     }
   }
   int keptcount = 0;
-  const subgroupnorm norm = normof(s);
-  const compoundnorm compound = compoundof(norm, 2);
+  joinnorms norms;
+  joinnormsof(s, norms);
+  // The badness is of the plain norm of the elements, which is the TE norm
+  // where they are primes.
+  const subgroupnorm &plain = norms.plain;
+  const compoundnorm compound = compoundof(plain, 2);
   dualval *duals =
       ok ? static_cast<dualval *>(std::malloc(sizeof(dualval) * maxjoined))
          : nullptr;
@@ -126,7 +131,7 @@ bool writejoins(const tablesettings &table,
   if (ok) {
     for (int i = 0; i < found->count; ++i) {
       vals[i] = valof(s, found->n[i], nullptr);
-      duals[i] = dualof(norm, vals[i]);
+      duals[i] = dualof(plain, vals[i]);
     }
     // Every pair, each kept while it is among the best: the same
     // temperament from another pair has the same badness, so once it has
@@ -138,8 +143,10 @@ bool writejoins(const tablesettings &table,
         int count = 0;
         if (!wedgieof(vals[a], vals[b], k, candidate.wedgie, count)) continue;
         const dualval pair[2] = {duals[a], duals[b]};
-        candidate.badness = errorof(norm, pair, 2) *
-                            complexityof(norm, compound, candidate.wedgie);
+        const badness bad =
+            badnessof(k, 2, errorof(plain, pair, 2),
+                      complexityof(plain, compound, candidate.wedgie));
+        candidate.badness = join.bysimple ? bad.simple : bad.logflat;
         candidate.a = a;
         candidate.b = b;
         int same = -1;
@@ -193,13 +200,13 @@ bool writejoins(const tablesettings &table,
   for (int i = 0; ok && i < keptcount; ++i) {
     joinrow &row = rows[made];
     const temperamentstatus status =
-        joinrowof(s, norm, vals[best[i].a], vals[best[i].b], row);
+        joinrowof(s, norms, vals[best[i].a], vals[best[i].b], row);
     std::snprintf(row.name, sizeof row.name, "%lld&%lld",
                   static_cast<long long>(found->n[best[i].a]),
                   static_cast<long long>(found->n[best[i].b]));
     if (status == temperamentok) {
       row.supportingcount = 0;
-      if (!row.dependent) supportof(s, norm, patents, row);
+      if (!row.dependent) supportof(s, norms.te, patents, row);
       ++made;
       continue;
     }
@@ -217,6 +224,7 @@ bool writejoins(const tablesettings &table,
     char caption[cellbytes];
     const long long first = search.first;
     const long long last = search.last;
+    const char *by = join.bysimple ? "simple" : "logflat";
     if (made == 0)
       std::snprintf(caption, sizeof caption,
                     "No rank-2 temperament of %s is joined from the equal "
@@ -224,14 +232,14 @@ bool writejoins(const tablesettings &table,
                     subgroupname, first, last);
     else if (made == 1)
       std::snprintf(caption, sizeof caption,
-                    "The best rank-2 temperament of %s by badness, joined "
+                    "The best rank-2 temperament of %s by %s badness, joined "
                     "from the equal divisions of %lld..%lld",
-                    subgroupname, first, last);
+                    subgroupname, by, first, last);
     else
       std::snprintf(caption, sizeof caption,
-                    "The %d best rank-2 temperaments of %s by badness, joined "
-                    "from the equal divisions of %lld..%lld",
-                    made, subgroupname, first, last);
+                    "The %d best rank-2 temperaments of %s by %s badness, "
+                    "joined from the equal divisions of %lld..%lld",
+                    made, subgroupname, by, first, last);
     char fields[128];
     std::snprintf(fields, sizeof fields, "\"first\":%lld,\"last\":%lld,", first,
                   last);

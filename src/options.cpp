@@ -555,6 +555,15 @@ options parseoptions(int argc, char **argv) {
         if (optarg != nullptr)
           ok = parsebounded(optarg, o, "joins", maxbest, o.request.join.best);
         break;
+      case byoption:
+        if (std::strcmp(optarg, "simple") == 0)
+          o.request.join.bysimple = true;
+        else if (std::strcmp(optarg, "logflat") == 0)
+          o.request.join.bysimple = false;
+        else
+          ok = misused(o, "invalid --by '%s': logflat (the default) or simple",
+                       echoof(optarg).text);
+        break;
       case generatoroption:
         ok = parsewhole(optarg, o, "generator", maxedo,
                         o.request.scale.generator);

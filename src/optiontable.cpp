@@ -163,8 +163,9 @@ const optioninfo optiontable[optioncount] = {
      "the temperament N & M instead, M with warts\n"
      "  (27e) or a val in full: in each subgroup its\n"
      "  commas and mapping, its generator, their TE,\n"
-     "  POTE and CTE sizes, its error, complexity and\n"
-     "  badness, scales and ET sequence", textfield, nullptr,
+     "  POTE and CTE sizes, its error, complexity,\n"
+     "  simple and logflat badness, scales and ET\n"
+     "  sequence", textfield, nullptr,
      "Join N with",
      forjoin, false},
     {"max-notes", 0, "K",
@@ -174,11 +175,15 @@ const optioninfo optiontable[optioncount] = {
      formos | forjoin | forjoins, false},
     {"joins", 0, "K",
      "with --edos, the K best rank-2 temperaments by\n"
-     "  badness, 1 to 1000 (default 20), that two N of\n"
-     "  the range that pass its filters join, each\n"
-     "  named by the pair of the smallest sum",
+     "  logflat badness, 1 to 1000 (default 20), that\n"
+     "  two N of the range that pass its filters join,\n"
+     "  each named by the pair of the smallest sum",
      numberfield, nullptr, "The best temperaments of the range",
      forjoins, true},
+    {"by", 0, "BADNESS",
+     "with --joins, rank them by logflat (the default)\n"
+     "  or simple badness", textfield, nullptr, "Rank by",
+     forjoins, false},
     {"generator", 0, "G",
      "with --mos and a tuning file, -f scl, kbm, syx,\n"
      "  mts or mid, the scale of the generator of G\n"

@@ -77,6 +77,7 @@ enum optionid {
   joinoption,
   maxnotesoption,
   joinsoption,
+  byoption,
   generatoroption,
   notesoption,
   periodsoption,

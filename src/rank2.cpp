@@ -16,7 +16,9 @@ bool writejoin(const tablesettings &table, const temperamentsettings &subgroups,
   columnwriter *writer =
       static_cast<columnwriter *>(std::malloc(sizeof(columnwriter)));
   joincells *cells = static_cast<joincells *>(std::malloc(sizeof(joincells)));
-  bool ok = worked != nullptr && writer != nullptr && cells != nullptr;
+  joinnorms *norms = static_cast<joinnorms *>(std::malloc(sizeof(joinnorms)));
+  bool ok = worked != nullptr && writer != nullptr && cells != nullptr &&
+            norms != nullptr;
   if (!ok) std::snprintf(problem, problemsize, "out of memory");
   char name[cellbytes];
   addjoinname(name, table, join);
@@ -27,10 +29,12 @@ bool writejoin(const tablesettings &table, const temperamentsettings &subgroups,
   // cannot be made exactly leaves no table behind; text measures them.
   for (int r = 0; ok && r < subgroups.count; ++r) {
     const subgroup &s = subgroups.subgroups[r];
-    const subgroupnorm norm = normof(s);
+    joinnormsof(s, *norms);
+    const subgroupnorm &norm = norms->te;
     joinrow &row = worked[r];
     const temperamentstatus status = joinrowof(
-        s, norm, valof(s, edoof(table), subgroups.byval ? &table.val : nullptr),
+        s, *norms,
+        valof(s, edoof(table), subgroups.byval ? &table.val : nullptr),
         secondval(s, join), row);
     if (status != temperamentok) {
       temperamentproblemof(problem, problemsize, s, name, status);
@@ -74,6 +78,7 @@ bool writejoin(const tablesettings &table, const temperamentsettings &subgroups,
   std::free(worked);
   std::free(writer);
   std::free(cells);
+  std::free(norms);
   return ok;
 }
 
@@ -84,9 +89,10 @@ temperamentstatus onejoin(const tablesettings &table,
                           const temperamentsettings &subgroups,
                           const joinsettings &join, joinrow &row) {
   const subgroup &s = subgroups.subgroups[0];
-  const subgroupnorm norm = normof(s);
+  joinnorms norms;
+  joinnormsof(s, norms);
   return joinrowof(
-      s, norm, valof(s, edoof(table), subgroups.byval ? &table.val : nullptr),
+      s, norms, valof(s, edoof(table), subgroups.byval ? &table.val : nullptr),
       secondval(s, join), row);
 }
 

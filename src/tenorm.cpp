@@ -107,11 +107,13 @@ spanfit fitof(const subgroupnorm &norm, const dualval *vals, int rank) {
 
 }  // namespace
 
-subgroupnorm normof(const subgroup &s) {
+subgroupnorm normof(const subgroup &s) { return normofgram(s, gramof(s)); }
+
+subgroupnorm normofgram(const subgroup &s, const gram &g) {
   subgroupnorm norm = {};
   const int k = s.count;
   norm.k = k;
-  norm.g = gramof(s);
+  norm.g = g;
   for (int i = 0; i < k; ++i)
     for (int p = 0; p < maxprimes; ++p)
       norm.sizes[i] += s.elements[i].exponents[p] * log2ofprime(p);
@@ -262,6 +264,5 @@ tunings tuningsof(const subgroupnorm &norm, const subgroupval *vals, int rank,
   signedwide minors[36];
   minorsof(mapping, k, minors);
   t.complexity = complexityof(norm, compoundof(norm, mapping.count), minors);
-  t.badness = t.error * t.complexity;
   return t;
 }

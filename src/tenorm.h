@@ -1,6 +1,6 @@
 // The Tenney-Euclidean norm of a subgroup and what it gives a temperament
-// of any rank: its TE, POTE and CTE tunings, its TE error, its complexity
-// and its badness.
+// of any rank: its TE, POTE and CTE tunings, its TE error and its
+// complexity.
 #ifndef EDORATIOS_TENORM_H_
 #define EDORATIOS_TENORM_H_
 
@@ -19,13 +19,15 @@ struct subgroupnorm {
 };
 subgroupnorm normof(const subgroup &s);
 
+// The same norm of another Gram matrix of the elements.
+subgroupnorm normofgram(const subgroup &s, const gram &g);
+
 // The tunings of a temperament of the rows of `mapping`, joined from as
 // many vals: the sizes of its generators in cents, those of the intervals
 // `preimages` stand for (none for one val, whose generator is its step), in
 // the Tenney-Euclidean tuning (TE), that scaled to a just octave (POTE), and
 // the one with a just octave that is closest in the same norm (CTE); the TE
-// stretch of the octave and the TE error in cents; and the complexity and
-// the badness.
+// stretch of the octave and the TE error in cents; and the complexity.
 struct tunings {
   long double te[maxelements];
   long double pote[maxelements];
@@ -33,7 +35,6 @@ struct tunings {
   long double stretch;
   long double error;
   long double complexity;
-  long double badness;
 };
 tunings tuningsof(const subgroupnorm &norm, const subgroupval *vals, int rank,
                   const latticebasis &mapping, const latticerow *preimages);

@@ -261,7 +261,8 @@ struct joined {
   std::string subgroup;
   std::vector<std::vector<int64_t>> commas;
   std::string error;
-  std::string badness;
+  std::string simple;
+  std::string logflat;
 };
 
 std::vector<joined> joinsof(const std::string &json) {
@@ -286,7 +287,8 @@ std::vector<joined> joinsof(const std::string &json) {
     }
     for (const auto &[key, cell] :
          {std::make_pair("\"error\":", &row.error),
-          std::make_pair("\"badness\":", &row.badness)}) {
+          std::make_pair("\"simple\":", &row.simple),
+          std::make_pair("\"logflat\":", &row.logflat)}) {
       const size_t value = json.find(key, from) + std::string(key).size();
       *cell = json.substr(value, json.find(',', value) - value);
     }
@@ -434,8 +436,8 @@ TEST(Join, EveryPairNearTenToTheTwelfthIsJoinedExactly) {
   }
 }
 
-// Two vals of a subgroup of two elements temper nothing out: no error and
-// no badness, exactly.
+// Two vals of a subgroup of two elements temper nothing out: no error,
+// exactly, and no badness, which the cells say.
 TEST(Join, ASubgroupOfTwoElementsIsTemperedWithoutError) {
   for (const auto &[n, m, subgroups] :
        {std::make_tuple("12", "19", "2.3,2.5,2.7/5"),
@@ -448,7 +450,8 @@ TEST(Join, ASubgroupOfTwoElementsIsTemperedWithoutError) {
     for (const joined &row : joinsof(result.out)) {
       EXPECT_TRUE(row.commas.empty()) << row.subgroup;
       EXPECT_EQ(row.error, "0") << n << " & " << m << " " << row.subgroup;
-      EXPECT_EQ(row.badness, "0") << n << " & " << m << " " << row.subgroup;
+      EXPECT_EQ(row.simple, "null") << n << " & " << m << " " << row.subgroup;
+      EXPECT_EQ(row.logflat, "null") << n << " & " << m << " " << row.subgroup;
     }
   }
 }

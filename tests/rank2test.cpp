@@ -24,6 +24,7 @@
 extern "C" __float128 log2q(__float128);
 extern "C" __float128 sqrtq(__float128);
 extern "C" __float128 floorq(__float128);
+extern "C" __float128 powq(__float128, __float128);
 
 namespace {
 
@@ -359,6 +360,59 @@ quad reducedgenerator(quad gen, quad period, int &sign) {
   return r;
 }
 
+// The badness as the pages define it, each element weighted by 1/log2 of
+// itself: with G(A) the determinant of the Gram matrix of the weighted rows
+// of A, S = sqrt(G([J; M]) / C(k, 3)), K = sqrt(G(M) / C(k, 2)) and the
+// logflat badness S K^(2 / (k - 2)); from rows of M that span its lattice.
+// G(A) is the product of the squared lengths that Gram-Schmidt leaves of
+// the weighted rows, J last: its small distance from the rows is found as
+// a vector, where the Gram matrix's own determinant would lose it.
+struct pagesbadness {
+  quad simple;
+  quad complexity;
+  quad logflat;
+};
+
+pagesbadness pagesbadnessof(const std::vector<quad> &sizes,
+                            const std::vector<std::vector<quad>> &rows) {
+  const size_t k = sizes.size();
+  const auto gramdeterminant = [&](const std::vector<std::vector<quad>> &a) {
+    std::vector<std::vector<quad>> done;
+    quad product = 1;
+    for (const std::vector<quad> &row : a) {
+      std::vector<quad> v(k);
+      for (size_t e = 0; e < k; ++e) v[e] = row[e] / sizes[e];
+      for (const std::vector<quad> &u : done) {
+        quad uv = 0;
+        quad uu = 0;
+        for (size_t e = 0; e < k; ++e) {
+          uv += u[e] * v[e];
+          uu += u[e] * u[e];
+        }
+        for (size_t e = 0; e < k; ++e) v[e] -= uv / uu * u[e];
+      }
+      quad vv = 0;
+      for (size_t e = 0; e < k; ++e) vv += v[e] * v[e];
+      product *= vv;
+      done.push_back(v);
+    }
+    return product;
+  };
+  const auto choose = [](quad n, int r) {
+    quad c = 1;
+    for (int i = 1; i <= r; ++i) c = c * (n - r + i) / i;
+    return c;
+  };
+  std::vector<std::vector<quad>> withj = rows;
+  withj.push_back(sizes);
+  pagesbadness b;
+  const int r = static_cast<int>(rows.size());
+  b.simple = sqrtq(gramdeterminant(withj) / choose(k, r + 1));
+  b.complexity = sqrtq(gramdeterminant(rows) / choose(k, r));
+  b.logflat = b.simple * powq(b.complexity, quad(r) / quad(int(k) - r));
+  return b;
+}
+
 void expectnear(long double got, quad want, const std::string &what) {
   const long double w = static_cast<long double>(want);
   EXPECT_NEAR(got, w, 1e-9L * fabsl(w) + 1e-13L) << what;
@@ -521,7 +575,14 @@ void expectjoin(const std::string &n, const std::string &m,
     const quad complexity = sqrtq(determinant(a2)) / k;
     expectnear(row["error"].value, error, at + " error");
     expectnear(row["complexity"].value, complexity, at + " complexity");
-    expectnear(row["badness"].value, error * complexity, at + " badness");
+    if (k == 2) {
+      EXPECT_EQ(row["simple"].kind, json::null) << at;
+      EXPECT_EQ(row["logflat"].kind, json::null) << at;
+    } else {
+      const pagesbadness bad = pagesbadnessof(s.sizes, {r0, r1});
+      expectnear(row["simple"].value, bad.simple, at + " simple badness");
+      expectnear(row["logflat"].value, bad.logflat, at + " logflat badness");
+    }
     // The generator's ratio: the last row sends it to `sign`, it lies
     // between 1/1 and 2/1, and no ratio of a lower height of the odd primes
     // does, in a subgroup of the primes.
@@ -649,7 +710,7 @@ TEST(Join, KnownMappingsAndTunings) {
   const known cases[] = {
       {"12", "19", "2.3.5",
        "2.3.5,81/80,[⟨1 0 -4] ⟨0 1 4]],1,~4/3,1201.397,"
-       "504.348,503.761,502.786,1.582,0.7108,1.125,"},
+       "504.348,503.761,502.786,1.582,0.7108,0.0048699,0.0073813,"},
       {"12", "19", "2.3.5.7",
        "2.3.5.7,81/80 126/125,[⟨1 0 -4 -13] ⟨0 1 4 10]],"
        "1,~4/3,1201.242,504.026,503.505,503.048,1.382,"},
@@ -674,15 +735,37 @@ TEST(Join, KnownMappingsAndTunings) {
   }
 }
 
+// The pages' own example, srutal: S = 0.0044274618, K = 2.1208557 and
+// B = S K^2 = 0.019914851, which they print as 0.019915; and a subgroup of
+// two elements, which tempers nothing out, has no badness, as its cells say.
+TEST(Join, TheBadnessOfThePagesExample) {
+  const json table =
+      jsonof({"--join=22", "--subgroups=2.3.5", "-f", "json", "12"});
+  const json &row = table["temperaments"].items.at(0);
+  EXPECT_EQ(row["mapping"].items.at(0).integers(),
+            (std::vector<int64_t>{2, 0, 11}));
+  EXPECT_NEAR(row["simple"].value, 0.0044274618L, 1e-10L);
+  EXPECT_NEAR(row["logflat"].value, 0.019914851L, 1e-9L);
+  EXPECT_NEAR(sqrtl(row["logflat"].value / row["simple"].value), 2.1208557L,
+              1e-7L);
+  const std::string csv =
+      command({"--join=22", "--subgroups=2.3.5,2.3", "-f", "csv", "12"}).out;
+  EXPECT_NE(csv.find(",0.0044275,0.019915,"), std::string::npos) << csv;
+  EXPECT_NE(csv.find(",none: no comma,none: no comma,"), std::string::npos)
+      << csv;
+}
+
 // The best of a range: each temperament that a pair of its N joins once,
-// named by its pair of the smallest sum, the lowest badness first, against
-// the join table of every pair.
+// named by its pair of the smallest sum, the lowest logflat badness first,
+// or with --by=simple the lowest simple badness, against the join table of
+// every pair.
 TEST(Joins, TheBestOfARangeAreThoseOfEveryPairJoined) {
   struct joined {
     std::string mapping;
     std::string name;
     int64_t sum;
-    long double badness;
+    long double logflat;
+    long double simple;
   };
   std::map<std::string, joined> all;
   const int last = 30;
@@ -699,30 +782,51 @@ TEST(Joins, TheBestOfARangeAreThoseOfEveryPairJoined) {
       const std::string name = std::to_string(a) + "&" + std::to_string(b);
       const auto found = all.find(mapping);
       if (found == all.end() || a + b < found->second.sum)
-        all[mapping] = {mapping, name, a + b, row["badness"].value};
+        all[mapping] = {mapping, name, a + b, row["logflat"].value,
+                        row["simple"].value};
     }
-  std::vector<joined> ranked;
-  for (const auto &[mapping, j] : all) ranked.push_back(j);
-  std::sort(ranked.begin(), ranked.end(), [](const joined &x, const joined &y) {
-    return x.badness < y.badness;
-  });
-  for (int best : {1, 20, 100}) {
-    const json table = jsonof({"--edos=1.." + std::to_string(last),
-                               "--joins=" + std::to_string(best),
-                               "--subgroups=2.3.5", "-f", "json"});
-    const std::vector<json> &rows = table["temperaments"].items;
-    ASSERT_EQ(rows.size(), static_cast<size_t>(best));
-    for (int i = 0; i < best; ++i) {
-      std::string mapping;
-      for (const json &r : rows[i]["mapping"].items)
-        for (int64_t x : r.integers()) mapping += std::to_string(x) + " ";
-      EXPECT_EQ(rows[i]["temperament"].string, ranked[i].name) << i;
-      EXPECT_EQ(mapping, ranked[i].mapping) << i;
-      EXPECT_NEAR(rows[i]["badness"].value, ranked[i].badness,
-                  1e-12L * ranked[i].badness)
-          << i;
+  for (const bool simple : {false, true}) {
+    std::vector<joined> ranked;
+    for (const auto &[mapping, j] : all) ranked.push_back(j);
+    std::sort(ranked.begin(), ranked.end(),
+              [simple](const joined &x, const joined &y) {
+                return simple ? x.simple < y.simple : x.logflat < y.logflat;
+              });
+    for (int best : {1, 20, 100}) {
+      std::vector<std::string> args = {"--edos=1.." + std::to_string(last),
+                                       "--joins=" + std::to_string(best),
+                                       "--subgroups=2.3.5", "-f", "json"};
+      if (simple) args.push_back("--by=simple");
+      const json table = jsonof(args);
+      const std::vector<json> &rows = table["temperaments"].items;
+      ASSERT_EQ(rows.size(), static_cast<size_t>(best));
+      for (int i = 0; i < best; ++i) {
+        std::string mapping;
+        for (const json &r : rows[i]["mapping"].items)
+          for (int64_t x : r.integers()) mapping += std::to_string(x) + " ";
+        const std::string at =
+            std::to_string(i) + (simple ? " by simple" : " by logflat");
+        EXPECT_EQ(rows[i]["temperament"].string, ranked[i].name) << at;
+        EXPECT_EQ(mapping, ranked[i].mapping) << at;
+        EXPECT_NEAR(rows[i]["logflat"].value, ranked[i].logflat,
+                    1e-12L * ranked[i].logflat)
+            << at;
+      }
     }
   }
+  // --by=logflat is the default, and each says so in the caption.
+  const std::vector<std::string> range = {
+      "--edos=5..40", "--joins=10", "-l", "5", "-f", "csv"};
+  std::vector<std::string> logflat = range;
+  logflat.push_back("--by=logflat");
+  EXPECT_EQ(command(range).out, command(logflat).out);
+  EXPECT_NE(command({"--edos=5..40", "--joins=10", "-l", "5"})
+                .out.find("The 10 best rank-2 temperaments of 2.3.5 by logflat "
+                          "badness"),
+            std::string::npos);
+  EXPECT_NE(command({"--edos=5..40", "--joins=10", "-l", "5", "--by=simple"})
+                .out.find("by simple badness"),
+            std::string::npos);
   // The default is 20 of the subgroup of the highest limit, and the search's
   // filters choose the N joined.
   EXPECT_EQ(jsonof({"--edos=1..30", "--joins", "-f", "json"})["temperaments"]
@@ -994,7 +1098,8 @@ TEST(Rank2, TheWordsReadRight) {
        "No rank-2 temperament of 2.3.5.7.11.13 is joined from the equal "
        "divisions of 1..1\n"},
       {{"--edos=1..2", "--joins"},
-       "The best rank-2 temperament of 2.3.5.7.11.13 by badness, joined "
+       "The best rank-2 temperament of 2.3.5.7.11.13 by logflat badness, "
+       "joined "
        "from the equal divisions of 1..2\n"},
       {{"--edos=1..3", "--joins"}, "The 3 best rank-2 temperaments of "},
       {{"--join=1463", "--subgroups=2.3.5", "-f", "csv", "1165"},
@@ -1134,6 +1239,15 @@ TEST(Rank2, MisuseIsNamed) {
        "the val '19i' has a wart for 23, above the highest limit, 13"},
       {{"--subgroups=2.3.5", "12"},
        "--subgroups needs --temperament, --join or --joins"},
+      {{"--edos=1..10", "--joins", "--by=worst"},
+       "invalid --by 'worst': logflat (the default) or simple"},
+      {{"--edos=1..10", "--joins", "--by=Simple"},
+       "invalid --by 'Simple': logflat (the default) or simple"},
+      {{"--edos=1..10", "--joins", "--by"},
+       "option '--by' requires an argument"},
+      {{"--by=simple", "12"}, "--by needs --joins"},
+      {{"--join=19", "--by=logflat", "12"}, "--by needs --joins"},
+      {{"--edos=1..10", "--by=simple"}, "--by needs --joins"},
   });
   // Too many N to join in pairs is said at once, and no table is left.
   const outcome many = command({"--edos=1..5000", "--joins"});

@@ -151,8 +151,8 @@ async function refusal(settings) {
 }
 
 // The Join tab with M left empty: N's partner by the table's own
-// badness, the M from 1 to 2N (N itself joins nothing) whose join has the
-// row of the lowest badness, the smallest M on a tie. Each M is a run of
+// logflat badness, the M from 1 to 2N (N itself joins nothing) whose join
+// has the row of the lowest, the smallest M on a tie. Each M is a run of
 // the join table; `progress` follows them. Resolves with the M and what
 // to say of it, or null where the search was cancelled, or a message.
 async function bestpartner(settings, mine, progress) {
@@ -179,9 +179,9 @@ async function bestpartner(settings, mine, progress) {
     if (result.status === 2) return { messages: result.messages };
     if (result.status !== 0) continue;
     for (const row of rows)
-      if (typeof row.badness === 'number' &&
-          (best === null || row.badness < best.badness))
-        best = { m, badness: row.badness, subgroup: row.subgroup };
+      if (typeof row.logflat === 'number' &&
+          (best === null || row.logflat < best.logflat))
+        best = { m, logflat: row.logflat, subgroup: row.subgroup };
     progress.onprogress(m * n / last);
   }
   if (best === null)
@@ -191,8 +191,8 @@ async function bestpartner(settings, mine, progress) {
         `${partnerslimit}, not all to 2N)`
       : `1 to ${last}`;
   return { m: best.m, note: `M = ${best.m}, chosen by the page: of every M from ` +
-      `${range}, ${n} & ${best.m} has the row of the lowest badness, ` +
-      `${best.badness.toPrecision(4)} in ${best.subgroup}.` };
+      `${range}, ${n} & ${best.m} has the row of the lowest logflat ` +
+      `badness, ${best.logflat.toPrecision(4)} in ${best.subgroup}.` };
 }
 
 // The most partners that the Join tab tries for an M left empty: the M

@@ -308,8 +308,8 @@ function rendertemperaments(head, rows, given) {
       ? [...(named ? ['Temperament'] : []), 'Subgroup', 'Comma basis',
          'Mapping', '#Periods', 'Generator', '#TE period (¢)',
          '#TE generator (¢)', '#POTE generator (¢)', '#CTE generator (¢)',
-         '#TE error (¢)', '#Complexity', '#Badness', 'MOS sizes',
-         'ET sequence']
+         '#TE error (¢)', '#Complexity', '#Simple badness',
+         '#Logflat badness', 'MOS sizes', 'ET sequence']
       : ['Subgroup', 'Comma basis', 'Mapping',
          '#Optimal octave stretch (¢)', '#Tuning error (¢)',
          '#Tuning error (%)'];
@@ -320,6 +320,8 @@ function rendertemperaments(head, rows, given) {
   $('tablebox').dataset.n = head.n ?? '';
   const number = (text) => `<td class="number">${text}</td>`;
   const cents = (value) => number(figure(value, 4, 3, given));
+  const badness = (value) =>
+      number(value === null ? 'none: no comma' : figure(value, 5, 3, given));
   const rank1 = (row) => '<tr>' +
       `<td>${escape(row.subgroup)}</td>` +
       `<td>${row.commas.map((c, i) => commahtml(c, row.monzos[i])).join(', ')}` +
@@ -355,7 +357,7 @@ function rendertemperaments(head, rows, given) {
             .join(', ')}]`)}</td>` +
         number(row.periods) + `<td>${generator}</td>` + cents(row.period) +
         cents(row.te) + cents(row.pote) + cents(row.cte) + cents(row.error) +
-        cents(row.complexity) + cents(row.badness) +
+        cents(row.complexity) + badness(row.simple) + badness(row.logflat) +
         `<td>${scales(row)}</td><td>${row.ets.join(', ')}</td></tr>`;
   };
   putrows($('tablebox').firstChild, rows, join ? rank2 : rank1);

@@ -1195,7 +1195,7 @@ try {
   });
 
   // The Join tab with M left empty opens with N's best join: the M of the
-  // row of the lowest badness of the join table, against the command
+  // row of the lowest logflat badness of the join table, against the command
   // line's tables of every M from 1 to 2N (to 400 above N = 200), and says
   // which M it chose and why.
   await part('the join of an M left empty', async () => {
@@ -1207,8 +1207,8 @@ try {
         if (run.status !== 0) continue;
         for (const line of run.out.toString().split('\n').slice(1)) {
           const row = line.startsWith('{') ? JSON.parse(line.replace(/,$/, '')) : null;
-          if (row && typeof row.badness === 'number' && (best === null || row.badness < best.badness))
-            best = { m, badness: row.badness };
+          if (row && typeof row.logflat === 'number' && (best === null || row.logflat < best.logflat))
+            best = { m, logflat: row.logflat };
         }
       }
       return best.m;
