@@ -63,6 +63,7 @@ const column joincolumns[] = {{"Temperament", "temperament", false, 0},
                               {"TE generator (¢)", "te", true, 0},
                               {"POTE generator (¢)", "pote", true, 0},
                               {"CTE generator (¢)", "cte", true, 0},
+                              {"CWE generator (¢)", "cwe", true, 0},
                               {"TE error (¢)", "error", true, 0},
                               {"Complexity", "complexity", true, 0},
                               {"Simple badness", "simple", true, 0},
@@ -71,7 +72,7 @@ const column joincolumns[] = {{"Temperament", "temperament", false, 0},
                               {"ET sequence", "ets", false, 0}};
 const int joincolumncount = sizeof joincolumns / sizeof joincolumns[0];
 
-const char *const generatornames[] = {"TE", "POTE", "CTE"};
+const char *const generatornames[] = {"TE", "POTE", "CTE", "CWE"};
 
 // JSON has the commas as ratios and as exponents, and lists as arrays.
 const column jsonjoincolumns[] = {
@@ -80,10 +81,10 @@ const column jsonjoincolumns[] = {
     {"", "mapping", true, 0},      {"", "periods", true, 0},
     {"", "generator", true, 0},    {"", "period", true, 0},
     {"", "te", true, 0},           {"", "pote", true, 0},
-    {"", "cte", true, 0},          {"", "error", true, 0},
-    {"", "complexity", true, 0},   {"", "simple", true, 0},
-    {"", "logflat", true, 0},      {"", "mos", true, 0},
-    {"", "ets", true, 0}};
+    {"", "cte", true, 0},          {"", "cwe", true, 0},
+    {"", "error", true, 0},        {"", "complexity", true, 0},
+    {"", "simple", true, 0},       {"", "logflat", true, 0},
+    {"", "mos", true, 0},          {"", "ets", true, 0}};
 const int jsonjoincolumncount =
     sizeof jsonjoincolumns / sizeof jsonjoincolumns[0];
 
@@ -150,6 +151,10 @@ temperamentstatus joinrowof(const subgroup &s, const joinnorms &norms,
   row.period = row.tuning.te[0];
   row.pote = reduced(row.tuning.pote[1], row.tuning.pote[0], side);
   row.cte = reduced(row.tuning.cte[1], row.tuning.cte[0], side);
+  // CWE is CTE in the Weil norm.
+  const tunings weil =
+      tuningsof(norms.weil, row.vals, 2, row.mapping, row.preimages);
+  row.cwe = reduced(weil.cte[1], weil.cte[0], side);
   row.te = reduced(row.tuning.te[1], row.period, sign);
   status = generatorratioof(s, row.mapping, sign, row.generator);
   if (status != temperamentok) return status;
@@ -240,7 +245,7 @@ int joincolumnsof(const format &f, bool named, column *columns,
   const int count = json ? jsonjoincolumncount : joincolumncount;
   const int skip = named ? 0 : 1;
   std::memcpy(columns, from + skip, sizeof(column) * (count - skip));
-  group = {named ? 7 : 6, 3, "Generator (¢)", generatornames};
+  group = {named ? 7 : 6, 4, "Generator (¢)", generatornames};
   return count - skip;
 }
 
@@ -303,6 +308,7 @@ void filljoin(const tablesettings &table, const subgroup &s, const joinrow &row,
   centscell(*at++, table, row.te, false);
   centscell(*at++, table, row.pote, false);
   centscell(*at++, table, row.cte, false);
+  centscell(*at++, table, row.cwe, false);
   centscell(*at++, table, row.tuning.error, false);
   centscell(*at++, table, row.tuning.complexity, false);
   badnesscell(*at++, table, row.bad.defined, row.bad.simple);

@@ -41,8 +41,9 @@ void joinnormsof(const subgroup &s, joinnorms &norms);
 // The join in one subgroup: dependent where the vals are, else its commas,
 // its mapping with the preimages of its two generators, its periods an
 // octave, its generator as a ratio or exponents, its tunings, and in
-// cents the TE period and each tuning's generator reduced into the first
-// half of its period; its simple and logflat badness; the ET sequence
+// cents the TE period and each tuning's generator, TE, POTE, CTE and CWE,
+// reduced into the first half of its period; its simple and logflat
+// badness; the ET sequence
 // that supports it; its name where a table names its rows.
 struct joinrow {
   bool dependent;
@@ -58,6 +59,7 @@ struct joinrow {
   long double te;
   long double pote;
   long double cte;
+  long double cwe;
   badness bad;
   int64_t supporting[16];
   int supportingcount;
@@ -133,7 +135,7 @@ struct joincells {
 };
 
 // The columns of a join table, with `named` the first, the temperament's
-// name, as the best of a range has it; their count. The generator's three
+// name, as the best of a range has it; their count. The generator's four
 // tunings stand under one name, `group`.
 int joincolumnsof(const format &f, bool named, column *columns,
                   columngroup &group);

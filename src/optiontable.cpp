@@ -163,7 +163,7 @@ const optioninfo optiontable[optioncount] = {
      "the temperament N & M instead, M with warts\n"
      "  (27e) or a val in full: in each subgroup its\n"
      "  commas and mapping, its generator, their TE,\n"
-     "  POTE and CTE sizes, its error, complexity,\n"
+     "  POTE, CTE and CWE sizes, its error, complexity,\n"
      "  simple and logflat badness, scales and ET\n"
      "  sequence", textfield, nullptr,
      "Join N with",

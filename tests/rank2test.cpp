@@ -569,6 +569,31 @@ void expectjoin(const std::string &n, const std::string &m,
     int cteside = 0;
     expectnear(row["cte"].value, 1200 * reducedgenerator(c1, c0, cteside),
                at + " CTE generator");
+    // CWE: the octave just, the least |(g M - J) W X| for W = diag(1/log2
+    // e) and the Weil skew X = I - c 11^T, c = (1 - 1/sqrt(k + 1)) / k: with
+    // Q = W X X^T W, the period 1/d and g1 = h1 Q (J - h0/d)^T / h1 Q h1^T,
+    // from the Hermite rows as they stand, in quadruple precision.
+    {
+      const quad c = (1 - 1 / sqrtq(quad(k + 1))) / k;
+      matrix x(k, std::vector<quad>(k));
+      for (size_t i = 0; i < k; ++i)
+        for (size_t j = 0; j < k; ++j) x[i][j] = (i == j ? 1 : 0) - c;
+      matrix q(k, std::vector<quad>(k));
+      for (size_t i = 0; i < k; ++i)
+        for (size_t j = 0; j < k; ++j) {
+          quad xx = 0;
+          for (size_t t = 0; t < k; ++t) xx += x[i][t] * x[j][t];
+          q[i][j] = xx / (s.sizes[i] * s.sizes[j]);
+        }
+      const std::vector<quad> second(h1.begin(), h1.end());
+      std::vector<quad> rest(k);
+      for (size_t i = 0; i < k; ++i) rest[i] = s.sizes[i] - quad(h0[i]) / h0[0];
+      const quad weil = form(second, q, rest) / form(second, q, second);
+      int cweside = 0;
+      expectnear(row["cwe"].value,
+                 1200 * reducedgenerator(weil, 1 / quad(h0[0]), cweside),
+                 at + " CWE generator");
+    }
     std::vector<quad> e(k);
     for (size_t i = 0; i < k; ++i) e[i] = temap[i] - s.sizes[i];
     const quad error = 1200 * sqrtq(form(e, s.inverse, e) / k);
@@ -710,10 +735,10 @@ TEST(Join, KnownMappingsAndTunings) {
   const known cases[] = {
       {"12", "19", "2.3.5",
        "2.3.5,81/80,[⟨1 0 -4] ⟨0 1 4]],1,~4/3,1201.397,"
-       "504.348,503.761,502.786,1.582,0.7108,0.0048699,0.0073813,"},
+       "504.348,503.761,502.786,503.349,1.582,0.7108,0.0048699,0.0073813,"},
       {"12", "19", "2.3.5.7",
        "2.3.5.7,81/80 126/125,[⟨1 0 -4 -13] ⟨0 1 4 10]],"
-       "1,~4/3,1201.242,504.026,503.505,503.048,1.382,"},
+       "1,~4/3,1201.242,504.026,503.505,503.048,503.344,1.382,"},
       {"22", "31", "2.3.5.7",
        "2.3.5.7,225/224 1728/1715,[⟨1 0 3 1] ⟨0 7 -3 "
        "8]],1,~7/6,1200.021,271.513,271.509,271.513,"},
@@ -753,6 +778,16 @@ TEST(Join, TheBadnessOfThePagesExample) {
   EXPECT_NE(csv.find(",0.0044275,0.019915,"), std::string::npos) << csv;
   EXPECT_NE(csv.find(",none: no comma,none: no comma,"), std::string::npos)
       << csv;
+}
+
+// The pages' example of CWE beside CTE: orson, 22 & 31 in 2.3.5, whose CWE
+// generator is 271.6394 cents where its CTE generator is 271.6701.
+TEST(Join, TheCWEOfThePagesExample) {
+  const std::string csv = command({"--join=31", "--subgroups=2.3.5", "-f",
+                                   "csv", "--precision=4", "22"})
+                              .out;
+  EXPECT_NE(csv.find("[⟨1 0 3] ⟨0 7 -3]],1,"), std::string::npos) << csv;
+  EXPECT_NE(csv.find(",271.6701,271.6394,"), std::string::npos) << csv;
 }
 
 // The best of a range: each temperament that a pair of its N joins once,
@@ -907,7 +942,7 @@ TEST(JoinScales, AreThoseOfTheGeneratorsChain) {
 }
 
 // The generator of each tuning lies in the first half of its period: TE's
-// of the TE period, and POTE's and CTE's of a just octave's.
+// of the TE period, and POTE's, CTE's and CWE's of a just octave's.
 TEST(JoinScales, EveryTuningsGeneratorIsReducedAlike) {
   int several = 0;
   for (const char *limit : {"5", "7"}) {
@@ -919,7 +954,7 @@ TEST(JoinScales, EveryTuningsGeneratorIsReducedAlike) {
       several += row["periods"].integer() > 1;
       EXPECT_GE(row["te"].value, 0) << at;
       EXPECT_LE(row["te"].value, row["period"].value / 2) << at;
-      for (const char *tuning : {"pote", "cte"}) {
+      for (const char *tuning : {"pote", "cte", "cwe"}) {
         EXPECT_GE(row[tuning].value, 0) << at << " " << tuning;
         EXPECT_LE(row[tuning].value, just / 2) << at << " " << tuning;
       }

@@ -308,6 +308,7 @@ function rendertemperaments(head, rows, given) {
       ? [...(named ? ['Temperament'] : []), 'Subgroup', 'Comma basis',
          'Mapping', '#Periods', 'Generator', '#TE period (¢)',
          '#TE generator (¢)', '#POTE generator (¢)', '#CTE generator (¢)',
+         '#CWE generator (¢)',
          '#TE error (¢)', '#Complexity', '#Simple badness',
          '#Logflat badness', 'MOS sizes', 'ET sequence']
       : ['Subgroup', 'Comma basis', 'Mapping',
@@ -356,7 +357,8 @@ function rendertemperaments(head, rows, given) {
         `</td><td>${escape(`[${row.mapping.map((r) => `⟨${r.join(' ')}]`)
             .join(', ')}]`)}</td>` +
         number(row.periods) + `<td>${generator}</td>` + cents(row.period) +
-        cents(row.te) + cents(row.pote) + cents(row.cte) + cents(row.error) +
+        cents(row.te) + cents(row.pote) + cents(row.cte) + cents(row.cwe) +
+        cents(row.error) +
         cents(row.complexity) + badness(row.simple) + badness(row.logflat) +
         `<td>${scales(row)}</td><td>${row.ets.join(', ')}</td></tr>`;
   };
