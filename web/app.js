@@ -11,8 +11,9 @@ import { cancel, filelanes, fileparts, running, runtool, startworker }
     from './runs.js';
 import { jsonreader, ongridkey, onresize, openrow, renderany, showopened }
     from './grid.js';
-import { baseof, basenote, basepitch, clearchord, onchord, ondrone, onkeydown,
-         onkeyup, onplay, onscale, setvolume, stopsound, typesin, usemidi }
+import { baseof, basenote, basepitch, clearchord, followtable, onchord, ondrone,
+         onkeydown, onkeyup, onplay, onpointerdown, onpointerup, onscale,
+         pickscale, setvolume, shiftkeys, stopsound, typesin, usemidi }
     from './sound.js';
 
 const shownrows = 10000;
@@ -22,7 +23,10 @@ const shownbytes = 1 << 20;
 const laidbytes = 1 << 17;
 const extensions = { code: 'txt', wikitable: 'txt', markdown: 'md',
                      csv: 'csv', tsv: 'tsv', json: 'json', text: 'txt',
-                     scl: 'scl', kbm: 'kbm', syx: 'syx' };
+                     scl: 'scl', kbm: 'kbm', syx: 'syx', mts: 'syx', mid: 'mid' };
+// The real-time changes are a .syx as the bulk dump is, and say so in
+// their name: edoratios-31-realtime.syx.
+const namedas = { mts: '-realtime' };
 // Above this many bytes a download asks first.
 const askabove = 1e9;
 
@@ -106,6 +110,9 @@ let shown = null;
 function showerror(messages) {
   showmessages(messages);
   $('tablebox').innerHTML = '';
+  // No table, no steps for the keys.
+  $('tablebox').dataset.n = '';
+  followtable();
   $('chartbox').innerHTML = '';
   $('text').textContent = '';
   shown = null;
@@ -288,6 +295,7 @@ async function showruns(settings, mine, progress) {
       : '') + chosen;
   renderany(head, steps, Number(settings.values.precision ?? 3),
             precisiongiven(settings));
+  followtable();
   if (head && head.scales) openscale(settings.values, steps);
   let text = '';
   const decoder = new TextDecoder();
@@ -354,6 +362,9 @@ function openscale(values, rows) {
   }
   const scale = rows[index].scales.find((s) => s.large + s.small === notes);
   openrow(index, scale ? notes : null);
+  if (scale)
+    pickscale({ mos: String(generator), periods: String(periods), notes: String(notes) },
+              `${scale.large}L ${scale.small}s`);
   $('tablenote').textContent = scale
       ? `The row of ${of}, with its scale of ${notes} notes, ${scale.large}L ` +
         `${scale.small}s, and its files beside it.`
@@ -396,7 +407,8 @@ function downloadname(settings, format) {
       ? `-mos-${v.notes}-by-${v.generator}` +
         (v.periods && v.periods !== '1' ? `-${v.periods}-periods` : '')
       : null;
-  return `edoratios-${n}${scale ?? suffix}.${extensions[format]}`;
+  return `edoratios-${n}${scale ?? suffix}${namedas[format] ?? ''}.` +
+      extensions[format];
 }
 
 let downloading = 0;  // counts the downloads asked for, as `showing` does
@@ -457,7 +469,7 @@ async function download(shownsettings, tuning = null) {
   const settings = withbase(shownsettings);
   const format = tuning ?? settings.values.format ?? defaultformat(settings.values);
   const { problem } = baseof();
-  if (description.tuningformats.includes(format) && problem) {
+  if (description.tunings.includes(format) && problem) {
     $('status').textContent = `Nothing was downloaded: ${problem}.`;
     document.body.dataset.download = 'error';
     return;
@@ -571,6 +583,14 @@ async function main() {
   document.addEventListener('keydown', onkeydown);
   document.addEventListener('keyup', onkeyup);
   $('midi').addEventListener('change', usemidi);
+  // The keys on the screen, each held while a finger is down on it.
+  $('keyboard').addEventListener('pointerdown', onpointerdown);
+  for (const type of ['pointerup', 'pointercancel'])
+    document.addEventListener(type, onpointerup);
+  $('keyboard').addEventListener('lostpointercapture', onpointerup);
+  $('keyboard').addEventListener('contextmenu', (event) => event.preventDefault());
+  $('keysdown').addEventListener('click', () => shiftkeys(-1));
+  $('keysup').addEventListener('click', () => shiftkeys(1));
   for (const id of ['stop', 'stopscale'])
     $(id).addEventListener('click', () => {
       stopsound(true);

@@ -184,12 +184,9 @@ EMSCRIPTEN_KEEPALIVE const char *edoratiosoptions() {
             ",\"format\":" + quoted(kind.defaultformat) +
             ",\"ofn\":" + (kind.ofn ? "true" : "false") + "}";
   }
+  // Every format that writes a tuning file, each a download of the page.
   json += "],\"tunings\":[";
-  for (int f = scalafile; f <= midifile; ++f)
-    json += std::string(f == scalafile ? "" : ",") + quoted(tuningnames[f]);
-  // Every format that writes a tuning file, the page's downloads or not.
-  json += "],\"tuningformats\":[";
-  for (int f = scalafile; f <= realtimefile; ++f)
+  for (int f = scalafile; f <= standardmidifile; ++f)
     json += std::string(f == scalafile ? "" : ",") + quoted(tuningnames[f]);
   json += "],\"formats\":[";
   for (int i = 0; i < formatcount; ++i)

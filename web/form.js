@@ -270,7 +270,7 @@ export function writeform(settings) {
 export function argsof(settings, format) {
   const args = [];
   const written = format ?? settings.values.format ?? defaultformat(settings.values);
-  const tuning = description.tuningformats.includes(written);
+  const tuning = description.tunings.includes(written);
   const values = { ...settings.values };
   // Every tuning file has the base set, which is left out where it is the
   // tool's own: a scale says it in a comment.

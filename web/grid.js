@@ -365,6 +365,9 @@ function rendertemperaments(head, rows, given) {
   putrows($('tablebox').firstChild, rows, join ? rank2 : rank1);
 }
 
+// The tuning files beside each scale of the table of scales.
+const rowtunings = ['scl', 'kbm', 'syx', 'mid'];
+
 // The scales of N: a row a generator, its ratio a button, and each scale
 // a button that plays it at N's steps.
 function renderscales(head, rows, given) {
@@ -387,7 +390,7 @@ function renderscales(head, rows, given) {
         return `<button type="button" class="scale" ` +
             `data-mos="${row.steps}" data-periods="${row.periods}" ` +
             `data-notes="${notes}">${name} (${s.L}, ${s.s})</button>` +
-            description.tunings.map((f) => ` <button type="button" ` +
+            rowtunings.map((f) => ` <button type="button" ` +
                 `class="file" data-file="${f}" data-generator="${row.steps}" ` +
                 `data-periods="${row.periods}" data-notes="${notes}" ` +
                 `aria-label="${name} by ${row.steps}, download .${f}">.${f}` +

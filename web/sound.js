@@ -1,7 +1,8 @@
 // Sound: a step or a ratio heard over the base pitch; a scale, a tone at a
 // time, up, down or both, at a tempo; a chord of the cells chosen, in N's
-// steps and then just; a drone of the base pitch; and steps played from the
-// computer's keys and a MIDI keyboard. Every tone comes from an oscillator
+// steps and then just; a drone of the base pitch; and the degrees of the
+// scale in view played from the computer's keys, the keys on the screen
+// and a MIDI keyboard. Every tone comes from an oscillator
 // of the page's own audio context, through the volume, a gain that makes
 // room for as many as sound, and a limiter.
 
@@ -214,6 +215,7 @@ export function stopsound(all = false) {
     sound.nodes.delete(node);
   }
   if (all) {
+    releasepointers();
     for (const node of sound.nodes) halt(sound, node);
     sound.nodes.clear();
     sound.held.clear();
@@ -431,6 +433,7 @@ export function onplay(event) {
   const scale = event.target.closest('[data-notes]');
   if (scale) {
     playsequence(mospitches(scale), `The scale ${scale.textContent}.`);
+    pickscale(scale.dataset, scale.textContent);
     return;
   }
   // The whole cell of a step plays it, a larger mark for a finger.
@@ -461,13 +464,109 @@ export function setvolume() {
   follow(sound);
 }
 
-// The computer's keys: two rows of consecutive steps from the base, a key
-// held sounding until it is let go; - and = move the rows by an octave, [
-// and ] by a period of the scale shown, or an octave. None is taken from a
-// text or number field that has the focus, nor with Ctrl, Alt or Meta; a
-// cell, a button, a slider, a box, a select or a tab leaves them to play.
-const keyrows = ['zxcvbnm,./', "asdfghjkl;'"];
+// The scale the keys play: `count` degrees an octave, `period` of them a
+// period, and `ratio(i)`, degree i over the base for any whole i, the
+// octave above degree `count`; N's steps, or the scale of the table last
+// picked, until another table is shown.
+let keyscale = null;
 let keyshift = 0;
+
+function stepscale() {
+  const n = nofshown();
+  return n > 0 ? { count: n, period: periodshown(), name: `${n}'s steps`,
+                   unit: 'step', ratio: (i) => 2 ** (i / n) } : null;
+}
+
+function playedscale() { return keyscale ?? stepscale(); }
+
+// A scale of the table as the keys play it: its pitches from the unison
+// to the octave, which ends them, `periods` periods an octave.
+function scaleofpitches(pitches, periods, name) {
+  const count = pitches.length - 1;
+  const top = pitches[count];
+  return { count, period: count / periods, name, unit: 'degree', ratio: (i) => {
+    const octave = Math.floor(i / count);
+    return pitches[i - octave * count] * top ** octave;
+  } };
+}
+
+// The keys play the scale of a cell of scales from now on, `data` its
+// dataset, as a click on it or a link that names it picks it.
+export function pickscale(data, name) {
+  keyscale = scaleofpitches(mospitches({ dataset: data }), Number(data.periods),
+                            `the scale ${name}`);
+  keyshift = 0;
+  drawkeys();
+}
+
+// A new table: the keys play its N's steps from the base again.
+export function followtable() {
+  keyscale = null;
+  keyshift = 0;
+  drawkeys();
+}
+
+// The labels of the keys: each degree's number in the scale, or with
+// `keynames`, the name of its degree in the octave, which a table that
+// names its notes gives.
+let keynames = null;
+
+export function setkeynames(names) {
+  keynames = names;
+  drawkeys();
+}
+
+function keylabel(degree, scale) {
+  const inoctave = ((degree % scale.count) + scale.count) % scale.count;
+  return keynames?.[inoctave] ?? String(degree);
+}
+
+// The keys on the screen: two octaves of degrees from the keys' shift and
+// the octave above, no more than `screenkeys`, each played by a finger or
+// the mouse and held while it is down. The degree that begins a period is
+// marked.
+const screenkeys = 256;
+
+export function drawkeys() {
+  const box = $('keyboard');
+  if (!box) return;
+  releasepointers();
+  const scale = playedscale();
+  const rows = "Z to /, A to ' and Q to ]";
+  if (!scale) {
+    box.innerHTML = '';
+    $('keysat').textContent = `The keys ${rows} play the steps of a table of ` +
+        'one N above 0.';
+    return;
+  }
+  const count = Math.min(2 * scale.count + 1, screenkeys);
+  box.innerHTML = Array.from({ length: count }, (_, i) => {
+    const degree = keyshift + i;
+    const start = ((degree % scale.period) + scale.period) % scale.period === 0;
+    return `<button type="button" class="key${start ? ' period' : ''}" ` +
+        `tabindex="-1" data-degree="${degree}">${keylabel(degree, scale)}</button>`;
+  }).join('');
+  $('keysat').textContent = `The keys ${rows} and these play ${scale.name} ` +
+      `from ${scale.unit} ${keyshift}; 9 and 0 move them a period, - and = ` +
+      'an octave.' +
+      (count < 2 * scale.count + 1 ? ` Here are the first ${count}.` : '');
+}
+
+// Moves the keys by `periods` periods, or with `octaves` by octaves.
+export function shiftkeys(by, octaves = false) {
+  const scale = playedscale();
+  if (!scale) return;
+  keyshift += by * (octaves ? scale.count : scale.period);
+  drawkeys();
+}
+
+// The computer's keys: three rows of consecutive degrees from the keys'
+// shift, a key held sounding until it is let go; 9 and 0 move the rows by
+// a period of the scale, - and = by an octave. None is taken from a text
+// or number field that has the focus, nor with Ctrl, Alt or Meta; a cell,
+// a button, a slider, a box, a select or a tab leaves them to play.
+const keyrows = ['zxcvbnm,./', "asdfghjkl;'", 'qwertyuiop[]'];
+const shifts = { 9: [-1, false], 0: [1, false], '-': [-1, true], '=': [1, true] };
 
 // Whether an element is a field that takes typed keys, which Escape leaves.
 const untyped = ['range', 'checkbox', 'radio', 'button', 'submit', 'reset',
@@ -484,10 +583,13 @@ function playsfromkeys(event) {
 }
 
 function keystep(key) {
-  const low = keyrows[0].indexOf(key);
-  if (low >= 0) return low;
-  const high = keyrows[1].indexOf(key);
-  return high >= 0 ? keyrows[0].length + high : null;
+  let before = 0;
+  for (const row of keyrows) {
+    const at = row.indexOf(key);
+    if (at >= 0) return before + at;
+    before += row.length;
+  }
+  return null;
 }
 
 function periodshown() {
@@ -498,17 +600,13 @@ function periodshown() {
 
 export function onkeydown(event) {
   if (!playsfromkeys(event)) return;
-  const n = nofshown();
-  if (!(n > 0)) return;
-  if (['-', '=', '[', ']'].includes(event.key)) {
-    const by = event.key === '-' || event.key === '=' ? n : periodshown();
-    keyshift += event.key === '-' || event.key === '[' ? -by : by;
-    $('keysat').textContent = `The keys play from step ${keyshift}.`;
+  if (event.key in shifts) {
+    shiftkeys(...shifts[event.key]);
     event.preventDefault();
     return;
   }
   const step = keystep(event.key.toLowerCase());
-  if (step === null) return;
+  if (step === null || !playedscale()) return;
   event.preventDefault();
   if (event.repeat || sound?.held.has(event.code)) return;
   startheld(event.code, keyshift + step);
@@ -518,12 +616,14 @@ export function onkeyup(event) {
   stopheld(event.code);
 }
 
-function startheld(key, step) {
-  const s = soundcontext();
+// Sounds degree `degree` of the scale the keys play, held under `key`
+// until it is let go.
+function startheld(key, degree) {
+  const scale = playedscale();
   const base = basepitch();
-  const n = nofshown();
-  if (base === null || !(n > 0)) return;
-  const frequency = base * 2 ** (step / n);
+  if (base === null || !scale) return;
+  const s = soundcontext();
+  const frequency = base * scale.ratio(degree);
   if (!audible(s, frequency)) {
     saytoohigh(frequency);
     return;
@@ -538,8 +638,37 @@ function stopheld(key) {
   halt(sound, oscillator, sound.context.currentTime + 0.02);
 }
 
-// A MIDI keyboard: note k sounds N's step k - B from the base, B the base
-// note, as the linear keyboard mapping of the downloads has it; a note
+// The keys on the screen, a tone for each finger or mouse button down on
+// one, each let go as its pointer is lifted or the browser takes it back:
+// the key keeps its pointer, so that a finger that slides off it still
+// lets it go.
+const pointers = new Map();
+
+export function onpointerdown(event) {
+  const key = event.target.closest?.('button[data-degree]');
+  if (!key || (event.pointerType === 'mouse' && event.button !== 0)) return;
+  event.preventDefault();
+  if (pointers.has(event.pointerId)) return;
+  key.setPointerCapture?.(event.pointerId);
+  pointers.set(event.pointerId, key);
+  key.dataset.sounding = 'true';
+  startheld(`pointer${event.pointerId}`, Number(key.dataset.degree));
+}
+
+export function onpointerup(event) {
+  const key = pointers.get(event.pointerId);
+  if (!key) return;
+  pointers.delete(event.pointerId);
+  if (![...pointers.values()].includes(key)) delete key.dataset.sounding;
+  stopheld(`pointer${event.pointerId}`);
+}
+
+function releasepointers() {
+  for (const id of [...pointers.keys()]) onpointerup({ pointerId: id });
+}
+
+// A MIDI keyboard: note k sounds degree k - B of the scale the keys play,
+// B the base note, as the keyboard mapping of the downloads has it; a note
 // off, or on at velocity 0, lets it go.
 export function onmidi(message) {
   const [status, note, velocity] = message.data;
@@ -568,8 +697,8 @@ export async function usemidi() {
     listen();
     access.onstatechange = listen;
     $('status').textContent = `MIDI: ${access.inputs.size} input` +
-        `${access.inputs.size === 1 ? '' : 's'}; a note plays N's step from ` +
-        'middle C, 60.';
+        `${access.inputs.size === 1 ? '' : 's'}; a note plays the degree of the scale ` +
+        'of the keys from the base note.';
   } catch {
     $('status').textContent = 'MIDI was not allowed.';
     box.checked = false;

@@ -1100,16 +1100,19 @@ try {
     check(link.includes('join=') && opened.includes('join=') &&
           (await page.$$eval('#tablebox tbody tr', (r) => r.length)) === 1,
           `a row of the best temperaments opens its join (${link})`);
-    // The tuning files of what is shown, byte for byte the command line's.
+    // The tuning files of what is shown, byte for byte the command line's;
+    // the real-time changes a .syx named as such, which begins as they do.
+    const filenames = { scl: '.scl', kbm: '.kbm', syx: '.syx', mts: '-realtime.syx', mid: '.mid' };
     await open('?n=31');
-    for (const name of ['scl', 'kbm', 'syx']) {
+    for (const [name, ending] of Object.entries(filenames)) {
       emptydownloads();
       await page.click(`#download${name}`);
       const bytes = await downloaded();
       const file = await page.evaluate(() => window.edoratiosdownloadname);
-      check(file === `edoratios-31.${name}` &&
-            sha256(bytes) === sha256(tool(['-f', name, '31']).out),
-            `Download .${name} of 31 writes the command line's ${file}`);
+      check(file === `edoratios-31${ending}` &&
+            sha256(bytes) === sha256(tool(['-f', name, '31']).out) &&
+            (name !== 'mts' || (bytes[0] === 0xf0 && bytes[1] === 0x7f)),
+            `Download ${ending} of 31 writes the command line's -f ${name}, ${file}`);
     }
     // A scale of the Scales tab gives its files from its row, in one click,
     // and a link that names a scale opens its row.
@@ -1127,9 +1130,13 @@ try {
     check(openedrow.state === 'done' && openedrow.line === 'edoratios --mos 31' &&
           openedrow.steps === '13' && openedrow.scale?.startsWith('7L 5s') && openedrow.inview,
           `?n=31&mos&generator=13&notes=12 opens the row of 13 steps, its 7L 5s marked and in view (${JSON.stringify(openedrow)})`);
+    const offered = await page.$$eval('#tablebox tbody tr.opened button.scale.opened ~ button.file',
+        (files) => files.slice(0, 4).map((f) => f.textContent));
+    check(JSON.stringify(offered) === '[".scl",".kbm",".syx",".mid"]',
+          `the scale's row offers its .scl, .kbm, .syx and .mid (${offered})`);
     for (const [query, generator, notes, periods, name] of [
       ['?n=31&mos', '13', '12', null, 'scl'], ['?n=31&mos', '13', '7', null, 'kbm'],
-      ['?n=12&mos', '1', '4', '2', 'syx']]) {
+      ['?n=12&mos', '1', '4', '2', 'syx'], ['?n=31&mos', '13', '12', null, 'mid']]) {
       await open(query);
       emptydownloads();
       await page.click(`#tablebox tbody tr:has(button.step[data-step="${generator}"]) ` +
@@ -1162,7 +1169,7 @@ try {
     // sounds its step from that note.
     await page.$eval('#basenote', (f) => { f.value = '69'; f.dispatchEvent(new Event('input')); });
     await page.$eval('#basepitch', (f) => { f.value = '440'; f.dispatchEvent(new Event('input')); });
-    for (const name of ['scl', 'kbm', 'syx']) {
+    for (const name of Object.keys(filenames)) {
       emptydownloads();
       await page.click(`#download${name}`);
       const bytes = await downloaded();
@@ -1184,6 +1191,25 @@ try {
     await page.click('#downloadkbm');
     check(sha256(await downloaded()) === sha256(tool(['-f', 'kbm', '--base=62:300', '12']).out),
           'a link\'s base=62:300 is the base of its .kbm');
+    // A scale's files carry the base too, from its row and from the
+    // buttons under the table, and so do the command lines beside them.
+    const mosbase = ['--mos', '--generator=13', '--notes=12', '--base=69:440', '31'];
+    await open('?n=31&mos&generator=13&notes=12&base=69:440');
+    for (const name of ['mts', 'mid']) {
+      emptydownloads();
+      await page.click(`#download${name}`);
+      const bytes = await downloaded();
+      const line = await page.$eval(`#tuning${name}`, (c) => c.textContent);
+      const file = await page.evaluate(() => window.edoratiosdownloadname);
+      check(sha256(bytes) === sha256(tool(['-f', name, ...mosbase]).out) &&
+            line === `edoratios -f ${name} ${mosbase.join(' ')}` &&
+            file === `edoratios-31-mos-12-by-13${filenames[name]}`,
+            `the link's scale of 12 by 13 at 69:440 downloads ${file}, ${line}`);
+    }
+    emptydownloads();
+    await page.click('#tablebox tbody tr.opened button.file[data-file="mid"][data-notes="12"]');
+    check(sha256(await downloaded()) === sha256(tool(['-f', 'mid', ...mosbase]).out),
+          'and its row\'s .mid is edoratios -f mid ' + mosbase.join(' '));
     await page.$eval('#basenote', (f) => { f.value = '200'; f.dispatchEvent(new Event('input')); });
     await page.evaluate(() => { document.body.dataset.download = ''; });
     await page.click('#downloadsyx');
@@ -1355,6 +1381,114 @@ try {
           `a scale from 15,000 Hz plays none of its tones past hearing, and says so (${high.length} played)`);
     await page.$eval('#basepitch', (b) => { b.value = '261.63'; b.dispatchEvent(new Event('input')); });
     await page.click('#stop');
+  });
+
+  // The keys play the degrees of the scale in view: three rows of letters,
+  // 33 keys, and the keys on the screen, two octaves and the one above, a
+  // finger each, held while it is down; N's steps, or a scale of the table
+  // once it is clicked or a link names it, until another table is shown.
+  await part('the keys of the scale in view', async () => {
+    const sounding = () => page.evaluate(() => [...window.edoratiossound.held.values()]
+        .map((o) => Math.round(o.frequency.value * 100) / 100));
+    const hz = (cents) => Math.round(261.6256 * 2 ** (cents / 1200) * 100) / 100;
+    const letters = "zxcvbnm,./asdfghjkl;'qwertyuiop[]";
+    const played = async () => {
+      const heard = [];
+      for (const key of letters) {
+        await page.keyboard.down(key);
+        heard.push(...await sounding());
+        await page.keyboard.up(key);
+      }
+      return heard;
+    };
+    const steps31 = Array.from({ length: 33 }, (_, k) => hz(k * 1200 / 31));
+    await open('?n=31');
+    await page.evaluate(() => document.activeElement.blur());
+    const rows = await played();
+    check(JSON.stringify(rows) === JSON.stringify(steps31),
+          `the 33 keys Z to /, A to ' and Q to ] play steps 0 to 32 of 31 (${rows.slice(-3)})`);
+    // 0 moves them a period, here the octave, and 9 back; = an octave.
+    const moved = [];
+    for (const shift of ['0', '9', '=', '-']) {
+      await page.keyboard.press(shift);
+      await page.keyboard.down('x');
+      moved.push(...await sounding());
+      await page.keyboard.up('x');
+    }
+    check(JSON.stringify(moved) === JSON.stringify([hz(32 * 1200 / 31), hz(1200 / 31),
+                                                     hz(32 * 1200 / 31), hz(1200 / 31)]),
+          `0 and 9, = and - move the keys a period and an octave (${moved})`);
+    // The chain of 12 generators of 13 steps of 31, laid out in the octave.
+    const chain = Array.from({ length: 12 }, (_, i) => (13 * i) % 31).sort((a, b) => a - b);
+    const mos = Array.from({ length: 33 }, (_, i) =>
+        hz((chain[i % 12] + 31 * Math.floor(i / 12)) * 1200 / 31));
+    await open('?n=31&mos');
+    await page.click('#tablebox tbody tr:has(button.step[data-step="13"]) button.scale[data-notes="12"]');
+    await page.keyboard.press('Escape');
+    const picked = await played();
+    check(JSON.stringify(picked) === JSON.stringify(mos),
+          `after a click on 7L 5s by 13 of 31, the keys play its 12 notes an octave (${picked.slice(0, 4)})`);
+    const named = (await open('?n=31&mos&generator=13&notes=12'), await played());
+    const screen = await page.$$eval('#keyboard button', (keys) => keys.length);
+    check(JSON.stringify(named) === JSON.stringify(mos) && screen === 25,
+          `a link that names it picks it too, with 25 keys on the screen (${screen})`);
+    // A scale of two periods an octave: 9 and 0 move by half its notes.
+    await open('?n=12&mos');
+    await page.click('#tablebox tbody tr:has(button.step[data-step="1"]) ' +
+                     'button.scale[data-periods="2"][data-notes="4"]');
+    await page.keyboard.press('Escape');
+    await page.keyboard.press('0');
+    await page.keyboard.down('z');
+    const half = await sounding();
+    await page.keyboard.up('z');
+    check(JSON.stringify(half) === JSON.stringify([hz(600)]),
+          `of 2L 2s of 12, a period of two periods an octave up is 600 cents (${half})`);
+    await open('?n=31');
+    await page.evaluate(() => document.activeElement.blur());
+    check(JSON.stringify(await played()) === JSON.stringify(steps31),
+          'a new table gives the keys its steps again');
+    // The keys on the screen: two octaves and the one above, a target a
+    // finger can hit, each finger its own tone, let go as it is lifted or
+    // the browser takes the touch back; the mouse plays them as well.
+    await page.setViewport({ width: 390, height: 844, hasTouch: true, isMobile: true });
+    await open('?n=31', false);
+    await page.$eval('#keyboard', (k) => k.scrollIntoView());
+    const keys = await page.$$eval('#keyboard button', (buttons) => buttons.map((b) => {
+      const r = b.getBoundingClientRect();
+      return { degree: Number(b.dataset.degree), x: r.x + r.width / 2, y: r.y + r.height / 2,
+               size: Math.min(r.width, r.height) };
+    }));
+    check(keys.length === 63 && keys.every((k, i) => k.degree === i) &&
+          Math.min(...keys.map((k) => k.size)) >= 44,
+          `the keys on the screen of 31 are steps 0 to 62, each ${Math.min(...keys.map((k) => k.size))} px at least`);
+    const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', {
+      type, touchPoints: points.map(([key, id]) => ({ x: keys[key].x, y: keys[key].y, id })) });
+    await touch('touchStart', [[0, 1]]);
+    await touch('touchStart', [[0, 1], [18, 2]]);
+    await touch('touchStart', [[0, 1], [18, 2], [31, 3]]);
+    const three = await sounding();
+    // Chromium's end of a touch names the fingers lifted: the second.
+    await touch('touchEnd', [[18, 2]]);
+    const lifted = await sounding();
+    await touch('touchCancel', []);
+    const cancelled = await sounding();
+    await touch('touchStart', [[10, 4]]);
+    await touch('touchEnd', []);
+    const ended = await sounding();
+    check(JSON.stringify(three) === JSON.stringify([steps31[0], hz(18 * 1200 / 31), hz(1200)]) &&
+          JSON.stringify(lifted) === JSON.stringify([steps31[0], hz(1200)]),
+          `three fingers down hold steps 0, 18 and 31, and the one lifted stops (${three}; ${lifted})`);
+    check(cancelled.length === 0 && ended.length === 0 &&
+          await page.$$eval('#keyboard [data-sounding]', (k) => k.length) === 0,
+          `a touch the browser cancels and a finger lifted let their keys go (${cancelled}; ${ended})`);
+    await page.mouse.move(keys[7].x, keys[7].y);
+    await page.mouse.down();
+    const clicked = await sounding();
+    await page.mouse.up();
+    check(JSON.stringify(clicked) === JSON.stringify([hz(7 * 1200 / 31)]) &&
+          (await sounding()).length === 0,
+          `the mouse holds a key on the screen while it is down (${clicked})`);
+    await page.setViewport({ width: 1200, height: 900 });
   });
 
   // Stop stays in view as the table scrolls, and covers nothing: at
@@ -1675,8 +1809,9 @@ const size = readdirSync(webdir)
 // it to 429 kB, its download of a million steps as quick as before them.
 // The simplest commas, the rank-2 tables and their tunings brought it to
 // 477 kB, and the tuning files and the page as an instrument to 517 kB;
-// the base of the files and each scale's files in its row to 540 kB.
-check(size < 560000, `the page with its wasm takes ${size} bytes`);
+// the base of the files and each scale's files in its row to 540 kB, and
+// the real-time changes, the MIDI file and the keys on the screen to 562 kB.
+check(size < 575000, `the page with its wasm takes ${size} bytes`);
 console.log(`the page with its wasm: ${size.toLocaleString('en')} bytes`);
 console.log(failures === 0 ? 'all passed' : `${failures} failed`);
 process.exit(failures === 0 ? 0 : 1);
