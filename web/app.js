@@ -80,10 +80,19 @@ function withbase(settings) {
   return { ...settings, base: baseof().base ?? settings.base };
 }
 
+// The settings of the tuning files of the table shown: with the base set
+// now, and of the just scale of a limit where one is chosen.
+function tuningsettings() {
+  const settings = withbase(shown.settings);
+  const limit = $('tuningscale').value;
+  return limit === '' ? settings
+      : { ...settings, values: { ...settings.values, limits: limit, just: true } };
+}
+
 // Beside the tuning files, the command lines that write them.
 function showtuningcommands() {
   for (const name of description.tunings)
-    $(`tuning${name}`).textContent = shown ? commandof(withbase(shown.settings), name) : '';
+    $(`tuning${name}`).textContent = shown ? commandof(tuningsettings(), name) : '';
   // A file of the scales is of one scale, which its row gives.
   const v = shown?.settings.values ?? {};
   const one = kindof(v) === kindnamed('mos') && (!v.generator || !v.notes);
@@ -324,6 +333,7 @@ async function showruns(settings, mine, progress) {
     showerror(result.messages);
     return;
   }
+  if (!(await offerjust(settings, head, mine))) return;
   text += decoder.decode();
   // Cut at a line's end, where the format has lines.
   const end = text.length <= laidbytes ? text.length
@@ -342,6 +352,34 @@ async function showruns(settings, mine, progress) {
   setstate('done');
   showtuningcommands();
   showopened();
+}
+
+// The just scales of a step table, one of each of its limits, offered for
+// its tuning files where every step has a ratio of the limit; where some
+// step has none, the tool's own words say which. False where a later
+// table or a cancel has taken its place.
+async function offerjust(settings, head, mine) {
+  const select = $('tuningscale');
+  select.length = 1;
+  $('justnote').textContent = '';
+  $('tuningof').hidden = true;
+  const v = settings.values;
+  if (kindof(v) !== 0 || v.just || !head?.limits || !(head.n > 0)) return true;
+  select.options[0].textContent = `${head.n}'s equal steps`;
+  const none = [];
+  for (const limit of head.limits) {
+    const values = { ...v, limits: String(limit), just: true };
+    const result = await runtool(argsof({ ...settings, values }, 'scl'), {});
+    if (mine !== showing || result.cancelled) return false;
+    if (result.status === 0)
+      select.add(new Option(`the ${limit}-limit just ratios`, String(limit)));
+    else
+      none.push(result.messages[0].replace(/^edoratios: /, ''));
+  }
+  $('tuningof').hidden = false;
+  $('justnote').textContent = none.length === 0 ? ''
+      : `No just scale where a step has no ratio: ${none.join('; ')}.`;
+  return true;
 }
 
 // The scale that a link's --generator, --notes and --periods name opens
@@ -407,7 +445,10 @@ function downloadname(settings, format) {
       ? `-mos-${v.notes}-by-${v.generator}` +
         (v.periods && v.periods !== '1' ? `-${v.periods}-periods` : '')
       : null;
-  return `edoratios-${n}${scale ?? suffix}${namedas[format] ?? ''}.` +
+  // The just scale of a limit says so: edoratios-12-just-5-limit.scl.
+  const just = kind === '' && v.just && description.tunings.includes(format)
+      ? `-just-${v.limits}-limit` : '';
+  return `edoratios-${n}${scale ?? suffix}${just}${namedas[format] ?? ''}.` +
       extensions[format];
 }
 
@@ -598,8 +639,9 @@ async function main() {
     });
   for (const name of description.tunings)
     $(`download${name}`).addEventListener('click', () => {
-      if (shown) download(shown.settings, name);
+      if (shown) download(tuningsettings(), name);
     });
+  $('tuningscale').addEventListener('change', showtuningcommands);
   const settings = fromquery(location.search);
   writeform(settings);
   basenote();

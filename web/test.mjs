@@ -574,11 +574,14 @@ try {
                     `${width}x${height}, ${visit} visit`);
       }
       const kinds = await page.$$eval('input[name="kind"]', (radios) => radios.length);
+      let widest = 0;
       for (let k = 0; k < kinds; ++k) {
         await page.click(`input[name="kind"][value="${k}"]`);
         const wide = await page.evaluate(() => document.documentElement.scrollWidth);
         check(wide <= width, `tab ${k} is no wider than ${width} px (${wide})`);
+        widest = Math.max(widest, wide);
       }
+      console.log(`figure: the widest tab is ${widest} px wide at ${width}x${height}`);
     }
     await page.setViewport({ width: 1366, height: 768 });
     await open('?n=12&count=3', false);
@@ -1218,6 +1221,29 @@ try {
           'a base note out of range downloads nothing and says why');
     await page.$eval('#basenote', (f) => { f.value = '60'; f.dispatchEvent(new Event('input')); });
     await page.$eval('#basepitch', (f) => { f.value = '261.6256'; f.dispatchEvent(new Event('input')); });
+    // The just scale of each limit where every step has a ratio in it; where
+    // one has none, the page says which, in the tool's words.
+    await open('?n=31&l=3,5,7');
+    const offer = await page.evaluate(() => ({
+      shown: !document.getElementById('tuningof').hidden,
+      choices: [...document.getElementById('tuningscale').options].map((o) => o.value),
+      note: document.getElementById('justnote').textContent }));
+    const without = pageerr(tool(['-f', 'scl', '-l', '3', '--just', '31']).err).replace(/^edoratios: /, '');
+    check(offer.shown && JSON.stringify(offer.choices) === '["","5","7"]' &&
+          offer.note.includes(without) && without.startsWith('step 1 of 31 has no ratio'),
+          `31 offers the just scales of the 5- and 7-limit, and says why not the 3-limit's (${JSON.stringify(offer)})`);
+    await page.select('#tuningscale', '7');
+    for (const name of ['scl', 'kbm']) {
+      emptydownloads();
+      await page.click(`#download${name}`);
+      const bytes = await downloaded();
+      const argv = ['-f', name, '-l', '7', '--just', '31'];
+      const line = await page.$eval(`#tuning${name}`, (c) => c.textContent);
+      const file = await page.evaluate(() => window.edoratiosdownloadname);
+      check(sha256(bytes) === sha256(tool(argv).out) && line === `edoratios ${argv.join(' ')}` &&
+            file === `edoratios-31-just-7-limit.${name}`,
+            `the 7-limit just scale chosen, Download .${name} is ${line} (${file})`);
+    }
   });
 
   // The Join tab with M left empty opens with N's best join: the M of the
@@ -1356,7 +1382,6 @@ try {
     for (const key of 'zxcvbn') await page.keyboard.up(key);
     check(peak > 0.2 && peak <= 1,
           `eleven tones, six keys and the drone at the loudest peak at ${peak.toFixed(3)}, within full scale`);
-    console.log(`figure: eleven tones, six keys and the drone peak at ${peak.toFixed(3)}`);
     await page.click('#stop');
     await page.click('#clearchord');
     // The scale's tempo and direction.
@@ -1566,7 +1591,8 @@ try {
           peak = Math.max(peak, Math.abs(x));
           if (Math.abs(x) > 0.9) ++over;
         }
-        figures.push({ keys, peak, over: over / samples.length });
+        figures.push({ keys, peak, over: over / samples.length, count: over,
+                       samples: samples.length });
       }
       return figures;
     });
@@ -1598,9 +1624,10 @@ try {
     });
     check(thd.thd <= 0.01, `a sine alone through the chain at full volume: harmonic distortion ` +
           `${(thd.thd * 100).toPrecision(2)} %, at ${thd.level.toFixed(3)} of full scale`);
-    console.log(`figure: 21 keys and the drone peak at ${all.peak.toFixed(3)}; at most ` +
-                `${(most.over * 100).toFixed(3)} % of samples above 0.9 (1 to 21 keys); ` +
-                `THD of a sine ${(thd.thd * 100).toPrecision(2)} %`);
+    console.log(`figure: 21 keys and the drone peak at ${all.peak.toFixed(3)}; of 1 to 21 ` +
+                `keys and the drone, at most ${most.count} of ${most.samples.toLocaleString('en')} ` +
+                `samples above 0.9 (${(most.over * 100).toFixed(3)} %); harmonic distortion of a ` +
+                `sine ${(thd.thd * 100).toPrecision(2)} %`);
   });
 
   // The defects a review found, each as a person meets it.
