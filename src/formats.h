@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "equave.h"
 #include "search.h"
 
 // A format is the text that stands around the numbers, and nothing else.
@@ -223,6 +224,8 @@ struct tablesettings {
   int basenote;
   long double basehz;
   bool basegiven;
+  // The interval that N divides, 2/1 unless --equave or N names another.
+  struct equave equave;
 };
 
 const int defaultdecimals = 3;

@@ -55,39 +55,130 @@ harmonicrow harmonicrowof(const tablesettings &table,
           static_cast<long double>(steps - nearest.steps) - nearest.offset};
 }
 
+// The same in an equave other than the octave, where the cents of a step
+// are those of E over N; false where its nearest step cannot be told.
+bool equaverowof(const tablesettings &table, const equavelogs &logs, int32_t h,
+                 harmonicrow &row) {
+  const int64_t n = edoof(table);
+  equavestep nearest;
+  if (!nearestinequave(logs, n, h, nearest)) return false;
+  const long double step = 1200 * log2ofequave(table.equave) / n;
+  row.harmonic = h;
+  row.steps = nearest.steps;
+  row.reduced = nearest.steps % n;
+  row.size = std::llround(static_cast<long double>(row.reduced) * step *
+                          decimalscale(table.decimals));
+  row.error = -nearest.offset;
+  return true;
+}
+
+// The head of a table in an equave other than the octave: N steps of it
+// and how the pages name them, the cents of a step and the octave's
+// equivalent, and the steps of the octave and the twelfth with their cents.
+char *addequavehead(char *at, const tablesettings &table,
+                    const equavelogs &logs) {
+  const int64_t n = edoof(table);
+  const equave &e = table.equave;
+  const long double step = 1200 * log2ofequave(e) / n;
+  char number[64];
+  at = addtext(addinteger(at, n), n == 1 ? " step of " : " steps of ");
+  at = addtext(addtext(at, e.text), " (");
+  at = addtext(addedname(at, n, e), "), ");
+  decimalcell(number, step, table.decimals, false);
+  at = addtext(addtext(at, number), " ¢ a step, about ");
+  decimalcell(number, static_cast<long double>(n) / log2ofequave(e), 3, false);
+  at = addtext(addtext(at, number), "edo");
+  for (int32_t h = 2; h <= 3; ++h) {
+    equavestep s;
+    if (!nearestinequave(logs, n, h, s)) continue;
+    at = addtext(at, h == 2 ? "; the octave " : ", the twelfth ");
+    at = addedname(addtext(addinteger(at, s.steps), "\\"), n, e);
+    decimalcell(number, static_cast<long double>(s.steps) * step, 2, false);
+    at = addtext(addtext(addtext(at, " ("), number), " ¢)");
+  }
+  return at;
+}
+
 }  // namespace
 
 bool writeharmonics(const tablesettings &table, const harmonicsettings &rows,
-                    sink to) {
+                    sink to, char *problem, int problemsize) {
   const format &f = *table.form;
   const int64_t n = edoof(table);
+  const bool octave = table.equave.octave;
   uint64_t *ratios =
       static_cast<uint64_t *>(std::calloc(ratiotablesize, sizeof(uint64_t)));
   columnwriter *writer =
       static_cast<columnwriter *>(std::malloc(sizeof(columnwriter)));
-  if (ratios == nullptr || writer == nullptr) {
+  equavelogs *logs =
+      octave ? nullptr
+             : static_cast<equavelogs *>(std::malloc(sizeof(equavelogs)));
+  if (ratios == nullptr || writer == nullptr || (!octave && logs == nullptr)) {
     std::free(ratios);
     std::free(writer);
+    std::free(logs);
     return false;
   }
-  const consistencylimits limits = consistencyof(n, ratios);
+  consistencylimits limits = {};
+  bool told = true;
+  if (octave) {
+    limits = consistencyof(n, ratios);
+  } else {
+    takelogs(table.equave, *logs);
+    told = equaveconsistency(*logs, n, limits);
+  }
   std::free(ratios);
+  // Each row of an equave is found before any is written, so that a row
+  // whose step cannot be told leaves no table begun.
+  harmonicrow *found = static_cast<harmonicrow *>(
+      std::malloc(sizeof(harmonicrow) * static_cast<size_t>(rows.count + 1)));
+  for (int i = 0; told && found != nullptr && i < rows.count; ++i)
+    told = octave ? (found[i] = harmonicrowof(table, rows, rows.harmonics[i]),
+                     true)
+                  : equaverowof(table, *logs, i + 2, found[i]);
+  if (found == nullptr || !told) {
+    if (!told)
+      std::snprintf(problem, static_cast<size_t>(problemsize),
+                    "the steps of %lld divisions of %s pass 2^62 or lie too "
+                    "near a half step for the logarithms to tell",
+                    static_cast<long long>(n), table.equave.text);
+    std::free(found);
+    std::free(writer);
+    std::free(logs);
+    return false;
+  }
   char limittext[2][cellbytes];
   for (int i = 0; i < 2; ++i) {
     const int32_t limit = i == 0 ? limits.consistent : limits.distinct;
     limitcell(limittext[i], limit, false);
   }
-  char caption[256];
-  char *at = addtext(addinteger(addtext(caption, "Harmonics of "), n),
-                     n == 1 ? " step" : " steps");
+  char caption[512];
+  char *at = addtext(caption, "Harmonics of ");
+  if (octave)
+    at = addtext(addinteger(at, n), n == 1 ? " step" : " steps");
+  else
+    at = addequavehead(at, table, *logs);
   if (rows.byval) at = addtext(addtext(at, " under the val "), table.valtext);
-  at = addtext(addtext(at, ": consistency limit "), limittext[0]);
+  at = addtext(addtext(at, octave ? ": consistency limit "
+                                  : ": whole-number consistency limit "),
+               limittext[0]);
   addtext(addtext(at, ", distinct consistency limit "), limittext[1]);
-  char fields[128];
+  char fields[256];
   at = addinteger(addtext(fields, "\"n\":"), n);
+  if (!octave) {
+    char number[64];
+    at = addtext(addtext(addtext(at, ",\"equave\":\""), table.equave.text),
+                 "\"");
+    decimalcell(number, 1200 * log2ofequave(table.equave) / n, 9, false);
+    at = addtext(addtext(at, ",\"stepcents\":"), number);
+    at = addtext(at, ",\"limit\":\"whole\"");
+  }
   at = addinteger(addtext(at, ",\"consistency\":"), limits.consistent);
   at = addinteger(addtext(at, ",\"distinct\":"), limits.distinct);
   addtext(addinteger(addtext(at, ",\"lookedto\":"), maxharmonic), ",");
+  std::free(logs);
+  const long double equavecents =
+      octave ? 1200.0L : 1200 * log2ofequave(table.equave);
   const bool plus = f.errors.plus;
   char cells[maxcolumns][cellbytes];
   bool ok = true;
@@ -103,9 +194,9 @@ bool writeharmonics(const tablesettings &table, const harmonicsettings &rows,
       const int shown = std::min(rows.count - first, each);
       harmonicrow shownrows[maxcolumns];
       for (int i = 0; i < shown; ++i) {
-        integercell(names[i], rows.harmonics[first + i]);
+        integercell(names[i], found[first + i].harmonic);
         across[1 + i] = {names[i], names[i], true, 0};
-        shownrows[i] = harmonicrowof(table, rows, rows.harmonics[first + i]);
+        shownrows[i] = found[first + i];
       }
       if (first > 0)
         ok = to.write(to.context, f.row.end, std::strlen(f.row.end));
@@ -118,7 +209,8 @@ bool writeharmonics(const tablesettings &table, const harmonicsettings &rows,
         for (int i = 0; i < shown; ++i) {
           const harmonicrow &r = shownrows[i];
           if (kind == 0)
-            decimalcell(cells[1 + i], 1200 * r.error / n, table.decimals, plus);
+            decimalcell(cells[1 + i], equavecents * r.error / n, table.decimals,
+                        plus);
           else if (kind == 1)
             decimalcell(cells[1 + i], 100 * r.error, 1, plus);
           else
@@ -143,12 +235,12 @@ bool writeharmonics(const tablesettings &table, const harmonicsettings &rows,
                      {"Distinct consistency limit", "distinct", false, 0}};
     const int count = limitcolumns ? 8 : 6;
     const auto fill = [&](int i) {
-      const harmonicrow r = harmonicrowof(table, rows, rows.harmonics[i]);
+      const harmonicrow &r = found[i];
       integercell(cells[0], r.harmonic);
       integercell(cells[1], r.steps);
       integercell(cells[2], r.reduced);
       decimalscell(cells[3], r.size, table.decimals);
-      decimalcell(cells[4], 1200 * r.error / n, table.decimals, plus);
+      decimalcell(cells[4], equavecents * r.error / n, table.decimals, plus);
       decimalcell(cells[5], 100 * r.error, 1, plus);
       addtext(cells[6], limittext[0]);
       addtext(cells[7], limittext[1]);
@@ -166,5 +258,6 @@ bool writeharmonics(const tablesettings &table, const harmonicsettings &rows,
   }
   ok = ok && finishcolumns(*writer);
   std::free(writer);
+  std::free(found);
   return ok;
 }

@@ -13,7 +13,9 @@
 // in words, or a bare number in JSON, whose head says where the look stops.
 void limitcell(char *cell, int32_t limit, bool json);
 
-// The rows of a harmonics table: odd harmonics, rising; and whether each
+// The rows of a harmonics table: odd harmonics, rising, or, where the
+// equave is not the octave, the whole numbers from 2 on, `count` of them,
+// which are not listed; and whether each
 // sits on the val's count rather than on its nearest step.
 struct harmonicsettings {
   int count;
@@ -22,8 +24,9 @@ struct harmonicsettings {
 };
 
 // Writes the harmonics table of N, the val's count of 2, in the settings'
-// format; false if writing failed.
+// format; false if writing failed, or where the table cannot be made, which
+// `problem` then says.
 bool writeharmonics(const tablesettings &table, const harmonicsettings &rows,
-                    sink to);
+                    sink to, char *problem, int problemsize);
 
 #endif  // EDORATIOS_HARMONICS_H_

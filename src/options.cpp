@@ -37,8 +37,30 @@ bool fault(options &o, bool read) {
 // N as an operand: its range depends on the table, which it is held to
 // once the table is known. N with warts, as in 17c, is a val, as --val's
 // is, and goes into `val` unless --val gave one.
-bool parsen(const char *text, options &o, valtext &val) {
+bool parsen(const char *text, options &o, valtext &val, equave &named,
+            bool &hasnamed) {
   int64_t value = 0;
+  const char *ed = text;
+  while (*ed >= '0' && *ed <= '9') ++ed;
+  if (ed != text && ed[0] == 'e' && ed[1] == 'd') {
+    parseinteger(text, ed, 0, INT64_MAX, value);
+    const char *suffix = ed + 2;
+    const char *const letters[] = {"o", "t", "f"};
+    const char *const intervals[] = {"2", "3", "3/2"};
+    for (int i = 0; i < 3; ++i)
+      if (std::strcmp(suffix, letters[i]) == 0) suffix = intervals[i];
+    if (readequave(suffix, suffix + std::strlen(suffix), named) != equaveok)
+      return misused(o,
+                     "N '%s' divides no interval that edoratios reads: after "
+                     "ed comes o, t, f, a ratio above 1 (7, 7/4), cents "
+                     "(1901.955c) or phi, as in 13edt",
+                     echoof(text).text);
+    hasnamed = true;
+    o.n = value;
+    o.ntext = text;
+    o.hasn = true;
+    return true;
+  }
   if (parseinteger(text, INT64_MIN / 100, INT64_MAX / 100, value) ==
       notanumber) {
     valtext warted = {};
@@ -128,6 +150,29 @@ bool parsebase(const char *text, options &o) {
   o.request.table.basenote = static_cast<int>(note);
   o.request.table.basehz = hz;
   o.request.table.basegiven = true;
+  return true;
+}
+
+// --equave=E: a ratio, cents or phi, as readequave takes them.
+bool parseequave(const char *text, options &o) {
+  switch (readequave(text, text + std::strlen(text), o.request.table.equave)) {
+    case equaveok:
+      return true;
+    case notanequave:
+      return misused(o,
+                     "invalid --equave '%s': a ratio above 1 (3, 3/2, 9/4), "
+                     "cents with c (1901.955c) or phi",
+                     echoof(text).text);
+    case equavenotabove1:
+      return misused(o, "invalid --equave '%s': the equave is above 1/1",
+                     echoof(text).text);
+    case equavetermpast:
+      return misused(o,
+                     "invalid --equave '%s': its terms are below 2^31 "
+                     "(2147483648), its cents up to 37200 with at most nine "
+                     "decimals",
+                     echoof(text).text);
+  }
   return true;
 }
 
@@ -454,6 +499,7 @@ options parseoptions(int argc, char **argv) {
   o.request.table.basenote = 60;
   o.request.table.basehz = 261.6256L;
   o.request.table.basegiven = false;
+  o.request.table.equave = octaveequave();
   // getopt names the program after argv[0] in its messages: let that be
   // the tool's name, whatever path it was started by.
   if (argc > 0) argv[0] = programname;
@@ -507,6 +553,9 @@ options parseoptions(int argc, char **argv) {
         break;
       case relativeoption:
         o.request.table.relative = true;
+        break;
+      case equaveoption:
+        ok = parseequave(optarg, o);
         break;
       case limitsoption:
         ok = parselimits(optarg, o);
@@ -627,7 +676,9 @@ options parseoptions(int argc, char **argv) {
     }
     if (!ok) return o;
   }
-  if (optind < argc && !parsen(argv[optind], o, val)) {
+  equave named = {};
+  bool hasnamed = false;
+  if (optind < argc && !parsen(argv[optind], o, val, named, hasnamed)) {
     // --records takes its kind only after =, as getopt reads an optional
     // argument: written apart, the kind is read as N.
     const char *kind = argv[optind];
@@ -640,6 +691,13 @@ options parseoptions(int argc, char **argv) {
     misused(o, "extra operand '%s'", echoof(argv[optind + 1]).text);
     return o;
   }
+  if (hasnamed && given[equaveoption] &&
+      !sameequave(named, o.request.table.equave)) {
+    misused(o, "N '%s' divides %s, but --equave gives %s; give one of them",
+            echoof(o.ntext).text, named.text, o.request.table.equave.text);
+    return o;
+  }
+  if (hasnamed) o.request.table.equave = named;
   if (given[unisonoption] && given[stepsoption] && scope.fromstep > 0) {
     misused(o,
             "--unison adds step 0, which --steps=%lld..%lld leaves out; "

@@ -211,6 +211,13 @@ const optioninfo optiontable[optioncount] = {
      "  says it in a comment", textfield, nullptr,
      "Base note and frequency",
      forsteps | formos | forjoin, false},
+    {"equave", 0, "E",
+     "the interval that N divides (default 2): a ratio\n"
+     "  above 1 of terms below 2^31 (3, 3/2, 9/4),\n"
+     "  cents with c (1901.955c) or phi; N may name it,\n"
+     "  as in 13edt, 7edf, 87ed7, 22ed7/4 or 31edo", textfield, nullptr,
+     "Equave",
+     foralltables, false},
     {"help", 'h', nullptr, "show this help and exit", noformfield, nullptr,
      "Help",
      foralltables, false},
@@ -221,6 +228,8 @@ const optioninfo optiontable[optioncount] = {
 // clang-format on
 int optionnamed(const char *name) {
   for (int i = 0; i < optioncount; ++i)
-    if (std::strcmp(optiontable[i].name, name) == 0) return i;
+    if (optiontable[i].name[0] == name[0] &&
+        std::strcmp(optiontable[i].name, name) == 0)
+      return i;
   return -1;
 }

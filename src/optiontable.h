@@ -83,6 +83,7 @@ enum optionid {
   periodsoption,
   justoption,
   baseoption,
+  equaveoption,
   helpoption,
   versionoption,
   optioncount

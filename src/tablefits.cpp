@@ -72,6 +72,18 @@ bool harmonicrows(options &o, bool oddlimit, bool hasval) {
   harmonicsettings &rows = o.request.harmonics;
   rows.count = 0;
   rows.byval = hasval;
+  // Where the equave is not the octave, 2 is not 1, and every harmonic
+  // from 2 on is a row of its own.
+  if (!o.request.table.equave.octave) {
+    const int32_t last = oddlimit ? scope.oddlimit : primes[primecount - 1];
+    if (oddlimit && (last > maxharmonic || last < 3))
+      return misused(o,
+                     "invalid --odd-limit '%d' for --harmonics: the harmonics "
+                     "are from 3 to %d",
+                     last, maxharmonic);
+    rows.count = last - 1;
+    return true;
+  }
   if (!oddlimit) {
     for (int p = 1; p < primecount; ++p)
       rows.harmonics[rows.count++] = primes[p];
@@ -236,6 +248,19 @@ bool fitstable(options &o, const bool *given, const valtext *val) {
                    kind.name);
   }
   if (!tuningfits(o, given)) return false;
+  const equave &e = o.request.table.equave;
+  if (!e.octave &&
+      (o.request.kind != harmonicstable || o.request.table.tuning != notuning))
+    return misused(
+        o,
+        "the %s divides the octave alone, not %s; --harmonics "
+        "takes other equaves",
+        o.request.table.tuning != notuning ? "tuning file" : kind.name, e.text);
+  if (!e.octave && hasval)
+    return misused(o,
+                   "a val maps the primes by steps of the octave; in %s each "
+                   "harmonic goes to its nearest step",
+                   e.text);
   if (o.hasn && !ninrange(o, o.ntext, hasval)) return false;
   switch (o.request.kind) {
     case steptable:

@@ -32,8 +32,9 @@ bool writesteps(const tablerequest &o, sink to, char *problem,
   return ok;
 }
 
-bool writeharmonicstable(const tablerequest &o, sink to, char *, int) {
-  return writeharmonics(o.table, o.harmonics, to);
+bool writeharmonicstable(const tablerequest &o, sink to, char *problem,
+                         int problemsize) {
+  return writeharmonics(o.table, o.harmonics, to, problem, problemsize);
 }
 
 bool writeedostable(const tablerequest &o, sink to, char *, int) {

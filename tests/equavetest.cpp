@@ -1,0 +1,497 @@
+// Equal divisions of intervals other than the octave: the equave read from
+// --equave and from N as the pages write it, the logarithms to its base,
+// the harmonics' nearest steps and the whole-number consistency limits,
+// against a plain reference of whole numbers of any size, which decides
+// every nearest step and spread from powers of the terms, and the tables
+// of the octave unchanged by an --equave of 2.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "equave.h"
+#include "exact.h"
+#include "process.h"
+
+namespace {
+
+__extension__ typedef unsigned __int128 wide;
+
+// Whole numbers of any size, as base-2^32 digits, lowest first.
+using big = std::vector<uint32_t>;
+
+big bigof(uint64_t x) {
+  big b;
+  for (; x != 0; x >>= 32) b.push_back(static_cast<uint32_t>(x));
+  return b;
+}
+
+big times(const big &a, uint64_t m) {
+  big product;
+  wide carry = 0;
+  for (uint32_t digit : a) {
+    carry += static_cast<wide>(digit) * m;
+    product.push_back(static_cast<uint32_t>(carry));
+    carry >>= 32;
+  }
+  for (; carry != 0; carry >>= 32)
+    product.push_back(static_cast<uint32_t>(carry));
+  return product;
+}
+
+big power(uint64_t x, int64_t e) {
+  big b = bigof(1);
+  for (int64_t i = 0; i < e; ++i) b = times(b, x);
+  return b;
+}
+
+big times(const big &a, const big &b) {
+  big product(a.size() + b.size() + 1, 0);
+  for (size_t i = 0; i < a.size(); ++i) {
+    uint64_t carry = 0;
+    for (size_t j = 0; j < b.size(); ++j) {
+      const wide t = static_cast<wide>(a[i]) * b[j] + product[i + j] + carry;
+      product[i + j] = static_cast<uint32_t>(t);
+      carry = static_cast<uint64_t>(t >> 32);
+    }
+    for (size_t k = i + b.size(); carry != 0; ++k) {
+      const uint64_t t = static_cast<uint64_t>(product[k]) + carry;
+      product[k] = static_cast<uint32_t>(t);
+      carry = t >> 32;
+    }
+  }
+  while (!product.empty() && product.back() == 0) product.pop_back();
+  return product;
+}
+
+int compare(big a, big b) {
+  while (!a.empty() && a.back() == 0) a.pop_back();
+  while (!b.empty() && b.back() == 0) b.pop_back();
+  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+  for (size_t i = a.size(); i-- > 0;)
+    if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+  return 0;
+}
+
+// The sign of (a/b)^(2N) - E^m for E = p/q and any whole m: of a^2N q^m
+// less p^m b^2N, the powers of E moved to the other side where m is below
+// 0.
+int comparepower(uint64_t a, uint64_t b, int64_t n, uint64_t p, uint64_t q,
+                 int64_t m) {
+  if (m >= 0)
+    return compare(times(power(a, 2 * n), power(q, m)),
+                   times(power(p, m), power(b, 2 * n)));
+  return compare(times(power(a, 2 * n), power(p, -m)),
+                 times(power(q, -m), power(b, 2 * n)));
+}
+
+long double logratio(uint64_t a, uint64_t b) {
+  return std::log(static_cast<long double>(a)) -
+         std::log(static_cast<long double>(b));
+}
+
+// Whether x, which long doubles give to far better than 1e-9, lies within
+// 1e-9 of a half; only there are the powers needed.
+bool nearhalf(long double x) {
+  return std::fabs(x - std::floor(x) - 0.5L) < 1e-9L;
+}
+
+// The nearest step of a/b in N steps of p/q, halves up: the largest k at
+// which (a/b)^(2N) >= E^(2k - 1).
+int64_t referencestep(uint64_t a, uint64_t b, int64_t n, uint64_t p,
+                      uint64_t q) {
+  const long double x = n * logratio(a, b) / logratio(p, q);
+  if (!nearhalf(x)) return static_cast<int64_t>(std::floor(x + 0.5L));
+  int64_t k = static_cast<int64_t>(std::floor(x)) + 2;
+  while (comparepower(a, b, n, p, q, 2 * k - 1) < 0) --k;
+  return k;
+}
+
+// Whether a's error less b's is 1/2 or more: (sa - sb) - N log_E(a/b) >=
+// 1/2, that is (a/b)^(2N) <= E^(2(sa - sb) - 1).
+bool apart(uint64_t a, uint64_t b, int64_t sa, int64_t sb, int64_t n,
+           uint64_t p, uint64_t q) {
+  const long double d = (sa - sb) - n * logratio(a, b) / logratio(p, q);
+  if (std::fabs(d - 0.5L) >= 1e-9L) return d > 0.5L;
+  return comparepower(a, b, n, p, q, 2 * (sa - sb) - 1) <= 0;
+}
+
+// The whole-number consistency limits by their definition, up to `most`:
+// the errors of harmonics 1 to q spread by less than 1/2, where no a and b
+// up to q lie 1/2 or more apart; and different ratios a/b, a and b up to
+// q, on different steps.
+std::pair<int, int> referencelimits(int64_t n, uint64_t p, uint64_t q,
+                                    int most) {
+  std::vector<int64_t> steps(most + 1, 0);
+  for (int h = 1; h <= most; ++h) steps[h] = referencestep(h, 1, n, p, q);
+  int consistent = most;
+  for (int h = 2; h <= most && consistent == most; ++h)
+    for (int j = 1; j < h; ++j)
+      if (apart(h, j, steps[h], steps[j], n, p, q) ||
+          apart(j, h, steps[j], steps[h], n, p, q))
+        consistent = h - 1;
+  int distinct = consistent;
+  for (int h = 2; h <= consistent && distinct == consistent; ++h) {
+    std::map<int64_t, std::set<std::pair<int, int>>> onstep;
+    for (int a = 1; a <= h; ++a)
+      for (int b = 1; b <= h; ++b) {
+        int g = 1;
+        for (int d = 1; d <= h; ++d)
+          if (a % d == 0 && b % d == 0) g = d;
+        onstep[steps[a] - steps[b]].insert({a / g, b / g});
+      }
+    for (const auto &entry : onstep)
+      if (entry.second.size() > 1) distinct = h - 1;
+  }
+  return {consistent, distinct};
+}
+
+equave equaveof(const char *text) {
+  equave e;
+  EXPECT_EQ(readequave(text, text + std::strlen(text), e), equaveok) << text;
+  return e;
+}
+
+TEST(Equave, ReadAndNamed) {
+  struct named {
+    const char *text;
+    const char *as;
+    int64_t n;
+    const char *pages;
+  };
+  const named cases[] = {{"3", "3/1", 13, "13edt"},
+                         {"3/1", "3/1", 13, "13edt"},
+                         {"6/2", "3/1", 49, "49edt"},
+                         {"3/2", "3/2", 7, "7edf"},
+                         {"7", "7/1", 87, "87ed7"},
+                         {"7/4", "7/4", 22, "22ed7/4"},
+                         {"9/4", "9/4", 9, "9ed9/4"},
+                         {"2", "2/1", 31, "31edo"},
+                         {"1200c", "2/1", 31, "31edo"},
+                         {"2400.000c", "4/1", 7, "7ed4"},
+                         {"phi", "φ", 5, "5edφ"},
+                         {"φ", "φ", 5, "5edφ"},
+                         {"1901.955c", "1901.955c", 13, "13ed1901.955c"},
+                         {"0.5c", "0.5c", 2, "2ed0.5c"},
+                         {"36000c", "1073741824/1", 1, "1ed1073741824"},
+                         {"37200c", "37200c", 1, "1ed37200c"},
+                         {"2147483647/2147483646", "2147483647/2147483646", 1,
+                          "1ed2147483647/2147483646"}};
+  for (const named &c : cases) {
+    const equave e = equaveof(c.text);
+    EXPECT_STREQ(e.text, c.as) << c.text;
+    char name[96];
+    *addedname(name, c.n, e) = '\0';
+    EXPECT_STREQ(name, c.pages) << c.text;
+    EXPECT_EQ(e.octave, std::strcmp(c.as, "2/1") == 0) << c.text;
+  }
+  const std::pair<const char *, equavestatus> refused[] = {
+      {"", notanequave},
+      {"1", equavenotabove1},
+      {"2/3", equavenotabove1},
+      {"3/3", equavenotabove1},
+      {"0c", equavenotabove1},
+      {"-3", notanequave},
+      {"3/", notanequave},
+      {"/2", notanequave},
+      {"x", notanequave},
+      {"3.5", notanequave},
+      {"1.c", notanequave},
+      {"c", notanequave},
+      {"2147483648", equavetermpast},
+      {"3/2147483648", equavetermpast},
+      {"37200.000000001c", equavetermpast},
+      {"1.0000000001c", equavetermpast},
+      {"ph", notanequave}};
+  for (const auto &r : refused) {
+    equave e;
+    EXPECT_EQ(readequave(r.first, r.first + std::strlen(r.first), e), r.second)
+        << r.first;
+  }
+}
+
+// The logarithm of a whole number against the 128-bit floors of the odd
+// harmonics' logarithms, which lie within the bounds it gives.
+TEST(Equave, LogarithmsOfWholeNumbersBoundTheTable) {
+  for (int32_t h = 1; h <= maxharmonic; h += 2) {
+    const limbs l = log2below(static_cast<uint64_t>(h));
+    const harmoniclog &t = logof(h);
+    const wide below = static_cast<wide>(l.limb[1]) << 64 | l.limb[0];
+    const wide floor = static_cast<wide>(t.high) << 64 | t.low;
+    ASSERT_EQ(l.limb[2], static_cast<uint64_t>(t.whole)) << h;
+    EXPECT_LE(below, floor) << h;
+    EXPECT_LT(floor - below, 8u) << h;
+  }
+}
+
+// Every harmonic's nearest step in several equaves, ties of exact powers
+// included, against the powers of the terms themselves.
+TEST(Equave, NearestStepsOfHarmonicsMatchTheReference) {
+  struct ratio {
+    uint64_t p;
+    uint64_t q;
+  };
+  const ratio equaves[] = {{3, 1}, {3, 2}, {9, 4},  {6, 1},  {7, 4},  {9, 1},
+                           {4, 1}, {8, 5}, {13, 4}, {27, 1}, {64, 27}};
+  static equavelogs logs;
+  for (const ratio &r : equaves) {
+    const std::string text = std::to_string(r.p) + "/" + std::to_string(r.q);
+    takelogs(equaveof(text.c_str()), logs);
+    for (int64_t n = 1; n <= 120; ++n)
+      for (int32_t h = 2; h <= 40; ++h) {
+        equavestep step;
+        ASSERT_TRUE(nearestinequave(logs, n, h, step)) << text << " " << n;
+        ASSERT_EQ(step.steps, referencestep(h, 1, n, r.p, r.q))
+            << n << "ed" << text << " harmonic " << h;
+        const long double exact = n * std::log(static_cast<long double>(h)) /
+                                  std::log(static_cast<long double>(r.p) / r.q);
+        EXPECT_NEAR(static_cast<double>(step.offset),
+                    static_cast<double>(exact - step.steps), 1e-12);
+      }
+  }
+}
+
+TEST(Equave, HalfStepsAreExactTiesRoundedUp) {
+  struct tie {
+    const char *equave;
+    int64_t n;
+    int32_t h;
+    int64_t steps;
+  };
+  // 3 is 9^(1/2): 48.5 steps of 97ed9; 2 and 8 are 4^(1/2) and 4^(3/2);
+  // 2 is 800c^(3/2); 3 is 729^(1/6), 2 and 8 16^(1/4) and 16^(3/4).
+  const tie ties[] = {{"9", 97, 3, 49},  {"4", 7, 2, 4},  {"4", 7, 8, 11},
+                      {"800c", 5, 2, 8}, {"9", 1, 3, 1},  {"729", 3, 3, 1},
+                      {"16", 2, 2, 1},   {"16", 2, 8, 2}, {"4", 1, 2, 1}};
+  static equavelogs logs;
+  for (const tie &t : ties) {
+    takelogs(equaveof(t.equave), logs);
+    equavestep step;
+    ASSERT_TRUE(nearestinequave(logs, t.n, t.h, step));
+    EXPECT_EQ(step.steps, t.steps) << t.n << "ed" << t.equave << " " << t.h;
+    EXPECT_EQ(step.offset, -0.5L) << t.n << "ed" << t.equave << " " << t.h;
+  }
+}
+
+// The golden ratio and sizes in cents, which no harmonic but 1 (and powers
+// of 2 in cents) is a power of, against long doubles away from halves.
+TEST(Equave, PhiAndCentsMatchLongDoubles) {
+  static equavelogs logs;
+  const std::pair<const char *, long double> equaves[] = {
+      {"phi", std::log2((1 + std::sqrt(5.0L)) / 2)},
+      {"1901.955c", 1901.955L / 1200},
+      {"701.955c", 701.955L / 1200},
+      {"0.5c", 0.5L / 1200}};
+  for (const auto &e : equaves) {
+    takelogs(equaveof(e.first), logs);
+    for (int64_t n = 1; n <= 300; n += 7)
+      for (int32_t h = 2; h <= 60; ++h) {
+        const long double exact =
+            n * std::log2(static_cast<long double>(h)) / e.second;
+        if (std::fabs(exact - std::floor(exact) - 0.5L) < 1e-9L) continue;
+        equavestep step;
+        ASSERT_TRUE(nearestinequave(logs, n, h, step)) << e.first;
+        EXPECT_EQ(step.steps, static_cast<int64_t>(std::floor(exact + 0.5L)))
+            << n << "ed" << e.first << " " << h;
+      }
+  }
+}
+
+TEST(Equave, ConsistencyLimitsMatchTheReference) {
+  struct ratio {
+    uint64_t p;
+    uint64_t q;
+    int64_t last;
+  };
+  const ratio equaves[] = {{3, 1, 60}, {3, 2, 40}, {9, 4, 40}, {6, 1, 40},
+                           {9, 1, 99}, {4, 1, 40}, {7, 4, 30}};
+  static equavelogs logs;
+  for (const ratio &r : equaves) {
+    const std::string text = std::to_string(r.p) + "/" + std::to_string(r.q);
+    takelogs(equaveof(text.c_str()), logs);
+    for (int64_t n = 1; n <= r.last; ++n) {
+      consistencylimits limits;
+      ASSERT_TRUE(equaveconsistency(logs, n, limits));
+      const std::pair<int, int> want = referencelimits(n, r.p, r.q, 24);
+      if (want.first < 24) {
+        EXPECT_EQ(limits.consistent, want.first) << n << "ed" << text;
+      } else {
+        EXPECT_GE(limits.consistent, 24) << n << "ed" << text;
+      }
+      if (want.second < 24) {
+        EXPECT_EQ(limits.distinct, want.second) << n << "ed" << text;
+      }
+    }
+  }
+}
+
+// The line of a text table whose first cell is `first`, its cells split at
+// spaces.
+std::vector<std::string> rowof(const std::string &table,
+                               const std::string &first) {
+  for (const std::string &line : split(table, "\n")) {
+    std::vector<std::string> cells;
+    for (const std::string &cell : split(line, " "))
+      if (!cell.empty()) cells.push_back(cell);
+    if (!cells.empty() && cells[0] == first) return cells;
+  }
+  return {};
+}
+
+TEST(EquaveTable, PublishedExamples) {
+  const outcome bp = command({"--harmonics", "13edt"});
+  ASSERT_EQ(bp.status, 0) << bp.err;
+  EXPECT_NE(bp.out.find("13 steps of 3/1 (13edt), 146.304 ¢ a step, about "
+                        "8.202edo; the octave 8\\13edt (1170.43 ¢), the "
+                        "twelfth 13\\13edt (1901.96 ¢): whole-number "
+                        "consistency limit"),
+            std::string::npos)
+      << bp.out;
+  // 87ed7 and its relatives, whose steps are all near 38.7 cents.
+  const std::pair<const char *, const char *> steps[] = {
+      {"87ed7", "38.722"}, {"18edf", "38.998"}, {"49edt", "38.815"},
+      {"72ed5", "38.699"}, {"80ed6", "38.774"}, {"111ed12", "38.756"}};
+  for (const auto &s : steps) {
+    const outcome o = command({"--harmonics", s.first});
+    EXPECT_NE(o.out.find(std::string(s.first) + "), " + s.second + " ¢ a step"),
+              std::string::npos)
+        << o.out;
+  }
+  const outcome octave = command({"-f", "text", "-c", "31edo"});
+  EXPECT_EQ(rowof(octave.out, "1").at(1), "38.710");
+  const outcome nine = command({"--harmonics", "97ed9"});
+  EXPECT_NE(nine.out.find("the octave 31\\97ed9 (1215.68 ¢)"),
+            std::string::npos)
+      << nine.out;
+  EXPECT_EQ(rowof(nine.out, "3"),
+            (std::vector<std::string>{"3", "49", "49", "1921.563", "+19.608",
+                                      "+50.0"}));
+  const outcome four = command({"--harmonics", "--odd-limit=9", "7ed4"});
+  EXPECT_EQ(rowof(four.out, "2"),
+            (std::vector<std::string>{"2", "4", "4", "1371.429", "+171.429",
+                                      "+50.0"}));
+  EXPECT_EQ(rowof(four.out, "8"),
+            (std::vector<std::string>{"8", "11", "4", "1371.429", "+171.429",
+                                      "+50.0"}));
+  // Each harmonic to its own nearest step: 4 is not twice 2.
+  const outcome twelfth = command({"--harmonics", "153edt"});
+  EXPECT_EQ(rowof(twelfth.out, "2").at(1), "97");
+  EXPECT_EQ(rowof(twelfth.out, "4").at(1), "193");
+}
+
+// Where E is not 2, every whole number from 2 is a row, the even ones too.
+TEST(EquaveTable, EveryHarmonicIsARow) {
+  const outcome bp = command({"--harmonics", "-f", "csv", "13edt"});
+  std::vector<std::string> harmonics;
+  for (const std::string &line : split(bp.out, "\n"))
+    if (!line.empty() && line[0] >= '0' && line[0] <= '9')
+      harmonics.push_back(split(line, ",").at(0));
+  EXPECT_EQ(harmonics,
+            (std::vector<std::string>{"2", "3", "4", "5", "6", "7", "8", "9",
+                                      "10", "11", "12", "13"}));
+  const outcome limited = command(
+      {"--harmonics", "--odd-limit=21", "-f", "csv", "--equave=3/2", "7"});
+  EXPECT_NE(limited.out.find("\n20,"), std::string::npos) << limited.out;
+  EXPECT_NE(limited.out.find("\n21,"), std::string::npos) << limited.out;
+  EXPECT_EQ(limited.out.find("\n22,"), std::string::npos) << limited.out;
+}
+
+TEST(EquaveTable, OperandAndOptionAgree) {
+  const std::pair<std::vector<std::string>, std::vector<std::string>> same[] = {
+      {{"13edt"}, {"--equave=3", "13"}},
+      {{"7edf"}, {"--equave=3/2", "7"}},
+      {{"22ed7/4"}, {"--equave=7/4", "22"}},
+      {{"87ed7"}, {"--equave=7", "87"}},
+      {{"5edphi"}, {"--equave=phi", "5"}},
+      {{"13edt", "--equave=3/1"}, {"--equave=6/2", "13"}},
+      {{"12ed1901.955c"}, {"--equave=1901.955c", "12"}}};
+  for (const auto &pair : same) {
+    std::vector<std::string> a = pair.first;
+    std::vector<std::string> b = pair.second;
+    a.insert(a.begin(), "--harmonics");
+    b.insert(b.begin(), "--harmonics");
+    const outcome x = command(a);
+    const outcome y = command(b);
+    EXPECT_EQ(x.status, 0) << x.err;
+    EXPECT_EQ(x.out, y.out) << pair.first[0];
+  }
+  // 22ed7/4 divides 7/4, not 7 and not 4.
+  const outcome quarter = command({"--harmonics", "22ed7/4"});
+  EXPECT_NE(quarter.out.find("22 steps of 7/4 (22ed7/4), 44.038 ¢ a step"),
+            std::string::npos)
+      << quarter.out;
+  EXPECT_NE(quarter.out, command({"--harmonics", "--equave=7", "22"}).out);
+}
+
+// With 2, written any way, every table is the octave's, byte for byte.
+TEST(EquaveTable, OctaveTablesAreUnchanged) {
+  const std::vector<std::vector<std::string>> tables = {
+      {"-c", "-r", "-n", "2", "31"},
+      {"-f", "json", "12"},
+      {"-d", "-f", "text", "-c", "72"},
+      {"--harmonics", "31"},
+      {"--harmonics", "--odd-limit=15", "-f", "wikitable", "53"},
+      {"--harmonics", "-f", "json", "1000000"},
+      {"--ratio=5/4,7/4", "22"},
+      {"--temperament", "12"},
+      {"--mos", "19"},
+      {"--join=7", "12"},
+      {"-f", "scl", "31"},
+      {"-f", "kbm", "12"},
+      {"--edos=1..200", "--consistent=9"},
+      {"--joins", "--edos=5..30"}};
+  for (const std::vector<std::string> &args : tables) {
+    const outcome plain = command(args);
+    ASSERT_EQ(plain.status, 0) << args[0] << plain.err;
+    for (const char *e : {"--equave=2", "--equave=2/1", "--equave=4/2",
+                          "--equave=1200c", "--equave=1200.000c"}) {
+      std::vector<std::string> with = args;
+      with.insert(with.begin(), e);
+      const outcome o = command(with);
+      EXPECT_EQ(o.out, plain.out) << e << " " << args[0];
+      EXPECT_EQ(o.err, plain.err) << e << " " << args[0];
+      EXPECT_EQ(o.status, plain.status) << e << " " << args[0];
+    }
+    if (args[0].rfind("--edos", 0) == 0 || args[0] == "--joins") continue;
+    std::vector<std::string> named = args;
+    named.back() += "edo";
+    EXPECT_EQ(command(named).out, plain.out) << named.back();
+  }
+  EXPECT_EQ(command({"--equave=2"}, "31").out, command({}, "31").out);
+}
+
+TEST(EquaveTable, MisuseSaysWhat) {
+  expectrefused({
+      {{"--harmonics", "--equave=3/2", "13edt"},
+       "N '13edt' divides 3/1, but --equave gives 3/2; give one of them"},
+      {{"--equave=2", "13edt"}, "divides 3/1, but --equave gives 2/1"},
+      {{"--harmonics", "7edf", "--equave=3"}, "divides 3/2, but --equave"},
+      {{"--harmonics", "12x"}, "'12x' is not a whole number"},
+      {{"--harmonics", "13edq"}, "N '13edq' divides no interval"},
+      {{"--harmonics", "13ed"}, "N '13ed' divides no interval"},
+      {{"--harmonics", "13ed1/2"}, "N '13ed1/2' divides no interval"},
+      {{"--harmonics", "--equave=1/2", "5"}, "the equave is above 1/1"},
+      {{"--harmonics", "--equave=three", "5"}, "invalid --equave 'three'"},
+      {{"--harmonics", "--equave=2147483648/3", "5"}, "below 2^31"},
+      {{"--equave=3", "13"}, "the step table divides the octave alone"},
+      {{"13edt"}, "the step table divides the octave alone, not 3/1"},
+      {{"--temperament", "13edt"}, "the temperament table divides"},
+      {{"-f", "scl", "13edt"}, "the tuning file divides the octave alone"},
+      {{"--edos=1..20", "--equave=3"}, "the table of --edos divides"},
+      {{"--harmonics", "--val=13", "--equave=3", "13"},
+       "a val maps the primes"},
+      {{"--harmonics", "13edtc"}, "divides no interval"},
+  });
+  for (const char *args : {"0edt", "-1edt"}) {
+    const outcome o = command({"--harmonics", args});
+    EXPECT_NE(o.status, 0) << args;
+  }
+}
+
+}  // namespace
