@@ -68,6 +68,7 @@ const column joincolumns[] = {{"Temperament", "temperament", false, 0},
                               {"Complexity", "complexity", true, 0},
                               {"Simple badness", "simple", true, 0},
                               {"Logflat badness", "logflat", true, 0},
+                              {"Pergen", "pergen", false, 0},
                               {"MOS sizes", "mos", false, 0},
                               {"ET sequence", "ets", false, 0}};
 const int joincolumncount = sizeof joincolumns / sizeof joincolumns[0];
@@ -84,7 +85,8 @@ const column jsonjoincolumns[] = {
     {"", "cte", true, 0},          {"", "cwe", true, 0},
     {"", "error", true, 0},        {"", "complexity", true, 0},
     {"", "simple", true, 0},       {"", "logflat", true, 0},
-    {"", "mos", true, 0},          {"", "ets", true, 0}};
+    {"", "pergen", true, 0},       {"", "mos", true, 0},
+    {"", "ets", true, 0}};
 const int jsonjoincolumncount =
     sizeof jsonjoincolumns / sizeof jsonjoincolumns[0];
 
@@ -146,6 +148,7 @@ temperamentstatus joinrowof(const subgroup &s, const joinnorms &norms,
                                       : tuningsof(norms.plain, row.vals, 2,
                                                   row.mapping, row.preimages);
   row.bad = badnessof(k, 2, plain.error, plain.complexity);
+  pergenof(s, row.mapping, row.pergen);
   int sign = 1;
   int side = 1;
   row.period = row.tuning.te[0];
@@ -313,6 +316,15 @@ void filljoin(const tablesettings &table, const subgroup &s, const joinrow &row,
   centscell(*at++, table, row.tuning.complexity, false);
   badnesscell(*at++, table, row.bad.defined, row.bad.simple);
   badnesscell(*at++, table, row.bad.defined, row.bad.logflat);
+  // A pergen holds a comma, which CSV quotes.
+  const bool quoted =
+      json || (f.kind == separatedformat && f.cell.later[0] == ',');
+  if (row.pergen[0] == '\0')
+    addtext(*at, json ? "null" : "");
+  else
+    addtext(addtext(addtext(*at, quoted ? "\"" : ""), row.pergen),
+            quoted ? "\"" : "");
+  ++at;
   fillmos(cells.scales, f, row, join.maxnotes);
   ++at;
   char *ets = addtext(*at, json ? "[" : "");

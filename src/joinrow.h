@@ -12,6 +12,7 @@
 #include "commas.h"
 #include "formats.h"
 #include "normalform.h"
+#include "pergen.h"
 #include "subgroup.h"
 #include "tenorm.h"
 
@@ -43,7 +44,7 @@ void joinnormsof(const subgroup &s, joinnorms &norms);
 // octave, its generator as a ratio or exponents, its tunings, and in
 // cents the TE period and each tuning's generator, TE, POTE, CTE and CWE,
 // reduced into the first half of its period; its simple and logflat
-// badness; the ET sequence
+// badness; its pergen, empty where it has none; the ET sequence
 // that supports it; its name where a table names its rows.
 struct joinrow {
   bool dependent;
@@ -61,6 +62,7 @@ struct joinrow {
   long double cte;
   long double cwe;
   badness bad;
+  char pergen[pergenbytes];
   int64_t supporting[16];
   int supportingcount;
   char name[48];

@@ -164,8 +164,8 @@ const optioninfo optiontable[optioncount] = {
      "  (27e) or a val in full: in each subgroup its\n"
      "  commas and mapping, its generator, their TE,\n"
      "  POTE, CTE and CWE sizes, its error, complexity,\n"
-     "  simple and logflat badness, scales and ET\n"
-     "  sequence", textfield, nullptr,
+     "  simple and logflat badness, pergen, scales and\n"
+     "  ET sequence", textfield, nullptr,
      "Join N with",
      forjoin, false},
     {"max-notes", 0, "K",

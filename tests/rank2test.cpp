@@ -413,6 +413,109 @@ pagesbadness pagesbadnessof(const std::vector<quad> &sizes,
   return b;
 }
 
+// The Pythagorean name of 2^x 3^y, from the white keys above D: the
+// degree is the letters it spans, 7 for each 2 and 11 for each 3, and its
+// quality that of the white key's interval of that degree, moved up or
+// down a chromatic step for each 7 fifths it lies from it; "c" for each
+// octave added, and a minus before a degree that goes down.
+std::string pythagoreanname(int64_t x, int64_t y) {
+  int64_t letters = 7 * x + 11 * y;
+  std::string minus;
+  if (letters < 0) {
+    letters = -letters;
+    x = -x;
+    y = -y;
+    minus = "-";
+  }
+  std::string octaves;
+  while (letters >= 7 && !(letters == 7)) {
+    octaves += "c";
+    letters -= 7;
+  }
+  // D E F G A B C D: the fifths of each key from D, and its quality.
+  const int64_t fifths[8] = {0, 2, -3, -1, 1, 3, -2, 0};
+  const char white[8] = {'P', 'M', 'm', 'P', 'P', 'M', 'm', 'P'};
+  const int64_t moved = (y - fifths[letters]) / 7;
+  EXPECT_EQ((y - fifths[letters]) % 7, 0);
+  std::string quality;
+  if (white[letters] == 'P') {
+    quality = moved == 0  ? "P"
+              : moved > 0 ? std::string(moved, 'A')
+                          : std::string(-moved, 'd');
+  } else {
+    // m M A AA ..., from the white key's place among them.
+    int64_t place = (white[letters] == 'M' ? 1 : 0) + moved;
+    quality = place == 0   ? "m"
+              : place == 1 ? "M"
+              : place > 1  ? std::string(place - 1, 'A')
+                           : std::string(-place, 'd');
+  }
+  return octaves + quality + minus + std::to_string(letters + 1);
+}
+
+// The pergen from its definition by a search: the fewest n such that some
+// 2^x 3^y, of (d x + a y) periods and b y generators for 3 mapped to
+// (a, b), is n generators of the temperament, each plus whole periods, and
+// of those the smallest above 1/1; "" where the subgroup holds no 3 (looked
+// for among products of its elements to the second power) or 3 maps to
+// periods alone, and where b d is past the search.
+std::string referencepergen(const std::vector<element> &elements,
+                            const std::vector<int64_t> &h0,
+                            const std::vector<int64_t> &h1) {
+  const size_t k = elements.size();
+  std::vector<int64_t> three;
+  std::vector<int64_t> x(k, -2);
+  for (bool more = true; more && three.empty();) {
+    bool is3 = true;
+    for (int p = 0; p < 9; ++p) {
+      int64_t sum = 0;
+      for (size_t i = 0; i < k; ++i) sum += x[i] * elements[i].exponents[p];
+      is3 = is3 && sum == (p == 1 ? 1 : 0);
+    }
+    if (is3) three = x;
+    size_t i = 0;
+    while (i < k && x[i] == 2) x[i++] = -2;
+    if (i == k)
+      more = false;
+    else
+      ++x[i];
+  }
+  if (three.empty()) return "";
+  int64_t a = 0;
+  int64_t b = 0;
+  for (size_t i = 0; i < k; ++i) {
+    a += h0[i] * three[i];
+    b += h1[i] * three[i];
+  }
+  const int64_t d = h0[0];
+  if (b == 0 || std::llabs(b) * d > 60) return b == 0 ? "" : "?";
+  const quad l3 = log2q(3);
+  for (int64_t n = 1;; ++n) {
+    bool found = false;
+    int64_t bx = 0;
+    int64_t by = 0;
+    quad best = 0;
+    for (int64_t y = -n; y <= n; ++y) {
+      if (std::llabs(b * y) != n) continue;
+      for (int64_t i = -4 * n - 8; i <= 4 * n + 8; ++i) {
+        const quad size = i + y * l3;
+        if (size <= 0 || ((d * i + a * y) % n) != 0) continue;
+        if (!found || size < best) {
+          found = true;
+          best = size;
+          bx = i;
+          by = y;
+        }
+      }
+    }
+    if (!found) continue;
+    const std::string period =
+        d == 1 ? "(P8, " : "(P8/" + std::to_string(d) + ", ";
+    if (n == 1) return period + "P5)";
+    return period + pythagoreanname(bx, by) + "/" + std::to_string(n) + ")";
+  }
+}
+
 void expectnear(long double got, quad want, const std::string &what) {
   const long double w = static_cast<long double>(want);
   EXPECT_NEAR(got, w, 1e-9L * fabsl(w) + 1e-13L) << what;
@@ -593,6 +696,12 @@ void expectjoin(const std::string &n, const std::string &m,
       expectnear(row["cwe"].value,
                  1200 * reducedgenerator(weil, 1 / quad(h0[0]), cweside),
                  at + " CWE generator");
+    }
+    const std::string pergen = referencepergen(s.elements, h0, h1);
+    if (pergen.empty()) {
+      EXPECT_EQ(row["pergen"].kind, json::null) << at;
+    } else if (pergen != "?") {
+      EXPECT_EQ(row["pergen"].string, pergen) << at;
     }
     std::vector<quad> e(k);
     for (size_t i = 0; i < k; ++i) e[i] = temap[i] - s.sizes[i];
@@ -788,6 +897,66 @@ TEST(Join, TheCWEOfThePagesExample) {
                               .out;
   EXPECT_NE(csv.find("[⟨1 0 3] ⟨0 7 -3]],1,"), std::string::npos) << csv;
   EXPECT_NE(csv.find(",271.6701,271.6394,"), std::string::npos) << csv;
+}
+
+// The pergens the pages give: porcupine (P8, P4/3), myna (P8, ccP5/10),
+// srutal (P8/2, P5); none where the subgroup holds no 3; in CSV the cell
+// is quoted for its comma.
+TEST(Join, ThePergensOfThePagesExamples) {
+  struct known {
+    const char *n;
+    const char *m;
+    const char *subgroup;
+    const char *pergen;
+  };
+  const known cases[] = {{"15", "22", "2.3.5", "(P8, P4/3)"},
+                         {"27", "31", "2.3.5", "(P8, ccP5/10)"},
+                         {"12", "22", "2.3.5", "(P8/2, P5)"},
+                         {"12", "19", "2.3.5", "(P8, P5)"},
+                         {"22", "31", "2.3.5", "(P8, cP5/7)"},
+                         {"16", "18", "2.3.5", "(P8/2, P4/7)"}};
+  for (const known &c : cases) {
+    const json table =
+        jsonof({"--join=" + std::string(c.m),
+                "--subgroups=" + std::string(c.subgroup), "-f", "json", c.n});
+    EXPECT_EQ(table["temperaments"].items.at(0)["pergen"].string, c.pergen)
+        << c.n << " & " << c.m;
+  }
+  const std::string csv =
+      command({"--join=22", "--subgroups=2.3.5,2.5.7", "-f", "csv", "15"}).out;
+  EXPECT_NE(csv.find(",0.030778,\"(P8, P4/3)\",2 3 4"), std::string::npos)
+      << csv;
+  EXPECT_NE(csv.find(",0.044770,,2 3 4"), std::string::npos) << csv;
+}
+
+// Every pergen of the best of ranges, of one period and of several, in
+// subgroups of 3 and of 3 only as a product of elements, against the
+// search from its definition.
+TEST(Joins, EveryPergenIsThatOfItsDefinition) {
+  int compared = 0;
+  int several = 0;
+  for (const char *subgroup : {"2.3.5", "2.3.5.7", "2.15.5", "2.3.7/5"}) {
+    const json table =
+        jsonof({"--edos=1..72", "--joins=1000",
+                "--subgroups=" + std::string(subgroup), "-f", "json"});
+    const std::vector<element> elements = elementsof(subgroup);
+    for (const json &row : table["temperaments"].items) {
+      const std::string at = row["temperament"].string + " in " + subgroup;
+      const std::vector<int64_t> h0 = row["mapping"].items.at(0).integers();
+      const std::vector<int64_t> h1 = row["mapping"].items.at(1).integers();
+      const std::string pergen = referencepergen(elements, h0, h1);
+      if (pergen == "?") continue;
+      if (pergen.empty()) {
+        EXPECT_EQ(row["pergen"].kind, json::null) << at;
+      } else {
+        EXPECT_EQ(row["pergen"].string, pergen) << at;
+        several += h0[0] > 1 && pergen.find("P5)") == std::string::npos;
+      }
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 2000);
+  EXPECT_GT(several, 50);
 }
 
 // The best of a range: each temperament that a pair of its N joins once,

@@ -310,7 +310,7 @@ function rendertemperaments(head, rows, given) {
          '#TE generator (¢)', '#POTE generator (¢)', '#CTE generator (¢)',
          '#CWE generator (¢)',
          '#TE error (¢)', '#Complexity', '#Simple badness',
-         '#Logflat badness', 'MOS sizes', 'ET sequence']
+         '#Logflat badness', 'Pergen', 'MOS sizes', 'ET sequence']
       : ['Subgroup', 'Comma basis', 'Mapping',
          '#Optimal octave stretch (¢)', '#Tuning error (¢)',
          '#Tuning error (%)'];
@@ -360,6 +360,7 @@ function rendertemperaments(head, rows, given) {
         cents(row.te) + cents(row.pote) + cents(row.cte) + cents(row.cwe) +
         cents(row.error) +
         cents(row.complexity) + badness(row.simple) + badness(row.logflat) +
+        `<td>${escape(row.pergen ?? '')}</td>` +
         `<td>${scales(row)}</td><td>${row.ets.join(', ')}</td></tr>`;
   };
   putrows($('tablebox').firstChild, rows, join ? rank2 : rank1);
