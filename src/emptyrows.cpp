@@ -40,6 +40,7 @@ laidhead layhead(char *at, const output &out, int64_t step, bool first,
     std::memcpy(at, text, length);
     at += length;
   }
+  if (out.settings->names != nonames) at = putnamecells(at, out, step);
   h.end = at;
   return h;
 }

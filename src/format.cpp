@@ -366,8 +366,29 @@ template <bool single>
   return true;
 }
 
+// With names, each row differs from the next past its step, so that each is
+// laid out on its own.
+template <bool single>
+[[gnu::noinline]] bool putnamedof(output &out, const candidate *&next,
+                                  int64_t first, int64_t last) {
+  char *const blockend = out.buffer.end;
+  char *at = out.buffer.at;
+  const candidate *c = next;
+  for (int64_t step = first; step <= last; ++step) {
+    if (at > blockend && !sendrows(out, at)) return false;
+    at = putonerow<single>(at, out, step, c, out.firstrow);
+    out.firstrow = false;
+  }
+  out.buffer.at = at;
+  next = c;
+  return true;
+}
+
 bool putrows(output &out, const candidate *&next, int64_t first, int64_t last) {
   const bool single = out.layout.places == 1;
+  if (out.settings->names != nonames && !out.settings->skipempty)
+    return single ? putnamedof<true>(out, next, first, last)
+                  : putnamedof<false>(out, next, first, last);
   if (out.settings->skipempty)
     return single ? putskippedof<true>(out, next, last)
                   : putskippedof<false>(out, next, last);
@@ -397,8 +418,13 @@ ptrdiff_t maxrowin(const tablesettings &settings) {
   const int places = settings.scope.places;
   const int maxfield = fieldbytes + 2 * piecebytes + places * maxitem +
                        (settings.form->kind == textformat ? 24 : 0);
+  // Names and notes, each with its start, and in text padded to the widest.
+  const ptrdiff_t names =
+      settings.names != nonames
+          ? 2 * (2 * piecebytes + 2 * (namecellbytes + notecellbytes))
+          : 0;
   const ptrdiff_t cells =
-      headbytes + fields * maxfield + piecebytes + 2 * runbytes;
+      headbytes + names + fields * maxfield + piecebytes + 2 * runbytes;
   return std::max<ptrdiff_t>(cells, blockbytes);
 }
 
@@ -414,13 +440,18 @@ size_t outputsize(const tablesettings &settings) {
 // terminal's 80 columns: there, as many gaps as bring it within them are of
 // one space, from the first on, those by the numbers of the steps and sizes
 // first, where they read apart the best.
-int narrowgaps(const fieldlayout &layout, const tablesettings &settings) {
+int narrowgaps(const fieldlayout &layout, const output &names,
+               const tablesettings &settings) {
   const int terminal = 80;
   int width = layout.stepwidth;
   int gaps = 0;
   if (settings.cents) {
     width += 2 + layout.centswidth;
     ++gaps;
+  }
+  if (settings.names != nonames) {
+    width += 4 + names.namewidth + names.notewidth;
+    gaps += 2;
   }
   for (int t = 0; t < settings.scope.limitcount; ++t) {
     width += 2 + layout.fieldwidths[t];
@@ -479,6 +510,22 @@ void startoutput(output &out, const tablesettings &settings, char *buffer,
           columns[column + t].width,
           static_cast<int>(std::strlen(limitname(settings.scope.limits[t]))));
   }
+  if (settings.names != nonames) {
+    startnotation(out.naming, nof(settings), fifthof(settings), settings.tonic);
+    // In text, the names' columns as wide as their widest cell, of the
+    // steps written, or of all where the table may be written in parts.
+    const int64_t first = measured(settings) ? firststepof(settings.scope) : 0;
+    const int64_t last =
+        measured(settings)
+            ? std::min<int64_t>(settings.scope.tostep, nof(settings))
+            : nof(settings);
+    const cellwidths widths =
+        f.kind == textformat
+            ? widestcells(out.naming, first, last, settings.names)
+            : cellwidths{0, 0};
+    out.namewidth = std::max(widths.names, 5);
+    out.notewidth = std::max(widths.notes, 5);
+  }
   centscounter &c = out.cents;
   c.decimals = settings.decimals;
   c.scale = decimalscale(settings.decimals);
@@ -486,7 +533,7 @@ void startoutput(output &out, const tablesettings &settings, char *buffer,
   c.twon = std::max<int64_t>(2 * static_cast<int64_t>(nof(settings)), 1);
   if (f.kind == textformat && measured(settings)) measurefields(out);
   if (f.kind == textformat) {
-    out.layout.narrowgaps = narrowgaps(out.layout, settings);
+    out.layout.narrowgaps = narrowgaps(out.layout, out, settings);
     out.pieces.centsstart = pieceof(textgap(out.layout, 1));
   }
   layfields(out);

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "equave.h"
+#include "notation.h"
 #include "search.h"
 
 // A format is the text that stands around the numbers, and nothing else.
@@ -226,6 +227,11 @@ struct tablesettings {
   bool basegiven;
   // The interval that N divides, 2/1 unless --equave or N names another.
   struct equave equave;
+  // The ups-and-downs names of the steps and their notes from the tonic,
+  // 0 for A to 6 for G, and whether the tonic was given.
+  namingform names;
+  int tonic;
+  bool tonicgiven;
 };
 
 const int defaultdecimals = 3;
@@ -242,6 +248,11 @@ inline int64_t decimalscale(int decimals) {
 // N, the val's count of 2.
 inline int32_t nof(const tablesettings &settings) {
   return static_cast<int32_t>(settings.val.steps[0]);
+}
+
+// The fifth that names the steps: 3's count less 2's under the val.
+inline int64_t fifthof(const tablesettings &settings) {
+  return settings.val.steps[1] - settings.val.steps[0];
 }
 
 // N whole, as the tables of one N but the step table take it: up to the

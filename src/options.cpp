@@ -500,6 +500,8 @@ options parseoptions(int argc, char **argv) {
   o.request.table.basehz = 261.6256L;
   o.request.table.basegiven = false;
   o.request.table.equave = octaveequave();
+  o.request.table.names = nonames;
+  o.request.table.tonic = 'D' - 'A';
   // getopt names the program after argv[0] in its messages: let that be
   // the tool's name, whatever path it was started by.
   if (argc > 0) argv[0] = programname;
@@ -664,6 +666,26 @@ options parseoptions(int argc, char **argv) {
       case jobsoption:
         ok = parsebounded(optarg, o, "jobs", 1024, o.request.edos.jobs);
         break;
+      case namesoption:
+        if (optarg == nullptr || std::strcmp(optarg, "short") == 0)
+          o.request.table.names = shortnaming;
+        else if (std::strcmp(optarg, "long") == 0)
+          o.request.table.names = longnaming;
+        else
+          ok = misused(o, "invalid --names '%s': short (the default) or long",
+                       echoof(optarg).text);
+        break;
+      case tonicoption:
+        if (std::strlen(optarg) == 1 && *optarg >= 'A' && *optarg <= 'G') {
+          o.request.table.tonic = *optarg - 'A';
+          o.request.table.tonicgiven = true;
+        } else {
+          ok = misused(o,
+                       "invalid --tonic '%s': a natural note, one of the "
+                       "letters A to G",
+                       echoof(optarg).text);
+        }
+        break;
       case helpoption:
         o.act = showhelp;
         return o;
@@ -705,6 +727,11 @@ options parseoptions(int argc, char **argv) {
             static_cast<long long>(scope.fromstep),
             static_cast<long long>(scope.tostep),
             static_cast<long long>(scope.tostep));
+    return o;
+  }
+  if (given[tonicoption] && !given[namesoption]) {
+    misused(o,
+            "--tonic is the tonic of the notes of --names; give --names too");
     return o;
   }
   if (val.text && scope.direct) {

@@ -218,6 +218,18 @@ const optioninfo optiontable[optioncount] = {
      "  as in 13edt, 7edf, 87ed7, 22ed7/4 or 31edo", textfield, nullptr,
      "Equave",
      foralltables, false},
+    {"names", 0, "FORM",
+     "add each step's names in ups-and-downs notation,\n"
+     "  by the val's fifth, short (^m2) or with FORM\n"
+     "  long (upminor 2nd), and the notes it reaches\n"
+     "  from the tonic; with --ratio, those of its\n"
+     "  val's step and its nearest step", textfield, "short,long",
+     "Ups-and-downs names",
+     forsteps | forratios, false},
+    {"tonic", 0, "NOTE",
+     "with --names, the notes from NOTE, a natural\n"
+     "  note from A to G (default D)", textfield, nullptr, "Tonic",
+     forsteps | forratios, false},
     {"help", 'h', nullptr, "show this help and exit", noformfield, nullptr,
      "Help",
      foralltables, false},

@@ -84,6 +84,8 @@ enum optionid {
   justoption,
   baseoption,
   equaveoption,
+  namesoption,
+  tonicoption,
   helpoption,
   versionoption,
   optioncount

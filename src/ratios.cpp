@@ -156,6 +156,58 @@ void fillcells(const tablesettings &table, const interval &x,
     addtext(cells[9], json ? "null" : "");
 }
 
+// With --names, the names and notes of a ratio's val step and nearest
+// step: in JSON arrays, in separated values quoted where they hold a comma.
+void namecells(const tablesettings &table, const notation &naming,
+               const ratiorow &row, char (*cells)[cellbytes]) {
+  const format &f = *table.form;
+  const bool json = f.kind == jsonformat;
+  const signedwide steps[2] = {row.valstep, row.nearest};
+  for (int k = 0; k < 2; ++k) {
+    const bool fits = steps[k] >= INT64_MIN / 2 && steps[k] <= INT64_MAX / 2;
+    const int64_t step = fits ? static_cast<int64_t>(steps[k]) : 0;
+    stepname names[maxnames];
+    notename notes[maxnotes];
+    const int namecount = fits ? namesof(naming, step, names) : 0;
+    const int notecount = fits ? notesof(naming, step, notes) : 0;
+    for (int c = 0; c < 2; ++c) {
+      const int count = c == 0 ? namecount : notecount;
+      char *at = cells[2 * k + c];
+      const bool quoted = f.kind == separatedformat && count > 1 &&
+                          std::strchr(f.cell.later, ',') != nullptr;
+      if (json || quoted) *at++ = json ? '[' : '"';
+      for (int i = 0; i < count; ++i) {
+        if (i > 0) at = addtext(at, json ? "," : ", ");
+        if (json) *at++ = '"';
+        at =
+            c == 0 ? putname(at, names[i], table.names) : putnote(at, notes[i]);
+        if (json) *at++ = '"';
+      }
+      if (json || quoted) *at++ = json ? ']' : '"';
+      *at = '\0';
+    }
+  }
+}
+
+const column namecolumns[] = {{"Names", "names", false, 0},
+                              {"Notes", "notes", false, 0},
+                              {"Nearest names", "nearestnames", false, 0},
+                              {"Nearest notes", "nearestnotes", false, 0}};
+
+// The columns of the table, and the cells of a row in their order: the
+// names after the val's step and after the nearest step.
+int columnorder(const tablesettings &table, int *order) {
+  int count = 0;
+  for (int c = 0; c < ratiocolumncount; ++c) {
+    order[count++] = c;
+    if (table.names != nonames && (c == 2 || c == 5)) {
+      order[count++] = ratiocolumncount + (c == 2 ? 0 : 2);
+      order[count++] = ratiocolumncount + (c == 2 ? 1 : 3);
+    }
+  }
+  return count;
+}
+
 }  // namespace
 
 ratiostatus readratio(const char *text, const char *end, givenratio &r,
@@ -295,11 +347,39 @@ bool nextitem(const char *&at, const char *&begin, const char *&end) {
 bool writeratios(const tablesettings &table, const char *list, sink to,
                  char *problem, int problemsize) {
   const format &f = *table.form;
-  column columns[ratiocolumncount];
-  std::memcpy(columns, ratiocolumns, sizeof ratiocolumns);
-  char cells[maxcolumns][cellbytes];
+  column every[ratiocolumncount + 4];
+  std::memcpy(every, ratiocolumns, sizeof ratiocolumns);
+  std::memcpy(every + ratiocolumncount, namecolumns, sizeof namecolumns);
+  // In JSON the names are arrays, written as they stand.
+  for (int c = ratiocolumncount; c < ratiocolumncount + 4; ++c)
+    every[c].number = f.kind == jsonformat;
+  int order[maxcolumns];
+  const int count = columnorder(table, order);
+  column columns[maxcolumns];
+  for (int c = 0; c < count; ++c) columns[c] = every[order[c]];
+  notation naming;
+  startnotation(naming, edoof(table), fifthof(table), table.tonic);
+  // The cells of a row as they are filled, and in the order of the columns.
+  typedef char cellrow[maxcolumns][cellbytes];
+  cellrow *rows = static_cast<cellrow *>(std::malloc(2 * sizeof(cellrow)));
+  columnwriter *writer =
+      static_cast<columnwriter *>(std::malloc(sizeof(columnwriter)));
+  if (rows == nullptr || writer == nullptr) {
+    std::free(rows);
+    std::free(writer);
+    return false;
+  }
+  char(*cells)[cellbytes] = rows[0];
+  char(*ordered)[cellbytes] = rows[1];
   interval x;
   ratiorow row;
+  const auto fillrow = [&] {
+    fillcells(table, x, row, cells);
+    if (table.names != nonames)
+      namecells(table, naming, row, cells + ratiocolumncount);
+    for (int c = 0; c < count; ++c)
+      std::memcpy(ordered[c], cells[order[c]], cellbytes);
+  };
   int64_t prime = 0;
   const char *bad = nullptr;
   const char *badend = nullptr;
@@ -309,7 +389,8 @@ bool writeratios(const tablesettings &table, const char *list, sink to,
   // The ratios are few and quickly read, so every row is worked out first:
   // one whose nearest step cannot be told leaves no table, and text
   // measures them.
-  for (const char *at = list; nextitem(at, begin, end);) {
+  bool ok = true;
+  for (const char *at = list; ok && nextitem(at, begin, end);) {
     readinterval(begin, end, x, prime, bad, badend);
     if (!ratiorowof(table, x, row)) {
       std::snprintf(problem, problemsize,
@@ -317,36 +398,59 @@ bool writeratios(const tablesettings &table, const char *list, sink to,
                     "tell its nearest step",
                     static_cast<int>(std::min<ptrdiff_t>(end - begin, 64)),
                     begin, static_cast<long long>(n));
-      return false;
+      ok = false;
+    } else if (f.kind == textformat) {
+      fillrow();
+      widencolumns(columns, count, ordered);
     }
-    if (f.kind != textformat) continue;
-    fillcells(table, x, row, cells);
-    widencolumns(columns, ratiocolumncount, cells);
   }
-  columnwriter *writer =
-      static_cast<columnwriter *>(std::malloc(sizeof(columnwriter)));
-  if (writer == nullptr) return false;
-  char caption[cellbytes];
-  char *captionend = addtext(addinteger(addtext(caption, "Ratios in "), n),
-                             n == 1 ? " equal step" : " equal steps");
-  if (table.valtext)
-    addtext(addtext(captionend, " under the val "), table.valtext);
-  char fields[512];
-  char *field = addtext(addinteger(addtext(fields, "\"n\":"), n), ",\"val\":[");
-  const int primecount = primecountof(table.scope);
-  for (int p = 0; p < maxprimes && (p < primecount || table.val.steps[p]); ++p)
-    field = addinteger(addtext(field, p == 0 ? "" : ","), table.val.steps[p]);
-  addtext(field, "],");
-  startcolumns(*writer, f, to, caption, columns, ratiocolumncount, fields,
-               "ratios");
-  bool ok = true;
+  if (ok) {
+    char caption[cellbytes];
+    char *captionend = addtext(addinteger(addtext(caption, "Ratios in "), n),
+                               n == 1 ? " equal step" : " equal steps");
+    if (table.valtext)
+      captionend =
+          addtext(addtext(captionend, " under the val "), table.valtext);
+    if (table.names != nonames)
+      putnamingsummary(addtext(captionend, "; names "), naming);
+    char fields[512];
+    char *field =
+        addtext(addinteger(addtext(fields, "\"n\":"), n), ",\"val\":[");
+    const int primecount = primecountof(table.scope);
+    for (int p = 0; p < maxprimes && (p < primecount || table.val.steps[p]);
+         ++p)
+      field = addinteger(addtext(field, p == 0 ? "" : ","), table.val.steps[p]);
+    field = addtext(field, "],");
+    if (table.names != nonames) {
+      field = addinteger(addtext(field, "\"fifth\":"), naming.fifth);
+      field = addinteger(addtext(field, ",\"sharp\":"), naming.sharp);
+      field = addinteger(addtext(field, ",\"limma\":"), naming.limma);
+      const char tonic[] = {',',
+                            '"',
+                            't',
+                            'o',
+                            'n',
+                            'i',
+                            'c',
+                            '"',
+                            ':',
+                            '"',
+                            "ABCDEFG"[naming.tonic],
+                            '"',
+                            ',',
+                            '\0'};
+      addtext(field, tonic);
+    }
+    startcolumns(*writer, f, to, caption, columns, count, fields, "ratios");
+  }
   for (const char *at = list; ok && nextitem(at, begin, end);) {
     readinterval(begin, end, x, prime, bad, badend);
     ratiorowof(table, x, row);
-    fillcells(table, x, row, cells);
-    ok = putcolumns(*writer, cells);
+    fillrow();
+    ok = putcolumns(*writer, ordered);
   }
   ok = ok && finishcolumns(*writer);
+  std::free(rows);
   std::free(writer);
   return ok;
 }

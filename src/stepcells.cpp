@@ -257,7 +257,8 @@ void layfields(output &out) {
       at = put(at, d.empty);
     } else {
       const char *gap =
-          textgap(out.layout, i + 1 + (out.settings->cents ? 1 : 0));
+          textgap(out.layout, i + 1 + (out.settings->cents ? 1 : 0) +
+                                  namecolumns(*out.settings));
       d.start = pieceof(gap);
       d.empty = pieceof<fieldbytes>(gap);
       d.width = out.layout.fieldwidths[i];
@@ -321,6 +322,13 @@ void layfields(output &out) {
 
 namespace {
 
+// What the names are named by, for the caption.
+char *putnamingcaption(char *at, const tablesettings &s) {
+  notation naming;
+  startnotation(naming, nof(s), fifthof(s), s.tonic);
+  return putnamingsummary(puttext(at, "Names "), naming);
+}
+
 char *putname(char *at, const format &f, const char *name, bool first) {
   return puttext(puttext(at, first ? f.head.firstname : f.head.namesep), name);
 }
@@ -336,8 +344,8 @@ char *putlimitname(char *at, const format &f, const char *kind, int32_t limit) {
 char *puthead(char *at, const tablesettings &s) {
   const format &f = *s.form;
   const searchscope &scope = s.scope;
-  at = puttext(at, f.head.start);
   if (f.head.preamble) {
+    at = puttext(at, f.head.start);
     at = putnumber(puttext(at, "{\"n\":"), nof(s));
     at = puttext(at, ",\"val\":[");
     for (int p = 0; p < primecountof(scope); ++p)
@@ -350,11 +358,37 @@ char *puthead(char *at, const tablesettings &s) {
     at = puttext(at, ",\"limits\":[");
     for (int t = 0; t < scope.limitcount; ++t)
       at = putnumber(puttext(at, t == 0 ? "" : ","), scope.limits[t]);
+    if (s.names != nonames) {
+      notation naming;
+      startnotation(naming, nof(s), fifthof(s), s.tonic);
+      at = putnumber(puttext(at, "],\"fifth\":"), naming.fifth);
+      at = putnumber(puttext(at, ",\"sharp\":"), naming.sharp);
+      at = putnumber(puttext(at, ",\"limma\":"), naming.limma);
+      at = puttext(at, ",\"tonic\":\"");
+      *at++ = "ABCDEFG"[s.tonic];
+      return puttext(at, "\",\"steps\":[");
+    }
     return puttext(at, "],\"steps\":[");
+  }
+  // The names come with what they are named by, in a caption where the
+  // format has one.
+  const size_t open = std::strlen(f.table.open);
+  const bool caption = s.names != nonames && f.table.captionopen != nullptr &&
+                       std::strncmp(f.head.start, f.table.open, open) == 0;
+  if (caption) {
+    at = puttext(puttext(at, f.table.open), f.table.captionopen);
+    at = puttext(putnamingcaption(at, s), f.table.captionclose);
+    at = puttext(at, f.head.start + open);
+  } else {
+    at = puttext(at, f.head.start);
   }
   at = putname(at, f, f.head.shortnames ? "step" : "Step", true);
   if (s.cents)
     at = putname(at, f, f.head.shortnames ? "cents" : "Cents", false);
+  if (s.names != nonames) {
+    at = putname(at, f, f.head.shortnames ? "names" : "Names", false);
+    at = putname(at, f, f.head.shortnames ? "notes" : "Notes", false);
+  }
   for (int t = 0; t < scope.limitcount; ++t) {
     at = putlimitname(at, f, "limit", scope.limits[t]);
     if (f.errors.place != errorfields) continue;
@@ -366,6 +400,7 @@ char *puthead(char *at, const tablesettings &s) {
   at = puttext(at, f.delimiter.start);
   at = puttext(at, f.delimiter.number);
   if (s.cents) at = puttext(at, f.delimiter.number);
+  for (int c = 0; c < namecolumns(s); ++c) at = puttext(at, f.delimiter.ratio);
   for (int t = 0; t < scope.limitcount; ++t)
     at = puttext(at, f.delimiter.ratio);
   return puttext(at, f.delimiter.end);
@@ -383,7 +418,7 @@ char *puttexthead(char *at, const output &out) {
   // not the closest counts.
   at = putnumber(puttext(at, "Steps of "), nof(s));
   if (s.scope.direct) {
-    at = puttext(at, ", each ratio on its nearest step\n\n");
+    at = puttext(at, ", each ratio on its nearest step\n");
   } else {
     char name[64];
     const bool named =
@@ -394,8 +429,10 @@ char *puttexthead(char *at, const output &out) {
     at = puttext(at, "⟨");
     for (int p = 0; p < primecountof(s.scope); ++p)
       at = putnumber(puttext(at, p == 0 ? "" : " "), s.val.steps[p]);
-    at = puttext(at, closest ? "], the closest counts\n\n" : "]\n\n");
+    at = puttext(at, closest ? "], the closest counts\n" : "]\n");
   }
+  if (s.names != nonames) at = puttext(putnamingcaption(at, s), "\n");
+  at = puttext(at, "\n");
   const auto padded = [&at](const char *name, int width, bool before,
                             bool pad) {
     const int length = static_cast<int>(std::strlen(name));
@@ -410,8 +447,16 @@ char *puttexthead(char *at, const output &out) {
     at = puttext(at, textgap(out.layout, 1));
     padded("Cents", out.layout.centswidth, true, true);
   }
+  if (s.names != nonames) {
+    const int column = 1 + (s.cents ? 1 : 0);
+    at = puttext(at, textgap(out.layout, column));
+    padded("Names", out.namewidth, false, true);
+    at = puttext(at, textgap(out.layout, column + 1));
+    padded("Notes", out.notewidth, false, true);
+  }
   for (int t = 0; t < s.scope.limitcount; ++t) {
-    at = puttext(at, textgap(out.layout, t + 1 + (s.cents ? 1 : 0)));
+    at = puttext(
+        at, textgap(out.layout, t + 1 + (s.cents ? 1 : 0) + namecolumns(s)));
     padded(limitname(s.scope.limits[t]), out.layout.fieldwidths[t], false,
            t + 1 < s.scope.limitcount);
   }
@@ -500,4 +545,42 @@ char *putcells(char *at, output &out, const candidate *begin,
                   : putcellsof<false, true>(at, out, begin, end);
   return single ? putcellsof<true, false>(at, out, begin, end)
                 : putcellsof<false, false>(at, out, begin, end);
+}
+
+char *putnamecells(char *at, const output &out, int64_t step) {
+  const tablesettings &s = *out.settings;
+  const format &f = *s.form;
+  stepname names[maxnames];
+  notename notes[maxnotes];
+  const int namecount = namesof(out.naming, step, names);
+  const int notecount = notesof(out.naming, step, notes);
+  const bool json = f.kind == jsonformat;
+  for (int c = 0; c < 2; ++c) {
+    const int count = c == 0 ? namecount : notecount;
+    if (json)
+      at = puttext(at, c == 0 ? ",\"names\":[" : "],\"notes\":[");
+    else if (out.layout.aligned)
+      at = puttext(at, textgap(out.layout, 1 + (s.cents ? 1 : 0) + c));
+    else
+      at = puttext(at, f.cell.later);
+    // A cell of separated values that holds the separator is quoted.
+    const bool quoted = f.kind == separatedformat && count > 1 &&
+                        std::strchr(f.cell.later, ',');
+    if (quoted) *at++ = '"';
+    char *const begin = at;
+    for (int i = 0; i < count; ++i) {
+      if (i > 0) at = puttext(at, json ? "," : ", ");
+      if (json) *at++ = '"';
+      at = c == 0 ? putname(at, names[i], s.names) : putnote(at, notes[i]);
+      if (json) *at++ = '"';
+    }
+    if (quoted) *at++ = '"';
+    const ptrdiff_t pad =
+        (c == 0 ? out.namewidth : out.notewidth) - (at - begin);
+    if (out.layout.aligned && pad > 0) {
+      std::memset(at, ' ', static_cast<size_t>(pad));
+      at += pad;
+    }
+  }
+  return json ? puttext(at, "]") : at;
 }

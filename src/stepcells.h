@@ -218,6 +218,11 @@ struct output {
   const searchcursor *cursor;
   // The places of the row being written, a table after another.
   tableentry rowplaces[maxlimits * maxplaces];
+  // With --names, the names of the steps, and in text the widths of their
+  // column and of the notes'.
+  notation naming;
+  int namewidth;
+  int notewidth;
 };
 
 // The most characters that a number of each kind takes: a term; an error in
@@ -343,6 +348,16 @@ char *putcells(char *at, output &out, const candidate *begin,
 inline const char *textgap(const fieldlayout &layout, int column) {
   return column <= layout.narrowgaps ? " " : "  ";
 }
+
+// The columns of names and notes after the step's and the cents': 2 with
+// --names, else none.
+inline int namecolumns(const tablesettings &s) {
+  return s.names != nonames ? 2 : 0;
+}
+
+// With --names, the cells of a row's names and notes, after its step and
+// its size.
+char *putnamecells(char *at, const output &out, int64_t step);
 
 // Lays out the fields of a row from the settings and the pieces.
 void layfields(output &out);

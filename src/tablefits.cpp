@@ -183,7 +183,7 @@ bool tuningfits(options &o, const bool *given) {
                    name);
   for (const int id :
        {centsoption, relativeoption, countoption, unisonoption, skipemptyoption,
-        stepsoption, precisionoption, maxnotesoption})
+        stepsoption, precisionoption, maxnotesoption, namesoption, tonicoption})
     if (given[id])
       return misused(o, "--%s means nothing to a tuning file",
                      optiontable[id].name);

@@ -3,12 +3,37 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "exact.h"
 #include "joins.h"
 #include "mos.h"
 #include "ratios.h"
 #include "search.h"
 
 namespace {
+
+// Where the limma is below 0 the names run backwards, which a note after
+// the table says, with the val whose fifth the pages name N by.
+void notebackwards(const tablesettings &t, char *problem, int problemsize) {
+  const int64_t n = edoof(t);
+  const int64_t fifth = fifthof(t);
+  if (t.names == nonames || n < 1 || 3 * n - 5 * fifth >= 0) return;
+  int written = std::snprintf(
+      problem, problemsize,
+      "the limma, 3N - 5 fifths, is %lld steps, below 0, so the names run "
+      "backwards",
+      static_cast<long long>(3 * n - 5 * fifth));
+  for (int wart = 0; wart < 2; ++wart) {
+    const int64_t other = wartedsteps(n, 1, wart) - n;
+    if (other == fifth || 3 * n - 5 * other < 0) continue;
+    std::snprintf(problem + written, problemsize - written,
+                  "; the pages name %lld by the fifth of %lld step%s, as "
+                  "--val=%lld%s does",
+                  static_cast<long long>(n), static_cast<long long>(other),
+                  other == 1 ? "" : "s", static_cast<long long>(n),
+                  wart == 0 ? "" : "b");
+    return;
+  }
+}
 
 // malloc reports failure as a null pointer. The nothrow form of new may
 // end the process instead, when no memory is left for the exception it
@@ -29,6 +54,7 @@ bool writesteps(const tablerequest &o, sink to, char *problem,
   std::free(candidates);
   std::free(tables);
   std::free(buffer);
+  if (ok) notebackwards(o.table, problem, problemsize);
   return ok;
 }
 
@@ -43,7 +69,9 @@ bool writeedostable(const tablerequest &o, sink to, char *, int) {
 
 bool writeratiotable(const tablerequest &o, sink to, char *problem,
                      int problemsize) {
-  return writeratios(o.table, o.ratios, to, problem, problemsize);
+  if (!writeratios(o.table, o.ratios, to, problem, problemsize)) return false;
+  notebackwards(o.table, problem, problemsize);
+  return true;
 }
 
 bool writetemperamenttable(const tablerequest &o, sink to, char *problem,

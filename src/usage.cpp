@@ -78,6 +78,8 @@ void writeusage(std::ostream &out) {
          "tempers out\n"
          "  edoratios --harmonics 12       the error of each prime harmonic "
          "of 12\n"
+         "  edoratios --names -f text 41   the ups-and-downs name and notes "
+         "of each step\n"
          "  edoratios --ratio=5/4,3/2,7/4 31\n"
          "                                 where 31 puts three ratios, and "
          "how far off\n"
