@@ -546,9 +546,9 @@ export function drawkeys() {
     return `<button type="button" class="key${start ? ' period' : ''}" ` +
         `tabindex="-1" data-degree="${degree}">${keylabel(degree, scale)}</button>`;
   }).join('');
-  $('keysat').textContent = `The keys ${rows} and these play ${scale.name} ` +
-      `from ${scale.unit} ${keyshift}; 9 and 0 move them a period, - and = ` +
-      'an octave.' +
+  $('keysat').textContent = `These keys, and ${rows} on a keyboard, play ` +
+      `${scale.name} from ${scale.unit} ${keyshift}; 9 and 0 move them a ` +
+      'period, - and = an octave.' +
       (count < 2 * scale.count + 1 ? ` Here are the first ${count}.` : '');
 }
 

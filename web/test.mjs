@@ -1457,6 +1457,22 @@ try {
     const screen = await page.$$eval('#keyboard button', (keys) => keys.length);
     check(JSON.stringify(named) === JSON.stringify(mos) && screen === 25,
           `a link that names it picks it too, with 25 keys on the screen (${screen})`);
+    // A temperament's scale plays in its own tuning from the keys, as it
+    // does when it is clicked.
+    await open('?n=12&join=19&subgroups=2.3.5');
+    await page.evaluate(() => { window.edoratiosmark = window.edoratiossound?.tones.length ?? 0; });
+    await page.click('#tablebox button.scale[data-notes="5"]');
+    const clickedscale = await page.evaluate(() => window.edoratiossound.tones
+        .slice(window.edoratiosmark).map((t) => Math.round(t.frequency * 100) / 100));
+    await page.keyboard.press('Escape');
+    const pentatonic = [];
+    for (const key of 'zxcvbn') {
+      await page.keyboard.down(key);
+      pentatonic.push(...await sounding());
+      await page.keyboard.up(key);
+    }
+    check(JSON.stringify(pentatonic) === JSON.stringify(clickedscale),
+          `the keys play the 5 notes of 12 & 19 in its TE tuning, as its click does (${pentatonic})`);
     // A scale of two periods an octave: 9 and 0 move by half its notes.
     await open('?n=12&mos');
     await page.click('#tablebox tbody tr:has(button.step[data-step="1"]) ' +
@@ -1720,6 +1736,13 @@ try {
         await page.click('#tablebox button.ratio');
         await page.click('#drone');
       }
+      // A key on the screen held down, as it is marked.
+      if (query === '?n=12&mos') {
+        await page.$eval('#keyboard', (k) => k.scrollIntoView());
+        const key = await (await page.$('#keyboard button[data-degree="3"]')).boundingBox();
+        await page.mouse.move(key.x + key.width / 2, key.y + key.height / 2);
+        await page.mouse.down();
+      }
       await page.addScriptTag({ content: source.toString() });
       const { found, passed } = await page.evaluate(async () => {
         const result = await window.axe.run(document);
@@ -1727,6 +1750,9 @@ try {
                  found: result.violations.map((v) =>
                      `${v.id}: ${v.nodes.length} (${v.nodes[0].target})`) };
       });
+      const held = await page.$$eval('#keyboard [data-sounding]', (keys) => keys.length);
+      if (query === '?n=12&mos') await page.mouse.up();
+      if (query === '?n=12&mos') check(held === 1, `a key on the screen is marked while it is held (${held})`);
       check(found.length === 0 && passed > 20,
             `axe-core finds no violation in ${query} (${passed} rules pass)`, found.join('; '));
       await page.keyboard.press('Escape');
