@@ -1232,6 +1232,10 @@ try {
     check(offer.shown && JSON.stringify(offer.choices) === '["","5","7"]' &&
           offer.note.includes(without) && without.startsWith('step 1 of 31 has no ratio'),
           `31 offers the just scales of the 5- and 7-limit, and says why not the 3-limit's (${JSON.stringify(offer)})`);
+    await open('?n=31&mos&l=5');
+    check(!(await page.$eval('#tuningof', (p) => p.checkVisibility())),
+          'the table of scales offers no just scale, whose files its rows give');
+    await open('?n=31&l=3,5,7');
     await page.select('#tuningscale', '7');
     for (const name of ['scl', 'kbm']) {
       emptydownloads();
