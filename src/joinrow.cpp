@@ -168,51 +168,11 @@ subgroupval secondval(const subgroup &s, const joinsettings &join) {
   return valof(s, join.m, join.mapped ? &join.second : nullptr);
 }
 
-bool startpatents(patentvals &p, const subgroup &s, int64_t bound) {
-  p.bound = bound;
-  p.counts = static_cast<latticerow *>(
-      std::malloc(sizeof(latticerow) * static_cast<size_t>(bound)));
-  if (p.counts == nullptr) return false;
-  for (int i = 0; i < s.count; ++i) {
-    const givenratio &e = s.elements[i];
-    const int prime =
-        e.denominator == 1 ? primeindex(static_cast<int32_t>(e.numerator)) : -1;
-    for (int64_t n = 1; n <= bound; ++n)
-      p.counts[n - 1][i] = prime == 0  ? n
-                           : prime > 0 ? nearestharmonic(n, primes[prime]).steps
-                                       : neareststepof(n, e).nearest;
-  }
-  return true;
-}
-
-void supportof(const subgroup &s, const subgroupnorm &norm,
-               const patentvals &patents, joinrow &row) {
-  int count = 0;
-  long double best = INFINITY;
-  for (int64_t n = 1; n <= patents.bound && count < etwanted; ++n) {
-    const int64_t *counts = patents.counts[n - 1];
-    bool tempers = true;
-    for (int c = 0; c < row.commacount && tempers; ++c) {
-      signedwide sum = 0;
-      for (int i = 0; i < s.count; ++i)
-        sum += signedwide{counts[i]} * row.commas[c].elements[i];
-      tempers = sum == 0;
-    }
-    if (!tempers) continue;
-    // A contorted val has the error of the val it is a multiple of, which
-    // rounding may put a hair either side: lower means lower than that.
-    const dualval v = dualof(norm, valof(s, n, nullptr));
-    const long double error = errorof(norm, &v, 1);
-    if (error < best * (1 - 1e-12L)) {
-      best = error;
-      row.supporting[count++] = n;
-    }
-  }
-  row.supportingcount = count;
-}
-
-int64_t etbound(int64_t a, int64_t b) {
-  return std::clamp<int64_t>(2 * std::max(a, b), 1000, 10000);
+void etsof(const subgroup &s, const subgroupnorm &norm, joinrow &row) {
+  const int64_t a = row.vals[0].n;
+  const int64_t b = row.vals[1].n;
+  etsequenceof(s, norm, row.mapping, row.tuning.te[1] / row.tuning.te[0],
+               etstart(a, b), etend(a, b), row.ets);
 }
 
 int mossizesof(const joinrow &row, int64_t bound, int64_t *sizes, int room) {
@@ -328,12 +288,13 @@ void filljoin(const tablesettings &table, const subgroup &s, const joinrow &row,
   fillmos(cells.scales, f, row, join.maxnotes);
   ++at;
   char *ets = addtext(*at, json ? "[" : "");
-  for (int e = 0; e < row.supportingcount; ++e)
-    ets = addinteger(addtext(ets, e == 0 ? ""
-                                  : json ? ","
-                                         : f.cell.listsep),
-                     row.supporting[e]);
-  addtext(ets, json ? "]" : "");
+  for (int e = 0; e < row.ets.count && ets != nullptr; ++e) {
+    ets = addtext(ets, e == 0 ? "" : json ? "," : f.cell.listsep);
+    ets = addtext(ets, json ? "\"" : "");
+    ets = addwarts(ets, *at + cellbytes - 8, s, row.ets.vals[e]);
+    if (ets != nullptr) ets = addtext(ets, json ? "\"" : "");
+  }
+  if (ets != nullptr) addtext(ets, json ? "]" : "");
 }
 
 void widenjoin(column *columns, int count, const joincells &cells) {

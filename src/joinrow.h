@@ -10,6 +10,7 @@
 #include "badness.h"
 #include "columns.h"
 #include "commas.h"
+#include "etsequence.h"
 #include "formats.h"
 #include "normalform.h"
 #include "pergen.h"
@@ -63,8 +64,7 @@ struct joinrow {
   long double cwe;
   badness bad;
   char pergen[pergenbytes];
-  int64_t supporting[16];
-  int supportingcount;
+  etsequence ets;
   char name[48];
 };
 
@@ -96,24 +96,9 @@ temperamentstatus joinrowof(const subgroup &s, const joinnorms &norms,
 // element's nearest.
 subgroupval secondval(const subgroup &s, const joinsettings &join);
 
-// The nearest counts of the elements for each N from 1 to a bound, the
-// vals that the ET sequences of a subgroup are looked for among.
-struct patentvals {
-  int64_t bound;
-  latticerow *counts;  // counts[n - 1]
-};
-
-// False where memory ran out; freed with std::free(p.counts).
-bool startpatents(patentvals &p, const subgroup &s, int64_t bound);
-
-// The bound of the ET sequence of a join of a and b, and its most N.
-int64_t etbound(int64_t a, int64_t b);
-const int etwanted = 8;
-
-// Fills row.supporting: the N whose nearest counts temper out every comma,
-// and of them those whose own TE error is below that of every smaller one.
-void supportof(const subgroup &s, const subgroupnorm &norm,
-               const patentvals &patents, joinrow &row);
+// Fills row.ets, the ET sequence of a join that is not dependent, from the
+// smaller of its N to past the larger.
+void etsof(const subgroup &s, const subgroupnorm &norm, joinrow &row);
 
 // The sizes, in notes an octave, of the moment-of-symmetry scales of the
 // join's TE generator up to `bound` notes, at most `room` of them; their

@@ -182,15 +182,8 @@ bool writejoins(const tablesettings &table,
          : nullptr;
   joincells *cells =
       ok ? static_cast<joincells *>(std::malloc(sizeof(joincells))) : nullptr;
-  patentvals patents = {0, nullptr};
   if (ok) {
-    // The ET sequences are looked for among the nearest counts of the N up
-    // to the bound of the largest pair.
-    int64_t largest = 1;
-    for (int i = 0; i < keptcount; ++i)
-      largest = std::max(largest, found->n[best[i].b]);
-    ok = rows != nullptr && cells != nullptr &&
-         startpatents(patents, s, etbound(largest, largest));
+    ok = rows != nullptr && cells != nullptr;
     if (!ok) std::snprintf(problem, problemsize, "out of memory");
   }
   int made = 0;
@@ -205,8 +198,8 @@ bool writejoins(const tablesettings &table,
                   static_cast<long long>(found->n[best[i].a]),
                   static_cast<long long>(found->n[best[i].b]));
     if (status == temperamentok) {
-      row.supportingcount = 0;
-      if (!row.dependent) supportof(s, norms.te, patents, row);
+      row.ets.count = 0;
+      if (!row.dependent) etsof(s, norms.te, row);
       ++made;
       continue;
     }
@@ -258,7 +251,6 @@ bool writejoins(const tablesettings &table,
     if (ok && leftout > 0)
       noteleftout(problem, problemsize, subgroupname, leftnames, leftout, why);
   }
-  std::free(patents.counts);
   std::free(rows);
   std::free(cells);
   std::free(found);

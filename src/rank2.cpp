@@ -41,17 +41,8 @@ bool writejoin(const tablesettings &table, const temperamentsettings &subgroups,
       ok = false;
       break;
     }
-    row.supportingcount = 0;
-    patentvals patents = {0, nullptr};
-    if (!row.dependent) {
-      if (!startpatents(patents, s, etbound(edoof(table), join.m))) {
-        std::snprintf(problem, problemsize, "out of memory");
-        ok = false;
-        break;
-      }
-      supportof(s, norm, patents, row);
-      std::free(patents.counts);
-    }
+    row.ets.count = 0;
+    if (!row.dependent) etsof(s, norm, row);
     if (f.kind == textformat) {
       filljoin(table, s, row, join, false, *cells);
       widenjoin(columns, count, *cells);

@@ -1,5 +1,5 @@
 // The rank-2 temperament N & M that two vals join, in each subgroup, with
-// its generators, tunings, scales and supporting divisions; and the tuning
+// its generators, tunings, scales and ET sequence; and the tuning
 // file of one of its moment-of-symmetry scales.
 #ifndef EDORATIOS_RANK2_H_
 #define EDORATIOS_RANK2_H_

@@ -763,31 +763,84 @@ void expectjoin(const std::string &n, const std::string &m,
       walk(walk, 1, 0);
       EXPECT_FALSE(simpler) << at << ": a simpler generator than " << text;
     }
-    // The ET sequence: the N whose nearest counts temper out every comma,
-    // each of a lower TE error than every smaller one, the first 8 up to
-    // the bound.
-    const int64_t largest = std::max(std::stoll(n), std::stoll(m));
-    const int64_t bound = std::clamp<int64_t>(2 * largest, 1000, 10000);
-    std::vector<int64_t> ets;
+    // The ET sequence, from the smaller N to that plus twice the larger
+    // (1000 to 10,000): for each multiple of the periods, the val of least
+    // TE error among the combinations a h0 + b h1 of that many steps, b
+    // within 4 of a times the TE generator over the period and not a
+    // multiple of a, kept where it is below every error kept before; each
+    // named by its warts. Counts past 64 bits are not looked at.
+    const int64_t nn = std::stoll(n);
+    const int64_t mm = std::stoll(m);
+    const int64_t start = std::min(nn, mm);
+    const int64_t end =
+        start + std::clamp<int64_t>(2 * std::max(nn, mm), 1000, 10000);
+    std::vector<std::string> ets;
     quad best = 1e30;
-    for (int64_t x = 1; x <= bound && ets.size() < 8; ++x) {
-      const std::vector<int64_t> v = patentof(s, x);
-      bool tempers = true;
-      for (const json &monzo : monzos) {
-        const std::vector<int64_t> comma = monzo.integers();
-        wide sum = 0;
-        for (size_t i = 0; i < k; ++i) sum += wide(comma[i]) * v[i];
-        tempers = tempers && sum == 0;
+    bool allprimes = true;
+    for (const element &el : s.elements)
+      allprimes =
+          allprimes && el.b == 1 &&
+          std::find(smallprimes, smallprimes + 9, el.a) != smallprimes + 9;
+    for (int64_t x = (start + h0[0] - 1) / h0[0] * h0[0];
+         x <= end && ets.size() < 8; x += h0[0]) {
+      const int64_t steps = x / h0[0];
+      if (steps == 1) continue;
+      const quad centre = steps * g1 / g0;
+      quad least = 1e30;
+      std::vector<int64_t> chosen;
+      for (int64_t y = static_cast<int64_t>(floorq(centre)) - 4;
+           y <= static_cast<int64_t>(floorq(centre)) + 4; ++y) {
+        if (y % steps == 0) continue;
+        std::vector<int64_t> v(k);
+        bool fits = true;
+        for (size_t i = 0; i < k; ++i) {
+          const wide c = wide(steps) * h0[i] + wide(y) * h1[i];
+          fits = fits && c == wide(int64_t(c));
+          v[i] = int64_t(c);
+        }
+        if (!fits) continue;
+        const quad err = errorofval(s, v);
+        if (err < least) {
+          least = err;
+          chosen = v;
+        }
       }
-      if (!tempers) continue;
       // A multiple of a val has its error: lower is lower than that.
-      const quad err = errorofval(s, v);
-      if (err < best * (1 - quad(1e-12))) {
-        best = err;
-        ets.push_back(x);
+      if (!(least < best * (1 - quad(1e-12)))) continue;
+      best = least;
+      std::string name = std::to_string(x);
+      std::string full = "⟨" + std::to_string(x);
+      for (size_t i = 1; i < k; ++i) full += " " + std::to_string(chosen[i]);
+      full += "]";
+      for (size_t i = 0; i < k && name != full; ++i) {
+        const element &el = s.elements[i];
+        const int64_t r = referenceratioof(x, el.a, el.b).nearest;
+        const quad exact = x * s.sizes[i];
+        const int64_t off = chosen[i] - r;
+        if (off == 0) continue;
+        const bool same = (off > 0) == (exact > r);
+        const int64_t times =
+            same ? 2 * std::llabs(off) - 1 : 2 * std::llabs(off);
+        const char letter =
+            allprimes
+                ? "abcdefghi"[std::find(smallprimes, smallprimes + 9, el.a) -
+                              smallprimes]
+                : static_cast<char>('a' + i);
+        // Past 64 letters the val is written in full.
+        name = times > 64 ? full : name + std::string(size_t(times), letter);
       }
+      if (name.size() > 64 + std::to_string(x).size()) name = full;
+      ets.push_back(name);
     }
-    EXPECT_EQ(row["ets"].integers(), ets) << at;
+    // Past a complexity of 10^9, as of 1 & 10^12, the vals of a few steps
+    // have counts of 10^11, all nearly at right angles to J, and their
+    // errors tie to the last digits of a long double, which choose among
+    // them.
+    std::vector<std::string> listed;
+    for (const json &et : row["ets"].items) listed.push_back(et.string);
+    if (row["complexity"].value < 1e9) {
+      EXPECT_EQ(listed, ets) << at;
+    }
   }
 }
 
@@ -897,6 +950,40 @@ TEST(Join, TheCWEOfThePagesExample) {
                               .out;
   EXPECT_NE(csv.find("[⟨1 0 3] ⟨0 7 -3]],1,"), std::string::npos) << csv;
   EXPECT_NE(csv.find(",271.6701,271.6394,"), std::string::npos) << csv;
+}
+
+// The ET sequences the pages give, with warts: tetracot, 7 & 34, is 7, 20c,
+// 27, 34, 75, 109 from 7 on; srutal, pajara's 2.3.5 and mavila begin at
+// the smaller N, not at 2; a val whose letters pass 64 is written in full.
+TEST(Join, TheETSequencesOfThePagesExamples) {
+  struct known {
+    const char *n;
+    const char *m;
+    const char *subgroup;
+    std::vector<std::string> ets;  // the first of them
+  };
+  const known cases[] = {
+      {"7", "34", "2.3.5", {"7", "20c", "27", "34", "75", "109"}},
+      {"12", "22", "2.3.5", {"12", "22", "34", "46", "80", "206c"}},
+      {"7", "9", "2.3.5", {"7", "16"}},
+      {"12", "19", "2.3.5", {"12", "19", "31", "50", "81"}}};
+  for (const known &c : cases) {
+    const json table =
+        jsonof({"--join=" + std::string(c.m),
+                "--subgroups=" + std::string(c.subgroup), "-f", "json", c.n});
+    std::vector<std::string> listed;
+    for (const json &et : table["temperaments"].items.at(0)["ets"].items)
+      listed.push_back(et.string);
+    listed.resize(std::min(listed.size(), c.ets.size()));
+    EXPECT_EQ(listed, c.ets) << c.n << " & " << c.m;
+  }
+  const std::string text =
+      command({"--join=34", "--subgroups=2.3.5", "-f", "csv", "7"}).out;
+  EXPECT_NE(text.find(",7 20c 27 34 75 109 "), std::string::npos) << text;
+  const json far =
+      jsonof({"--join=1000000000000", "--subgroups=2.3.5", "-f", "json", "1"});
+  EXPECT_EQ(far["temperaments"].items.at(0)["ets"].items.at(0).string,
+            "⟨2 415037499283 -321928094883]");
 }
 
 // The pergens the pages give: porcupine (P8, P4/3), myna (P8, ccP5/10),
