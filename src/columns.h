@@ -105,4 +105,10 @@ void realcell(char *cell, long double value);
 const int maxfigures = 18;
 int decimalsfor(long double value, int digits, int least);
 
+// The head of a table in an equave other than the octave: N steps of it
+// and how the pages name them, the cents of a step and the octave's
+// equivalent, and the steps of the octave and the twelfth with their cents.
+char *addequavehead(char *at, const tablesettings &table,
+                    const equavelogs &logs);
+
 #endif  // EDORATIOS_COLUMNS_H_

@@ -389,6 +389,86 @@ bool nearestinequave(const equavelogs &logs, int64_t n, int32_t h,
 
 namespace {
 
+// log_E of a ratio of the primes from their logarithms' bounds, and its
+// terms, where they are below 2^31.
+struct ratiobounds {
+  limbs low;
+  limbs high;
+  uint64_t numerator;
+  uint64_t denominator;
+  bool terms;
+};
+
+ratiobounds boundsof(const equavelogs &logs, const int *exponents) {
+  ratiobounds r = {limbsof(0), limbsof(0), 1, 1, true};
+  for (int p = 0; p < maxprimes; ++p) {
+    const int e = exponents[p];
+    if (e == 0) continue;
+    const equavelog &l = logs.logs[primes[p]];
+    const uint64_t m = static_cast<uint64_t>(e < 0 ? -e : e);
+    if (e > 0) {
+      r.low = addlimbs(r.low, timeslimb(l.low, m));
+      r.high = addlimbs(r.high, timeslimb(l.high, m));
+    } else {
+      r.low = subtractlimbs(r.low, timeslimb(l.high, m));
+      r.high = subtractlimbs(r.high, timeslimb(l.low, m));
+    }
+    uint64_t &term = e > 0 ? r.numerator : r.denominator;
+    for (uint64_t i = 0; i < m && r.terms; ++i) {
+      term *= static_cast<uint64_t>(primes[p]);
+      r.terms = term < termlimit;
+    }
+  }
+  return r;
+}
+
+}  // namespace
+
+// A ratio that is a rational power of E may lie on a half step, where its
+// bounds cannot tell; one that is not never does, and its bounds tell.
+bool ratioinequave(const equavelogs &logs, int64_t n, const int *exponents,
+                   equavestep &step, long double &size) {
+  const ratiobounds r = boundsof(logs, exponents);
+  const uint64_t un = static_cast<uint64_t>(n);
+  const limbs low = timeslimb(r.low, un);
+  const limbs high = timeslimb(r.high, un);
+  size = tolongdouble(low);
+  const limbs lowup = addlimbs(low, halfstep);
+  const signedwide steps = wholeof(lowup);
+  if (wholeof(addlimbs(high, halfstep)) == steps && steps < stepbound &&
+      steps > -stepbound) {
+    step.steps = static_cast<int64_t>(steps);
+    step.offset = std::ldexp(static_cast<long double>(static_cast<signedwide>(
+                                 restof(lowup) - restof(halfstep))),
+                             -128);
+    return true;
+  }
+  int64_t numerator = 0;
+  int64_t denominator = 1;
+  if (!r.terms ||
+      !powerof(logs.of, r.numerator, r.denominator, numerator, denominator))
+    return false;
+  step = exactstep(n, numerator, denominator);
+  size = static_cast<long double>(step.steps) + step.offset;
+  return true;
+}
+
+bool withinequave(const equavelogs &logs, const int *exponents, bool &within) {
+  const ratiobounds r = boundsof(logs, exponents);
+  const equave &e = logs.of;
+  if (e.kind == ratioequave && r.terms) {
+    within = static_cast<unsignedwide>(r.numerator) *
+                 static_cast<uint64_t>(e.denominator) <=
+             static_cast<unsignedwide>(e.numerator) * r.denominator;
+    return true;
+  }
+  const limbs one = unitsof(1);
+  within = comparelimbs(r.high, one) <= 0;
+  return within || comparelimbs(r.low, one) > 0;
+}
+
+namespace {
+
 // The error of a harmonic's nearest step, in units of 2^-128 of a step:
 // from `low` to `high`.
 struct errorbounds {

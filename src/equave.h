@@ -86,6 +86,15 @@ struct equavestep {
 bool nearestinequave(const equavelogs &logs, int64_t n, int32_t h,
                      equavestep &step);
 
+// The same of a ratio of the primes up to 23, given by their exponents,
+// below 2^20 in magnitude; `size` is N log_E of it, as a long double.
+bool ratioinequave(const equavelogs &logs, int64_t n, const int *exponents,
+                   equavestep &step, long double &size);
+
+// Whether a ratio of the primes up to 23, given by their exponents, is
+// at most the equave; false too where the bounds cannot tell.
+bool withinequave(const equavelogs &logs, const int *exponents, bool &within);
+
 // The whole-number consistency limits of N in the equave, up to
 // maxharmonic: the largest q for which the errors, in steps, of the nearest
 // steps of the harmonics 1 to q spread by less than 1/2; and the largest q

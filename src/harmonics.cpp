@@ -72,33 +72,6 @@ bool equaverowof(const tablesettings &table, const equavelogs &logs, int32_t h,
   return true;
 }
 
-// The head of a table in an equave other than the octave: N steps of it
-// and how the pages name them, the cents of a step and the octave's
-// equivalent, and the steps of the octave and the twelfth with their cents.
-char *addequavehead(char *at, const tablesettings &table,
-                    const equavelogs &logs) {
-  const int64_t n = edoof(table);
-  const equave &e = table.equave;
-  const long double step = 1200 * log2ofequave(e) / n;
-  char number[64];
-  at = addtext(addinteger(at, n), n == 1 ? " step of " : " steps of ");
-  at = addtext(addtext(at, e.text), " (");
-  at = addtext(addedname(at, n, e), "), ");
-  decimalcell(number, step, table.decimals, false);
-  at = addtext(addtext(at, number), " ¢ a step, about ");
-  decimalcell(number, static_cast<long double>(n) / log2ofequave(e), 3, false);
-  at = addtext(addtext(at, number), "edo");
-  for (int32_t h = 2; h <= 3; ++h) {
-    equavestep s;
-    if (!nearestinequave(logs, n, h, s)) continue;
-    at = addtext(at, h == 2 ? "; the octave " : ", the twelfth ");
-    at = addedname(addtext(addinteger(at, s.steps), "\\"), n, e);
-    decimalcell(number, static_cast<long double>(s.steps) * step, 2, false);
-    at = addtext(addtext(addtext(at, " ("), number), " ¢)");
-  }
-  return at;
-}
-
 }  // namespace
 
 bool writeharmonics(const tablesettings &table, const harmonicsettings &rows,

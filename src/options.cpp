@@ -80,9 +80,61 @@ bool parsen(const char *text, options &o, valtext &val, equave &named,
   return true;
 }
 
+// -l 3.5.7,3.5.7.11: subgroups of the primes, each rising, for the step
+// table of an equave other than the octave; the scope's one limit is then
+// the highest odd prime of them.
+bool parsesubgrouplimits(const char *text, options &o) {
+  equavetables &tables = o.request.stepsubgroups;
+  tables = equavetables{};
+  int32_t highest = 3;
+  for (const char *at = text;;) {
+    const char *comma = std::strchr(at, ',');
+    const char *end = comma ? comma : at + std::strlen(at);
+    unsigned mask = 0;
+    int last = -1;
+    int elements = 0;
+    for (const char *item = at; item <= end;) {
+      const char *dot = item;
+      while (dot != end && *dot != '.') ++dot;
+      int64_t value = 0;
+      const int index =
+          item != dot && *item >= '0' && *item <= '9' &&
+                  parseinteger(item, dot, 2, 23, value) == numberok
+              ? primeindex(static_cast<int32_t>(value))
+              : -1;
+      if (index < 0 || index <= last || tables.count == maxlimits)
+        return misused(o,
+                       "invalid --limits '%s': limits, or subgroups of "
+                       "rising primes from 2 to 23 with dots, as in "
+                       "3.5.7,3.5.7.11.13",
+                       echoof(text).text);
+      mask |= 1u << index;
+      last = index;
+      ++elements;
+      highest = std::max(highest, static_cast<int32_t>(value));
+      item = dot + 1;
+    }
+    if (elements < 2)
+      return misused(o,
+                     "invalid --limits '%s': a subgroup has two primes at "
+                     "least, as in 3.5",
+                     echoof(text).text);
+    tables.primes[tables.count++] = mask;
+    if (!comma) break;
+    at = comma + 1;
+  }
+  searchscope &scope = o.request.table.scope;
+  scope.limitcount = 1;
+  scope.limits[0] = highest;
+  o.subgrouplimits = true;
+  return true;
+}
+
 bool parselimits(const char *text, options &o) {
+  if (std::strchr(text, '.') != nullptr) return parsesubgrouplimits(text, o);
   searchscope &scope = o.request.table.scope;
   scope.limitcount = 0;
+  o.subgrouplimits = false;
   for (const char *at = text;;) {
     const char *comma = std::strchr(at, ',');
     const char *end = comma ? comma : at + std::strlen(at);

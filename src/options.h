@@ -11,13 +11,14 @@ enum action { runtable, showhelp, showversion, misuse };
 struct options {
   action act;
   tablerequest request;
-  int64_t n;          // N, set only with hasn
-  const char *ntext;  // as the command line wrote it, if it did
-  bool hasn;          // N came from the command line
-  bool ninput;        // N came from standard input
-  bool hasval;        // so did the val
-  char message[512];  // what is wrong, for misuse; empty when getopt
-                      // has said it already
+  int64_t n;            // N, set only with hasn
+  const char *ntext;    // as the command line wrote it, if it did
+  bool hasn;            // N came from the command line
+  bool ninput;          // N came from standard input
+  bool hasval;          // so did the val
+  bool subgrouplimits;  // -l gave subgroups of primes, as in 3.5.7
+  char message[512];    // what is wrong, for misuse; empty when getopt
+                        // has said it already
 };
 
 // Reads the command line. Anything but a table to write, help or the

@@ -250,16 +250,25 @@ bool fitstable(options &o, const bool *given, const valtext *val) {
   if (!tuningfits(o, given)) return false;
   const equave &e = o.request.table.equave;
   if (!e.octave &&
-      (o.request.kind != harmonicstable || o.request.table.tuning != notuning))
+      ((o.request.kind != harmonicstable && o.request.kind != steptable) ||
+       o.request.table.tuning != notuning))
     return misused(
         o,
         "the %s divides the octave alone, not %s; --harmonics "
-        "takes other equaves",
+        "and the step table take other equaves",
         o.request.table.tuning != notuning ? "tuning file" : kind.name, e.text);
+  if (e.octave && o.subgrouplimits)
+    return misused(o,
+                   "--limits takes subgroups, as in 3.5.7, only with an "
+                   "--equave other than 2; the octave's are its prime "
+                   "limits, as in 5,7");
+  if (!e.octave && !o.subgrouplimits)
+    o.request.stepsubgroups =
+        tablesoflimits(o.request.table.scope, e, given[limitsoption]);
   if (!e.octave && hasval)
     return misused(o,
-                   "a val maps the primes by steps of the octave; in %s each "
-                   "harmonic goes to its nearest step",
+                   "a val maps the primes by steps of the octave; in %s the "
+                   "primes go to their closest counts",
                    e.text);
   if (o.hasn && !ninrange(o, o.ntext, hasval)) return false;
   switch (o.request.kind) {

@@ -40,6 +40,8 @@ void notebackwards(const tablesettings &t, char *problem, int problemsize) {
 // throws and catches inside.
 bool writesteps(const tablerequest &o, sink to, char *problem,
                 int problemsize) {
+  if (!o.table.equave.octave)
+    return writeequavesteps(o.table, o.stepsubgroups, to, problem, problemsize);
   const tablespace space = spacefor(o.table);
   void *candidates = std::malloc(sizeof(candidate) * space.candidates);
   void *tables = std::malloc(sizeof(tableentry) * space.entries);

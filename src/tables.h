@@ -4,6 +4,7 @@
 #define EDORATIOS_TABLES_H_
 
 #include "edos.h"
+#include "equavesteps.h"
 #include "format.h"
 #include "harmonics.h"
 #include "rank2.h"
@@ -36,6 +37,7 @@ struct tablerequest {
   const char *ratios;  // the list of --ratio, each read without fault
   joinsettings join;
   scalesettings scale;
+  equavetables stepsubgroups;  // of the step table, where E is not 2
 };
 
 // A kind of table: what messages call it, the plain words of its tab on the

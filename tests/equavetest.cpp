@@ -6,10 +6,12 @@
 // of the octave unchanged by an --equave of 2.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <numeric>
 #include <set>
 #include <string>
 #include <utility>
@@ -479,8 +481,7 @@ TEST(EquaveTable, MisuseSaysWhat) {
       {{"--harmonics", "--equave=1/2", "5"}, "the equave is above 1/1"},
       {{"--harmonics", "--equave=three", "5"}, "invalid --equave 'three'"},
       {{"--harmonics", "--equave=2147483648/3", "5"}, "below 2^31"},
-      {{"--equave=3", "13"}, "the step table divides the octave alone"},
-      {{"13edt"}, "the step table divides the octave alone, not 3/1"},
+      {{"--ratio=5/4", "13edt"}, "the table of --ratio divides"},
       {{"--temperament", "13edt"}, "the temperament table divides"},
       {{"-f", "scl", "13edt"}, "the tuning file divides the octave alone"},
       {{"--edos=1..20", "--equave=3"}, "the table of --edos divides"},
@@ -492,6 +493,154 @@ TEST(EquaveTable, MisuseSaysWhat) {
     const outcome o = command({"--harmonics", args});
     EXPECT_NE(o.status, 0) << args;
   }
+}
+
+// The step table by brute force over every n/d with terms up to `most`:
+// the ratios of a table's primes with 1 < n/d <= E, each on the step that
+// the closest counts of its primes add up to, or on its nearest step where
+// those counts do not send E to N or with -d; the simplest of a step the
+// one of the smallest n d, then the nearer. Each row is its step and a
+// list of up to `places` ratios a table.
+std::vector<std::string> referencesteps(
+    int64_t n, uint64_t p, uint64_t q,
+    const std::vector<std::vector<int>> &tables, int most, int places,
+    bool direct) {
+  const int primelist[] = {2, 3, 5, 7, 11, 13, 17, 19, 23};
+  std::map<int, int64_t> val;
+  for (int prime : primelist) val[prime] = referencestep(prime, 1, n, p, q);
+  const auto exponents = [&](int64_t a, int64_t b) {
+    std::map<int, int> e;
+    for (int prime : primelist) {
+      for (; a % prime == 0; a /= prime) ++e[prime];
+      for (; b % prime == 0; b /= prime) --e[prime];
+    }
+    if (a != 1 || b != 1) e[0] = 1;  // a prime past 23
+    return e;
+  };
+  int64_t ofsteps = 0;
+  for (const auto &[prime, e] : exponents(p, q)) ofsteps += e * val[prime];
+  const bool byval = !direct && ofsteps == n;
+  struct found {
+    int64_t cost;
+    long double distance;
+    int a;
+    int b;
+  };
+  std::map<std::pair<int64_t, size_t>, std::vector<found>> cells;
+  for (int a = 2; a <= most; ++a)
+    for (int b = 1; b < a; ++b) {
+      if (std::gcd(a, b) != 1 ||
+          static_cast<uint64_t>(a) * q > p * static_cast<uint64_t>(b))
+        continue;
+      const std::map<int, int> e = exponents(a, b);
+      int64_t step = byval ? 0 : referencestep(a, b, n, p, q);
+      if (byval)
+        for (const auto &[prime, x] : e) step += x * val[prime];
+      if (step < 1 || step > n) continue;
+      const long double error = step - n * logratio(a, b) / logratio(p, q);
+      for (size_t t = 0; t < tables.size(); ++t) {
+        bool in = true;
+        for (const auto &[prime, x] : e)
+          if (x != 0 && std::find(tables[t].begin(), tables[t].end(), prime) ==
+                            tables[t].end())
+            in = false;
+        if (in)
+          cells[{step, t}].push_back({int64_t{a} * b, std::fabs(error), a, b});
+      }
+    }
+  std::vector<std::string> rows;
+  for (int64_t step = 1; step <= n; ++step) {
+    std::string row = std::to_string(step);
+    for (size_t t = 0; t < tables.size(); ++t) {
+      std::vector<found> &c = cells[{step, t}];
+      std::sort(c.begin(), c.end(), [](const found &x, const found &y) {
+        if (x.cost != y.cost) return x.cost < y.cost;
+        if (x.distance != y.distance) return x.distance < y.distance;
+        return x.a < y.a;
+      });
+      row += ",";
+      for (int i = 0; i < places && i < static_cast<int>(c.size()); ++i)
+        row += (i > 0 ? " " : "") + std::to_string(c[i].a) + "/" +
+               std::to_string(c[i].b);
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+std::vector<std::string> steprows(const std::vector<std::string> &args) {
+  std::vector<std::string> with = {"-f", "csv"};
+  with.insert(with.end(), args.begin(), args.end());
+  const outcome o = command(with);
+  EXPECT_EQ(o.status, 0) << o.err;
+  std::vector<std::string> rows;
+  for (const std::string &line : split(o.out, "\n"))
+    if (!line.empty() && line[0] >= '0' && line[0] <= '9') rows.push_back(line);
+  return rows;
+}
+
+TEST(EquaveSteps, MatchTheReferenceOverEveryRatio) {
+  struct kind {
+    uint64_t p;
+    uint64_t q;
+    const char *limits;  // for -l, or null for the default
+    std::vector<std::vector<int>> tables;
+  };
+  const std::vector<kind> kinds = {
+      {3, 1, nullptr, {{3, 5, 7}, {3, 5, 7, 11, 13}}},
+      {3, 1, "5,7", {{3, 5}, {3, 5, 7}}},
+      {3,
+       2,
+       nullptr,
+       {{2, 3, 5}, {2, 3, 5, 7}, {2, 3, 5, 7, 11}, {2, 3, 5, 7, 11, 13}}},
+      {9, 4, "5,7", {{2, 3, 5}, {2, 3, 5, 7}}},
+      {6, 1, "3.5.7,2.3.7", {{3, 5, 7}, {2, 3, 7}}},
+      {7, 4, "7", {{2, 3, 5, 7}}},
+      {13, 4, "2.5.13", {{2, 5, 13}}},
+      {8, 5, "5.7.11", {{5, 7, 11}}},
+      {7, 1, "3.5.7.11", {{3, 5, 7, 11}}}};
+  for (const kind &k : kinds)
+    for (int64_t n = 1; n <= 40; n += (n < 14 ? 1 : 5))
+      for (bool direct : {false, true}) {
+        const std::string e =
+            "--equave=" + std::to_string(k.p) + "/" + std::to_string(k.q);
+        std::vector<std::string> args = {e, "--max-term=60", "-n", "3",
+                                         std::to_string(n)};
+        if (k.limits) args.insert(args.begin(), std::string("-l") + k.limits);
+        if (direct) args.insert(args.begin(), "-d");
+        EXPECT_EQ(steprows(args),
+                  referencesteps(n, k.p, k.q, k.tables, 60, 3, direct))
+            << testing::PrintToString(args);
+      }
+}
+
+TEST(EquaveSteps, HeadsSayHowRatiosArePlaced) {
+  const std::pair<std::vector<std::string>, const char *> heads[] = {
+      {{"-f", "text", "13edt"},
+       "Ratios of 13 steps of 3/1 (13edt), 146.304 ¢ a step, about "
+       "8.202edo; the octave 8\\13edt (1170.43 ¢), the twelfth 13\\13edt "
+       "(1901.96 ¢): by the closest counts ⟨13 19 23 28 30] of 3.5.7.11.13"},
+      {{"-f", "text", "-l", "3.5.7", "13edt"},
+       "by the closest counts ⟨13 19 23] of 3.5.7\n"},
+      {{"-f", "text", "9ed9/4"},
+       "the closest counts of the primes send 9/4 to 8 steps, not 9, so each "
+       "ratio goes on its nearest step"},
+      {{"-f", "text", "-l", "5", "5edphi"},
+       "φ is no ratio of the primes up to 23, so each ratio goes on its "
+       "nearest step"},
+      {{"-f", "text", "-d", "7edf"}, "each ratio on its nearest step"}};
+  for (const auto &h : heads) {
+    const outcome o = command(h.first);
+    EXPECT_NE(o.out.find(h.second), std::string::npos) << o.out;
+  }
+  // The pages give 63/50 for step 4 of 7edf; the simplest is 5/4.
+  EXPECT_EQ(steprows({"-l", "5", "7edf"}).at(3), "4,5/4");
+  // The last step holds E itself.
+  EXPECT_EQ(steprows({"-l", "7", "22ed7/4"}).back(), "22,7/4");
+  EXPECT_EQ(steprows({"-l", "3.5.7", "13edt"}).back(), "13,3/1");
+  expectrefused({{{"-l", "3.5.7", "13"}, "--limits takes subgroups"},
+                 {{"-l", "3.4.7", "13edt"}, "invalid --limits '3.4.7'"},
+                 {{"-l", "5.3", "13edt"}, "invalid --limits '5.3'"}});
 }
 
 }  // namespace
