@@ -91,53 +91,27 @@ temperamentstatus commabasisof(const subgroup &s, const subgroupval *vals,
 }
 
 temperamentstatus generatorratioof(const subgroup &s,
-                                   const latticebasis &mapping, int sign,
-                                   comma &ratio) {
-  // Past 2, whose count goes to the periods alone, the intervals the last
-  // row sends to `sign` are a coset of its kernel there.
+                                   const latticerow *preimages,
+                                   const comma *commas, int commacount,
+                                   int64_t periods, int sign, comma &ratio) {
+  // The intervals the rows send to (periods, sign) are that combination of
+  // the generators' preimages plus any comma.
   const int k = s.count;
-  primeheights odd = {};
-  odd.k = k - 1;
-  for (int i = 1; i < k; ++i)
-    for (int p = 0; p < maxprimes; ++p)
-      odd.exponents[i - 1][p] = s.elements[i].exponents[p];
-  for (int p = 1; p < maxprimes; ++p) odd.counted[p] = true;
-  latticerow row = {};
-  for (int i = 1; i < k; ++i)
-    row[i - 1] = mapping.vectors[mapping.count - 1][i];
-  latticerow offset;
-  latticestatus status = preimagesof(&row, 1, k - 1, &offset);
-  if (status != latticeok) return statusof(status);
-  for (int i = 0; i < k - 1; ++i) offset[i] *= sign;
-  latticebasis kernel;
-  status = kernelbasis(&row, 1, k - 1, gramof(odd), kernel);
-  if (status != latticeok) return statusof(status);
-  int64_t best[maxelements];
-  status = simplestof(kernel, offset, odd, best);
-  if (status != latticeok) return statusof(status);
-  int64_t x[maxelements] = {};
-  for (int i = 1; i < k; ++i) x[i] = best[i - 1];
-  const primeheights h = heightsof(s);
-  int64_t y[maxprimes];
-  if (!primesof(x, h, y)) return temperamentoverflow;
-  long double size = 0;
-  for (int p = 0; p < maxprimes; ++p) size += y[p] * log2ofprime(p);
-  x[0] = -static_cast<int64_t>(std::floor(size));
-  // Between 1/1 and 2/1 exactly, whatever the rounding of the size.
-  for (int tries = 0; tries < 4; ++tries) {
-    if (!primesof(x, h, y)) return temperamentoverflow;
-    const int above = signofsize(y);
-    y[0] -= 1;
-    const int belowtwo = -signofsize(y);
-    if (above == 0 || belowtwo == 0) return temperamentunsized;
-    if (above < 0)
-      ++x[0];
-    else if (belowtwo < 0)
-      --x[0];
-    else
-      break;
+  int64_t offset[maxelements];
+  for (int i = 0; i < k; ++i) {
+    const signedwide x = signedwide{periods} * preimages[0][i] +
+                         signedwide{sign} * preimages[1][i];
+    offset[i] = static_cast<int64_t>(x);
+    if (offset[i] != x) return temperamentoverflow;
   }
-  if (!commaof(x, h, ratio)) return temperamentoverflow;
+  latticebasis kernel = {commacount, {}};
+  for (int c = 0; c < commacount; ++c)
+    for (int i = 0; i < k; ++i) kernel.vectors[c][i] = commas[c].elements[i];
+  const primeheights h = heightsof(s);
+  int64_t best[maxelements];
+  const latticestatus status = simplestof(kernel, offset, h, best);
+  if (status != latticeok) return statusof(status);
+  if (!commaof(best, h, ratio)) return temperamentoverflow;
   return temperamentok;
 }
 

@@ -31,12 +31,14 @@ void temperamentproblemof(char *problem, int size, const subgroup &s,
 temperamentstatus commabasisof(const subgroup &s, const subgroupval *vals,
                                int count, comma *commas, int &commacount);
 
-// The interval that a temperament's mapping sends to `sign` times its last
-// generator plus any whole number of periods and of anything else, the
-// simplest by the odd primes' Tenney height, put by octaves between 1/1
-// and 2/1: the ratio the pages write for a generator, ~4/3.
+// The simplest interval, by Tenney height, that a temperament's mapping
+// sends to `periods` periods and `sign` times its generator, from the
+// preimages of the two and the basis of its commas: the ratio of the
+// generator reduced into the first half of its period, ~16/15 for srutal's
+// 104.8 cents.
 temperamentstatus generatorratioof(const subgroup &s,
-                                   const latticebasis &mapping, int sign,
-                                   comma &ratio);
+                                   const latticerow *preimages,
+                                   const comma *commas, int commacount,
+                                   int64_t periods, int sign, comma &ratio);
 
 #endif  // EDORATIOS_COMMAS_H_

@@ -44,12 +44,15 @@ void badnesscell(char *cell, const tablesettings &table, bool defined,
 
 // The generator reduced by whole periods into the first half of the period:
 // gen less whole periods, or a period less that where it is past half,
-// which `sign` says. Each tuning's generator is reduced by its own period,
-// as near half a period the tunings may lie either side of it.
-long double reduced(long double gen, long double period, int &sign) {
+// which `sign` says, with `periods` those added to sign times gen. Each
+// tuning's generator is reduced by its own period, as near half a period
+// the tunings may lie either side of it.
+long double reduced(long double gen, long double period, int &sign,
+                    int64_t &periods) {
   const long double j = std::floor(gen / period);
   const long double once = gen - j * period;
   sign = once > period / 2 ? -1 : 1;
+  periods = static_cast<int64_t>(sign > 0 ? -j : j + 1);
   return sign > 0 ? once : (j + 1) * period - gen;
 }
 
@@ -151,15 +154,18 @@ temperamentstatus joinrowof(const subgroup &s, const joinnorms &norms,
   pergenof(s, row.mapping, row.pergen);
   int sign = 1;
   int side = 1;
+  int64_t periods = 0;
+  int64_t added = 0;
   row.period = row.tuning.te[0];
-  row.pote = reduced(row.tuning.pote[1], row.tuning.pote[0], side);
-  row.cte = reduced(row.tuning.cte[1], row.tuning.cte[0], side);
+  row.pote = reduced(row.tuning.pote[1], row.tuning.pote[0], side, added);
+  row.cte = reduced(row.tuning.cte[1], row.tuning.cte[0], side, added);
   // CWE is CTE in the Weil norm.
   const tunings weil =
       tuningsof(norms.weil, row.vals, 2, row.mapping, row.preimages);
-  row.cwe = reduced(weil.cte[1], weil.cte[0], side);
-  row.te = reduced(row.tuning.te[1], row.period, sign);
-  status = generatorratioof(s, row.mapping, sign, row.generator);
+  row.cwe = reduced(weil.cte[1], weil.cte[0], side, added);
+  row.te = reduced(row.tuning.te[1], row.period, sign, periods);
+  status = generatorratioof(s, row.preimages, row.commas, row.commacount,
+                            periods, sign, row.generator);
   if (status != temperamentok) return status;
   return temperamentok;
 }

@@ -717,9 +717,11 @@ void expectjoin(const std::string &n, const std::string &m,
       expectnear(row["simple"].value, bad.simple, at + " simple badness");
       expectnear(row["logflat"].value, bad.logflat, at + " logflat badness");
     }
-    // The generator's ratio: the last row sends it to `sign`, it lies
-    // between 1/1 and 2/1, and no ratio of a lower height of the odd primes
-    // does, in a subgroup of the primes.
+    // The generator's ratio: the rows send it to the reduced TE generator
+    // itself, `sign` generators and the periods that bring it into the
+    // first half of the period, and no ratio of a lower Tenney height does,
+    // in a subgroup of the primes. A ratio sent so has its exponent of 2
+    // fixed by the odd ones through the first row.
     bool primes = true;
     for (size_t i = 0; i < k; ++i)
       primes =
@@ -728,7 +730,8 @@ void expectjoin(const std::string &n, const std::string &m,
       const std::string text = row["generator"].string;
       const int64_t up = std::stoll(text);
       const int64_t down = std::stoll(text.substr(text.find('/') + 1));
-      EXPECT_TRUE(up > down && up < 2 * down) << at << " " << text;
+      const wide periods =
+          static_cast<wide>(floorq((te - sign * g1) / g0 + quad(0.5)));
       std::vector<int64_t> x(k);
       quad height = 0;
       for (size_t i = 0; i < k; ++i) {
@@ -736,19 +739,29 @@ void expectjoin(const std::string &n, const std::string &m,
           ++x[i];
         for (int64_t t = down; t % smallprimes[i] == 0; t /= smallprimes[i])
           --x[i];
-        if (i > 0) height += std::llabs(x[i]) * log2q(smallprimes[i]);
+        height += std::llabs(x[i]) * log2q(smallprimes[i]);
       }
-      wide sent = 0;
-      for (size_t i = 0; i < k; ++i) sent += wide(x[i]) * h1[i];
-      EXPECT_TRUE(sent == sign) << at << " " << text;
+      wide sent0 = 0;
+      wide sent1 = 0;
+      for (size_t i = 0; i < k; ++i) {
+        sent0 += wide(x[i]) * h0[i];
+        sent1 += wide(x[i]) * h1[i];
+      }
+      EXPECT_TRUE(sent0 == periods && sent1 == sign) << at << " " << text;
       std::vector<int64_t> y(k);
       bool simpler = false;
       const auto walk = [&](auto &&self, size_t i, quad h) -> void {
         if (simpler) return;
         if (i == k) {
           wide to = 0;
-          for (size_t j = 1; j < k; ++j) to += wide(y[j]) * h1[j];
-          simpler = to == sign;
+          wide rest = periods;
+          for (size_t j = 1; j < k; ++j) {
+            to += wide(y[j]) * h1[j];
+            rest -= wide(y[j]) * h0[j];
+          }
+          if (to != sign || rest % h0[0] != 0) return;
+          const wide two = rest / h0[0];
+          simpler = h + quad(two < 0 ? -two : two) < height - quad(1e-9);
           return;
         }
         const quad lp = log2q(smallprimes[i]);
@@ -906,7 +919,7 @@ TEST(Join, KnownMappingsAndTunings) {
        "8]],1,~7/6,1200.021,271.513,271.509,271.513,"},
       {"12", "22", "2.3.5.7",
        "2.3.5.7,50/49 64/63,[⟨2 0 11 12] ⟨0 1 -2 -2]],"
-       "2,~3/2,"},
+       "2,~15/14,"},
       {"15", "22", "2.3.5",
        "2.3.5,250/243,[⟨1 2 3] ⟨0 3 5]],1,~10/9,1199.562,"
        "163.891,163.950,"},
@@ -950,6 +963,15 @@ TEST(Join, TheCWEOfThePagesExample) {
                               .out;
   EXPECT_NE(csv.find("[⟨1 0 3] ⟨0 7 -3]],1,"), std::string::npos) << csv;
   EXPECT_NE(csv.find(",271.6701,271.6394,"), std::string::npos) << csv;
+}
+
+// The generator's ratio is that of the reduced generator whose size is
+// printed: srutal shows ~16/15 beside 104.795 cents, not ~3/2, which is it
+// plus a period.
+TEST(Join, TheGeneratorsOwnRatio) {
+  const std::string csv =
+      command({"--join=22", "--subgroups=2.3.5", "-f", "csv", "12"}).out;
+  EXPECT_NE(csv.find(",2,~16/15,599.412,104.795,"), std::string::npos) << csv;
 }
 
 // The ET sequences the pages give, with warts: tetracot, 7 & 34, is 7, 20c,
