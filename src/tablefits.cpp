@@ -250,12 +250,19 @@ bool fitstable(options &o, const bool *given, const valtext *val) {
   if (!tuningfits(o, given)) return false;
   const equave &e = o.request.table.equave;
   if (!e.octave &&
-      ((o.request.kind != harmonicstable && o.request.kind != steptable) ||
+      (o.request.kind == jointable || o.request.kind == joinstable))
+    return misused(o,
+                   "--join%s joins divisions of the octave alone; it takes no "
+                   "equave but 2, not %s",
+                   o.request.kind == joinstable ? "s" : "", e.text);
+  if (!e.octave &&
+      ((o.request.kind != harmonicstable && o.request.kind != steptable &&
+        o.request.kind != edostable) ||
        o.request.table.tuning != notuning))
     return misused(
         o,
-        "the %s divides the octave alone, not %s; --harmonics "
-        "and the step table take other equaves",
+        "the %s divides the octave alone, not %s; --harmonics, "
+        "--edos and the step table take other equaves",
         o.request.table.tuning != notuning ? "tuning file" : kind.name, e.text);
   if (e.octave && o.subgrouplimits)
     return misused(o,

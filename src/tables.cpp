@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "equaveedos.h"
 #include "exact.h"
 #include "joins.h"
 #include "mos.h"
@@ -65,7 +66,10 @@ bool writeharmonicstable(const tablerequest &o, sink to, char *problem,
   return writeharmonics(o.table, o.harmonics, to, problem, problemsize);
 }
 
-bool writeedostable(const tablerequest &o, sink to, char *, int) {
+bool writeedostable(const tablerequest &o, sink to, char *problem,
+                    int problemsize) {
+  if (!o.table.equave.octave)
+    return writeequaveedos(o.table, o.edos, to, problem, problemsize);
   return writeedos(o.table, o.edos, to);
 }
 

@@ -484,7 +484,7 @@ TEST(EquaveTable, MisuseSaysWhat) {
       {{"--ratio=5/4", "13edt"}, "the table of --ratio divides"},
       {{"--temperament", "13edt"}, "the temperament table divides"},
       {{"-f", "scl", "13edt"}, "the tuning file divides the octave alone"},
-      {{"--edos=1..20", "--equave=3"}, "the table of --edos divides"},
+      {{"--mos", "--equave=3", "13"}, "the table of scales divides"},
       {{"--harmonics", "--val=13", "--equave=3", "13"},
        "a val maps the primes"},
       {{"--harmonics", "13edtc"}, "divides no interval"},
@@ -641,6 +641,85 @@ TEST(EquaveSteps, HeadsSayHowRatiosArePlaced) {
   expectrefused({{{"-l", "3.5.7", "13"}, "--limits takes subgroups"},
                  {{"-l", "3.4.7", "13edt"}, "invalid --limits '3.4.7'"},
                  {{"-l", "5.3", "13edt"}, "invalid --limits '5.3'"}});
+}
+
+// The search over N of an equave against the reference's limits, N by N,
+// and its filters and records against the rows of the whole range.
+TEST(EquaveEdos, RowsFiltersAndRecordsMatchTheReference) {
+  struct ratio {
+    uint64_t p;
+    uint64_t q;
+  };
+  for (const ratio r : {ratio{3, 1}, ratio{3, 2}, ratio{9, 4}}) {
+    const std::string e =
+        "--equave=" + std::to_string(r.p) + "/" + std::to_string(r.q);
+    const auto rowsof = [&](const std::vector<std::string> &more) {
+      std::vector<std::string> args = {"--edos=1..80", e,    "-f",
+                                       "csv",          "-l", "5"};
+      args.insert(args.end(), more.begin(), more.end());
+      const outcome o = command(args);
+      EXPECT_EQ(o.status, 0) << o.err;
+      std::vector<std::vector<std::string>> rows;
+      for (const std::string &line : split(o.out, "\n"))
+        if (!line.empty() && line[0] >= '0' && line[0] <= '9')
+          rows.push_back(split(line, ","));
+      return rows;
+    };
+    const auto all = rowsof({});
+    ASSERT_EQ(all.size(), 80u);
+    std::vector<std::string> consistent9;
+    std::vector<std::string> records;
+    int record = -1;
+    for (int64_t n = 1; n <= 80; ++n) {
+      const std::vector<std::string> &row = all[n - 1];
+      const std::pair<int, int> want = referencelimits(n, r.p, r.q, 30);
+      const int consistent = std::stoi(row.at(1));
+      const int distinct = std::stoi(row.at(2));
+      if (want.first < 30) {
+        EXPECT_EQ(consistent, want.first) << n << e;
+      }
+      if (want.second < 30) {
+        EXPECT_EQ(distinct, want.second) << n << e;
+      }
+      // The error of 2 in percent of a step, from its reference step.
+      const long double exact = n * logratio(2, 1) / logratio(r.p, r.q);
+      const long double error = referencestep(2, 1, n, r.p, r.q) - exact;
+      EXPECT_NEAR(std::stod(row.at(3)), static_cast<double>(100 * error), 0.051)
+          << n << e;
+      if (consistent >= 9) consistent9.push_back(row[0]);
+      if (consistent >= record) {
+        record = consistent;
+        records.push_back(row[0]);
+      }
+    }
+    std::vector<std::string> filtered;
+    for (const auto &row : rowsof({"--consistent=9"}))
+      filtered.push_back(row[0]);
+    EXPECT_EQ(filtered, consistent9) << e;
+    std::vector<std::string> kept;
+    for (const auto &row : rowsof({"--records"})) kept.push_back(row[0]);
+    EXPECT_EQ(kept, records) << e;
+  }
+  // 13edt tempers out 245/243, the comma of Bohlen-Pierce: 5 and 7 in
+  // 3.5.7 at 19 and 23 steps, 3^5 at 65, 5 7^2 at 19 + 46.
+  std::string tempering;
+  for (int64_t n = 1; n <= 100; ++n)
+    if (referencestep(5, 1, n, 3, 1) + 2 * referencestep(7, 1, n, 3, 1) ==
+        5 * referencestep(3, 1, n, 3, 1))
+      tempering += std::to_string(n) + ",";
+  EXPECT_NE(tempering.find("13,"), std::string::npos);
+  const outcome bp = command(
+      {"--edos=1..100", "--equave=3", "--tempers=245/243", "-f", "csv"});
+  std::string kept;
+  for (const std::string &line : split(bp.out, "\n"))
+    if (!line.empty() && line[0] >= '0' && line[0] <= '9')
+      kept += split(line, ",").at(0) + ",";
+  EXPECT_EQ(kept, tempering);
+  expectrefused({{{"--join=12", "13edt"},
+                  "--join joins divisions of the octave alone; it takes no "
+                  "equave but 2, not 3/1"},
+                 {{"--joins", "--edos=5..9", "--equave=3/2"},
+                  "--joins joins divisions of the octave alone"}});
 }
 
 }  // namespace
