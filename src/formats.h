@@ -228,10 +228,9 @@ struct tablesettings {
   // The interval that N divides, 2/1 unless --equave or N names another.
   struct equave equave;
   // The ups-and-downs names of the steps and their notes from the tonic,
-  // 0 for A to 6 for G, and whether the tonic was given.
+  // 0 for A to 6 for G.
   namingform names;
   int tonic;
-  bool tonicgiven;
 };
 
 const int defaultdecimals = 3;

@@ -728,15 +728,13 @@ options parseoptions(int argc, char **argv) {
                        echoof(optarg).text);
         break;
       case tonicoption:
-        if (std::strlen(optarg) == 1 && *optarg >= 'A' && *optarg <= 'G') {
+        if (std::strlen(optarg) == 1 && *optarg >= 'A' && *optarg <= 'G')
           o.request.table.tonic = *optarg - 'A';
-          o.request.table.tonicgiven = true;
-        } else {
+        else
           ok = misused(o,
                        "invalid --tonic '%s': a natural note, one of the "
                        "letters A to G",
                        echoof(optarg).text);
-        }
         break;
       case helpoption:
         o.act = showhelp;
