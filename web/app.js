@@ -13,7 +13,8 @@ import { jsonreader, ongridkey, onresize, openrow, renderany, showopened }
     from './grid.js';
 import { baseof, basenote, basepitch, clearchord, followtable, onchord, ondrone,
          onkeydown, onkeyup, onplay, onpointerdown, onpointerup, onscale,
-         pickscale, setvolume, shiftkeys, stopsound, typesin, usemidi }
+         pickscale, setkeynames, setvolume, shiftkeys, stopsound, typesin,
+         usemidi }
     from './sound.js';
 
 const shownrows = 10000;
@@ -115,6 +116,17 @@ function onbase() {
 let showing = 0;  // counts the tables asked for, so that a late one is dropped
 // The table shown: its settings, and whether its text is cut short.
 let shown = null;
+
+// A step table with --names labels the keys with its notes: the tonic on
+// the unison, each step's first spelling on its key; none where there are
+// no names.
+function keynamesof(head, steps) {
+  if (!head || !head.steps || head.tonic === undefined) return null;
+  const names = [head.tonic];
+  for (const step of steps)
+    if (step.step > 0 && step.step < head.n) names[step.step] = step.notes[0];
+  return names;
+}
 
 function showerror(messages) {
   showmessages(messages);
@@ -305,6 +317,7 @@ async function showruns(settings, mine, progress) {
   renderany(head, steps, Number(settings.values.precision ?? 3),
             precisiongiven(settings));
   followtable();
+  setkeynames(keynamesof(head, steps));
   if (head && head.scales) openscale(settings.values, steps);
   let text = '';
   const decoder = new TextDecoder();

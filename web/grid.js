@@ -34,6 +34,8 @@ function steprow(head, step, cents, decimals) {
   return `<tr><td class="number step"><button type="button" class="step" ` +
       `data-step="${step.step}">${step.step}</button></td>` +
       (cents ? `<td class="number">${step.cents.toFixed(decimals)}</td>` : '') +
+      (step.names ? `<td>${escape(step.names.join(', '))}</td>` +
+                    `<td>${escape(step.notes.join(', '))}</td>` : '') +
       head.limits.map((_, t) => `<td>${cellhtml(step, t, decimals)}</td>`)
           .join('') + '</tr>';
 }
@@ -195,6 +197,7 @@ function rendertable(head, steps, decimals) {
   const cents = steps.length > 0 && steps[0].cents !== undefined;
   $('tablebox').innerHTML = `<table><thead><tr><th class="number">Step</th>` +
       (cents ? '<th class="number">Cents</th>' : '') +
+      (steps.length > 0 && steps[0].names ? '<th>Names</th><th>Notes</th>' : '') +
       names.map((name) => `<th>${name}</th>`).join('') +
       `</tr></thead></table>`;
   $('tablebox').dataset.n = head.n ?? '';
@@ -210,7 +213,8 @@ const columnnames = {
   consistency: 'Consistency limit', distinct: 'Distinct consistency limit',
   ratio: 'Ratio', nearest: 'Nearest step', nearesterror: 'Nearest error (¢)',
   nearestrelerror: 'Nearest error (%)', primelimit: 'Prime limit',
-  oddlimit: 'Odd limit',
+  oddlimit: 'Odd limit', names: 'Names', notes: 'Notes',
+  nearestnames: 'Nearest names', nearestnotes: 'Nearest notes',
 };
 
 // The command line's own names: the ratio table's steps are the val's.
@@ -228,6 +232,7 @@ function signedtext(value, digits) {
 }
 
 function celltext(key, value, head, decimals) {
+  if (Array.isArray(value)) return value.join(', ');
   if (key === 'cents') return value.toFixed(decimals);
   if (key === 'error' || key === 'nearesterror')
     return signedtext(value, decimals);
@@ -267,6 +272,7 @@ function rendercolumns(head, rows, decimals) {
     }
     if (head.edos && k === 'n')
       return `<td class="number"><a href="?n=${row[k]}">${escape(text)}</a></td>`;
+    if (Array.isArray(row[k])) return `<td>${escape(text)}</td>`;
     return `<td class="number">${escape(text)}</td>`;
   };
   putrows($('tablebox').firstChild, rows,

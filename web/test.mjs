@@ -1416,6 +1416,37 @@ try {
   // 33 keys, and the keys on the screen, two octaves and the one above, a
   // finger each, held while it is down; N's steps, or a scale of the table
   // once it is clicked or a link names it, until another table is shown.
+  // --names adds the names and notes of the steps after their sizes, and
+  // the keys on the screen say the notes; --ratio names its two steps.
+  await part('ups-and-downs names', async () => {
+    const heads = () => page.$$eval('#tablebox thead th', (ths) => ths.map((t) => t.textContent));
+    const row = (step) => page.$$eval(
+        `#tablebox tbody tr:has(button.step[data-step="${step}"]) td`,
+        (tds) => tds.map((td) => td.textContent));
+    const keys = () => page.$$eval('#keyboard button', (ks) => ks.map((k) => k.textContent));
+    await open('?n=41&names');
+    check((await heads()).slice(0, 3).join(',') === 'Step,Names,Notes',
+          `the names and notes follow the step: ${(await heads()).join(',')}`);
+    const two = await row(2);
+    check(two[1] === '^^1, vm2' && two[2] === '^^D, vEb',
+          `step 2 of 41 is ^^1, vm2 on ^^D, vEb: ${two.join(' | ')}`);
+    const labels = await keys();
+    check(labels.slice(0, 6).join(' ') === 'D ^D ^^D vD# D# ^D#' && labels[41] === 'D',
+          `the keys of 41 say the notes from D: ${labels.slice(0, 6).join(' ')}`);
+    await open('?n=22&names=long&tonic=C');
+    check((await row(7))[1] === 'downmajor 3rd' && (await keys())[7] === 'D#',
+          `step 7 of 22 from C is a downmajor 3rd on D#: ${(await row(7)).join(' | ')}`);
+    await open('?n=41');
+    check(!(await heads()).includes('Names') && (await keys())[1] === '1',
+          'without --names, no names and the keys say their degrees');
+    await open('?n=41&ratio=16/15&names');
+    const ratio = await heads();
+    const cells = await page.$$eval('#tablebox tbody td', (tds) => tds.map((td) => td.textContent));
+    check(ratio.includes('Names') && ratio.includes('Nearest notes') &&
+          cells.includes('A1, ^m2') && cells.includes('D#, ^Eb'),
+          `--ratio names its val's step and nearest step: ${cells.join(' | ')}`);
+  });
+
   await part('the keys of the scale in view', async () => {
     const sounding = () => page.evaluate(() => [...window.edoratiossound.held.values()]
         .map((o) => Math.round(o.frequency.value * 100) / 100));
