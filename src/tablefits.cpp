@@ -272,6 +272,11 @@ bool fitstable(options &o, const bool *given, const valtext *val) {
   if (!e.octave && !o.subgrouplimits)
     o.request.stepsubgroups =
         tablesoflimits(o.request.table.scope, e, given[limitsoption]);
+  if (!e.octave && given[namesoption])
+    return misused(o,
+                   "--names names the steps of the octave by its fifth, "
+                   "not those of %s",
+                   e.text);
   if (!e.octave && hasval)
     return misused(o,
                    "a val maps the primes by steps of the octave; in %s the "

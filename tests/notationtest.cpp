@@ -621,6 +621,7 @@ TEST(Names, MisusedOptionsAreRefused) {
       {{"--names", "--harmonics", "12"}, "--names means nothing to"},
       {{"--names", "--temperament", "12"}, "--names means nothing to"},
       {{"--names", "-f", "scl", "12"}, "--names means nothing to a tuning"},
+      {{"--names", "13edt"}, "not those of 3"},
   });
 }
 
