@@ -470,6 +470,7 @@ export function setvolume() {
 // picked, until another table is shown.
 let keyscale = null;
 let keyshift = 0;
+let keynames = null;
 
 function stepscale() {
   const n = nofshown();
@@ -496,6 +497,7 @@ export function pickscale(data, name) {
   keyscale = scaleofpitches(mospitches({ dataset: data }), Number(data.periods),
                             `the scale ${name}`);
   keyshift = 0;
+  keynames = null;
   drawkeys();
 }
 
@@ -503,13 +505,14 @@ export function pickscale(data, name) {
 export function followtable() {
   keyscale = null;
   keyshift = 0;
+  keynames = null;
   drawkeys();
 }
 
 // The labels of the keys: each degree's number in the scale, or with
 // `keynames`, the name of its degree in the octave, which a table that
-// names its notes gives.
-let keynames = null;
+// names its notes gives once it is shown; a new table or scale picked
+// goes back to the numbers.
 
 export function setkeynames(names) {
   keynames = names;

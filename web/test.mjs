@@ -1564,6 +1564,20 @@ try {
     check(JSON.stringify(clicked) === JSON.stringify([hz(7 * 1200 / 31)]) &&
           (await sounding()).length === 0,
           `the mouse holds a key on the screen while it is down (${clicked})`);
+    // The keys' labels are their degrees, or names given for the degrees
+    // of the octave, until another table is shown.
+    await open('?n=12');
+    const names = ['C', 'C#', 'D', 'D#', 'E', 'F', 'F#', 'G', 'G#', 'A', 'A#', 'B'];
+    const labels = () => page.$$eval('#keyboard button', (keys) => keys.map((k) => k.textContent));
+    const numbers = await labels();
+    await page.evaluate(async (given) => (await import('./sound.js')).setkeynames(given), names);
+    const given = await labels();
+    await page.click('#show');
+    await settled(['done']);
+    check(numbers.join(' ') === Array.from({ length: 25 }, (_, k) => k).join(' ') &&
+          given.join(' ') === [...names, ...names, 'C'].join(' ') &&
+          (await labels()).join(' ') === numbers.join(' '),
+          `the keys of 12 are labelled 0 to 24, or by the names given, until the next table (${given.slice(0, 3)})`);
     await page.setViewport({ width: 1200, height: 900 });
   });
 
