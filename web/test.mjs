@@ -1913,9 +1913,9 @@ const size = readdirSync(webdir)
 // 477 kB, and the tuning files and the page as an instrument to 517 kB;
 // the base of the files and each scale's files in its row to 540 kB, and
 // the real-time changes, the MIDI file and the keys on the screen to 562 kB,
-// the equave of N to 577 kB and the ups-and-downs names of the steps to
-// 590 kB.
-check(size < 605000, `the page with its wasm takes ${size} bytes`);
+// the equave of N to 577 kB, the ups-and-downs names of the steps to
+// 590 kB, and the rank-2 tables' sequences of divisions to 604 kB.
+check(size < 620000, `the page with its wasm takes ${size} bytes`);
 console.log(`the page with its wasm: ${size.toLocaleString('en')} bytes`);
 console.log(failures === 0 ? 'all passed' : `${failures} failed`);
 process.exit(failures === 0 ? 0 : 1);
