@@ -410,8 +410,27 @@ bool parsesubgroups(const char *text, options &o) {
     const char *bad = nullptr;
     const char *badend = nullptr;
     int64_t prime = 0;
-    const subgroupstatus status =
+    subgroupstatus status =
         readsubgroup(at, end, rows.subgroups[rows.count], bad, badend, prime);
+    // Other equaves than the octave need no 2 first, which the table,
+    // known later, tells.
+    if (status == twonotfirst) {
+      const echo first = echoof(bad, static_cast<size_t>(badend - bad));
+      const char *bad2 = nullptr;
+      const char *badend2 = nullptr;
+      const subgroupstatus any = readsubgroup(
+          at, end, rows.subgroups[rows.count], bad2, badend2, prime, true);
+      if (any != twonotfirst) {
+        if (o.twolater[0] == '\0')
+          std::snprintf(o.twolater, sizeof o.twolater,
+                        "the subgroup '%s' starts with '%s': its first "
+                        "element is 2",
+                        group.text, first.text);
+        status = any;
+        bad = bad2;
+        badend = badend2;
+      }
+    }
     const echo element = echoof(bad, static_cast<size_t>(badend - bad));
     switch (status) {
       case subgroupok:
@@ -447,8 +466,11 @@ bool parsesubgroups(const char *text, options &o) {
                        group.text, maxelements);
       case toofewelements:
         return misused(o,
-                       "the subgroup '%s' has no element but 2; it needs "
-                       "at least two",
+                       rows.subgroups[rows.count].elements[0].numerator == 2
+                           ? "the subgroup '%s' has no element but 2; it "
+                             "needs at least two"
+                           : "the subgroup '%s' has one element; it needs "
+                             "at least two",
                        group.text);
     }
     for (int r = 0; r < rows.count; ++r)

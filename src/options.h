@@ -17,8 +17,11 @@ struct options {
   bool ninput;          // N came from standard input
   bool hasval;          // so did the val
   bool subgrouplimits;  // -l gave subgroups of primes, as in 3.5.7
-  char message[512];    // what is wrong, for misuse; empty when getopt
-                        // has said it already
+  // A subgroup of --subgroups without 2 first, as the octave says it; other
+  // equaves take it.
+  char twolater[256];
+  char message[512];  // what is wrong, for misuse; empty when getopt
+                      // has said it already
 };
 
 // Reads the command line. Anything but a table to write, help or the

@@ -8,7 +8,7 @@
 
 subgroupstatus readsubgroup(const char *text, const char *end, subgroup &s,
                             const char *&bad, const char *&badend,
-                            int64_t &prime) {
+                            int64_t &prime, bool anyfirst) {
   s = subgroup{};
   // The elements' exponents are at most 31 over nine primes, so every minor
   // of them is below 93^9 < 2^59 (Hadamard), and the rank is exact.
@@ -32,7 +32,8 @@ subgroupstatus readsubgroup(const char *text, const char *end, subgroup &s,
     }
     if (e.numerator > INT32_MAX || e.denominator > INT32_MAX)
       return elementtermpast;
-    if (s.count == 0 && (e.numerator != 2 || e.denominator != 1))
+    const bool two = e.numerator == 2 && e.denominator == 1;
+    if (anyfirst ? two && s.count > 0 : !two && s.count == 0)
       return twonotfirst;
     for (int p = 0; p < maxprimes; ++p) rows[s.count][p] = e.exponents[p];
     if (rankof(rows, s.count + 1, maxprimes) != s.count + 1)
@@ -60,6 +61,17 @@ subgroup primesubgroup(int count) {
     s.elements[p].numerator = primes[p];
     s.elements[p].denominator = 1;
     s.elements[p].exponents[p] = 1;
+  }
+  return s;
+}
+
+subgroup oddprimesubgroup(int count) {
+  subgroup s = {};
+  s.count = count - 1;
+  for (int p = 1; p < count; ++p) {
+    s.elements[p - 1].numerator = primes[p];
+    s.elements[p - 1].denominator = 1;
+    s.elements[p - 1].exponents[p] = 1;
   }
   return s;
 }

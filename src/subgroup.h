@@ -12,7 +12,7 @@
 #include "search.h"
 
 // A subgroup: its elements, each a ratio above 1 of primes up to 23, none a
-// product of powers of the others, 2 first.
+// product of powers of the others, 2 first where it has 2.
 struct subgroup {
   int count;
   givenratio elements[maxelements];
@@ -29,18 +29,22 @@ enum subgroupstatus {
   toofewelements
 };
 
-// Reads a subgroup from `text` to `end`, elements separated by dots. Where
+// Reads a subgroup from `text` to `end`, elements separated by dots, 2
+// first unless `anyfirst`, as an equave other than the octave allows. Where
 // an element is at fault, `bad` and `badend` hold it, and `prime` the
 // smallest prime above 23 that it has.
 subgroupstatus readsubgroup(const char *text, const char *end, subgroup &s,
                             const char *&bad, const char *&badend,
-                            int64_t &prime);
+                            int64_t &prime, bool anyfirst = false);
 
 // Whether two subgroups have the same elements, in the same order.
 bool samesubgroup(const subgroup &a, const subgroup &b);
 
 // The subgroup of 2 and the odd primes up to the `count`-th prime.
 subgroup primesubgroup(int count);
+
+// The same without 2, as the pages take a limit of the twelfth.
+subgroup oddprimesubgroup(int count);
 
 const int maxsubgroups = 16;
 

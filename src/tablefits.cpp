@@ -122,10 +122,34 @@ bool subgrouprows(options &o, bool listed, const valtext *val, int first) {
   temperamentsettings &rows = o.request.temperament;
   searchscope &scope = o.request.table.scope;
   rows.byval = val != nullptr;
+  const equave &e = o.request.table.equave;
+  const bool twelfth =
+      e.kind == ratioequave && e.numerator == 3 && e.denominator == 1;
+  // -l 3.5.7,3.5.7.11 names the subgroups themselves.
+  if (!listed && o.subgrouplimits) {
+    const equavetables &tables = o.request.stepsubgroups;
+    rows.count = 0;
+    for (int t = 0; t < tables.count; ++t) {
+      subgroup &s = rows.subgroups[rows.count++];
+      s = subgroup{};
+      for (int p = 0; p < maxprimes; ++p)
+        if (tables.primes[t] & (1u << p)) {
+          s.elements[s.count].numerator = primes[p];
+          s.elements[s.count].denominator = 1;
+          s.elements[s.count++].exponents[p] = 1;
+        }
+    }
+    return true;
+  }
+  if (!listed && twelfth && primecountof(scope) < 3)
+    return misused(o,
+                   "the limits of the twelfth are of its odd primes, 3.5 and "
+                   "up: a limit of 3 leaves 3 alone");
   if (!listed) {
     rows.count = 0;
-    for (int count = first; count <= primecountof(scope); ++count)
-      rows.subgroups[rows.count++] = primesubgroup(count);
+    for (int count = first + twelfth; count <= primecountof(scope); ++count)
+      rows.subgroups[rows.count++] =
+          twelfth ? oddprimesubgroup(count) : primesubgroup(count);
   }
   if (val == nullptr) return true;
   int needed = 1;
@@ -255,15 +279,17 @@ bool fitstable(options &o, const bool *given, const valtext *val) {
                    "--join%s joins divisions of the octave alone; it takes no "
                    "equave but 2, not %s",
                    o.request.kind == joinstable ? "s" : "", e.text);
-  if (!e.octave &&
-      ((o.request.kind != harmonicstable && o.request.kind != steptable &&
-        o.request.kind != edostable) ||
-       o.request.table.tuning != notuning))
+  const bool inequave =
+      o.request.kind == harmonicstable || o.request.kind == steptable ||
+      o.request.kind == edostable || o.request.kind == temperamenttable;
+  if (!e.octave && (!inequave || o.request.table.tuning != notuning))
     return misused(
         o,
         "the %s divides the octave alone, not %s; --harmonics, "
-        "--edos and the step table take other equaves",
+        "--edos, --temperament and the step table take other equaves",
         o.request.table.tuning != notuning ? "tuning file" : kind.name, e.text);
+  if (o.twolater[0] != '\0' && (e.octave || o.request.kind != temperamenttable))
+    return misused(o, "%s", o.twolater);
   if (e.octave && o.subgrouplimits)
     return misused(o,
                    "--limits takes subgroups, as in 3.5.7, only with an "

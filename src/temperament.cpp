@@ -6,6 +6,7 @@
 
 #include "columns.h"
 #include "commas.h"
+#include "equave.h"
 #include "tenorm.h"
 
 namespace {
@@ -19,11 +20,53 @@ struct temperamentrow {
   tunings tuning;
 };
 
-bool temperamentrowof(const tablesettings &table, const subgroup &s, bool byval,
-                      temperamentrow &row, char *problem, int problemsize) {
+// The val of N steps of an equave other than the octave: each element on
+// its own nearest step in it, round(N log_E g), and count - N log_E g in
+// steps of it, scaled by log2 E so that, over N, it is in octaves as an
+// octave's are; false where a nearest step cannot be told.
+bool valinequave(const subgroup &s, const equavelogs &logs, int64_t n,
+                 subgroupval &v) {
+  v = subgroupval{};
+  v.n = n;
+  const long double octaves = log2ofequave(logs.of);
+  for (int i = 0; i < s.count; ++i) {
+    equavestep step;
+    long double size = 0;
+    if (!ratioinequave(logs, n, s.elements[i].exponents, step, size))
+      return false;
+    v.counts[i] = step.steps;
+    v.errors[i] = -step.offset * octaves;
+  }
+  return true;
+}
+
+bool temperamentrowof(const tablesettings &table, const equavelogs *logs,
+                      const subgroup &s, bool byval, temperamentrow &row,
+                      char *problem, int problemsize) {
   const int64_t n = edoof(table);
-  row.val = valof(s, n, byval ? &table.val : nullptr);
+  if (logs == nullptr) {
+    row.val = valof(s, n, byval ? &table.val : nullptr);
+  } else if (!valinequave(s, *logs, n, row.val)) {
+    char text[512];
+    subgrouptext(text, s);
+    std::snprintf(problem, static_cast<size_t>(problemsize),
+                  "the subgroup %s of %lld divisions of %s: an element's "
+                  "step passes 2^62 or lies too near a half step for the "
+                  "logarithms to tell",
+                  text, static_cast<long long>(n), table.equave.text);
+    return false;
+  }
   row.contorsion = contorsionof(row.val, s.count);
+  // Few steps of a wide equave can send every element to step 0.
+  if (row.contorsion == 0) {
+    char text[512];
+    subgrouptext(text, s);
+    std::snprintf(problem, static_cast<size_t>(problemsize),
+                  "the subgroup %s of %lld divisions of %s: every element "
+                  "is nearest to step 0, and no tuning is left to fit",
+                  text, static_cast<long long>(n), table.equave.text);
+    return false;
+  }
   latticebasis mapping = {1, {}};
   for (int i = 0; i < s.count; ++i) mapping.vectors[0][i] = row.val.counts[i];
   row.tuning = tuningsof(normof(s), &row.val, 1, mapping, nullptr);
@@ -45,6 +88,9 @@ const column temperamentcolumns[] = {
     {"Optimal octave stretch (¢)", "stretch", true, 0},
     {"Tuning error (¢)", "error", true, 0},
     {"Tuning error (%)", "relerror", true, 0}};
+// Where the equave is not the octave, the stretch is still an octave's, as
+// the pages give it.
+const char *const equavestretch = "Optimal stretch per octave (¢)";
 const int temperamentcolumncount =
     sizeof temperamentcolumns / sizeof temperamentcolumns[0];
 
@@ -111,8 +157,9 @@ void fillcells(const tablesettings &table, const subgroup &s,
   } else if (row.contorsion > 1) {
     addcontorsion(mapping, s, row);
   }
-  const long double relative =
-      row.tuning.error * static_cast<long double>(n) / 12;
+  // The error in hundredths of a step, of 1200 log2 E / N cents.
+  long double relative = row.tuning.error * static_cast<long double>(n) / 12;
+  if (!table.equave.octave) relative /= log2ofequave(table.equave);
   if (json) {
     realcell(rest[1], row.tuning.stretch);
     realcell(rest[2], row.tuning.error);
@@ -164,9 +211,16 @@ bool writetemperament(const tablesettings &table,
   const int count = json ? jsoncolumncount : temperamentcolumncount;
   std::memcpy(columns, json ? jsoncolumns : temperamentcolumns,
               sizeof(column) * count);
+  const bool octave = table.equave.octave;
+  if (!octave && !json) columns[3].longname = equavestretch;
+  equavelogs *logs =
+      octave ? nullptr
+             : static_cast<equavelogs *>(std::malloc(sizeof(equavelogs)));
+  if (!octave && logs == nullptr) ok = false;
+  if (logs != nullptr) takelogs(table.equave, *logs);
   char cells[maxcolumns][cellbytes];
   for (int r = 0; ok && r < rows.count; ++r) {
-    ok = temperamentrowof(table, rows.subgroups[r], rows.byval, worked[r],
+    ok = temperamentrowof(table, logs, rows.subgroups[r], rows.byval, worked[r],
                           problem, problemsize);
     if (ok && f.kind == textformat) {
       fillcells(table, rows.subgroups[r], worked[r], cells);
@@ -177,11 +231,20 @@ bool writetemperament(const tablesettings &table,
     const int64_t n = edoof(table);
     char caption[cellbytes];
     char *at = addtext(addinteger(addtext(caption, "What "), n),
-                       n == 1 ? " equal step tempers" : " equal steps temper");
+                       n == 1 ? " equal step" : " equal steps");
+    if (!octave) {
+      at = addtext(addtext(at, " of "), table.equave.text);
+      at = addtext(addedname(addtext(at, " ("), n, table.equave), ")");
+    }
+    at = addtext(at, n == 1 ? " tempers" : " temper");
     if (rows.byval) at = addvaltext(at, table);
     addtext(at, ", by subgroup");
-    char fields[64];
-    addtext(addinteger(addtext(fields, "\"n\":"), n), ",");
+    char fields[128];
+    at = addinteger(addtext(fields, "\"n\":"), n);
+    if (!octave)
+      at = addtext(addtext(addtext(at, ",\"equave\":\""), table.equave.text),
+                   "\"");
+    addtext(at, ",");
     startcolumns(*writer, f, to, caption, columns, count, fields,
                  "temperaments", &errorgroup);
     for (int r = 0; ok && r < rows.count; ++r) {
@@ -190,6 +253,7 @@ bool writetemperament(const tablesettings &table,
     }
     ok = ok && finishcolumns(*writer);
   }
+  std::free(logs);
   std::free(worked);
   std::free(writer);
   return ok;

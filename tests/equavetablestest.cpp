@@ -1,0 +1,345 @@
+// The tables of N steps of an equave other than the octave beyond the
+// harmonics: what N tempers, with its mapping and TE figures, its scales
+// and its tuning files, each against a plain reference that decides every
+// nearest step from powers of whole numbers and works the tuning in
+// quadruple precision from its definition.
+#include <gtest/gtest.h>
+#include <quadmath.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "process.h"
+
+namespace {
+
+typedef __float128 quad;
+__extension__ typedef unsigned __int128 wide;
+
+// Whole numbers of any size, base-2^32 digits, lowest first.
+using big = std::vector<uint32_t>;
+
+big times(const big &a, uint64_t m) {
+  big product;
+  wide carry = 0;
+  for (uint32_t digit : a) {
+    carry += static_cast<wide>(digit) * m;
+    product.push_back(static_cast<uint32_t>(carry));
+    carry >>= 32;
+  }
+  for (; carry != 0; carry >>= 32)
+    product.push_back(static_cast<uint32_t>(carry));
+  return product;
+}
+
+big power(uint64_t x, int64_t e) {
+  big b = {1};
+  for (int64_t i = 0; i < e; ++i) b = times(b, x);
+  return b;
+}
+
+big times(const big &a, const big &b) {
+  big product(a.size() + b.size() + 1, 0);
+  for (size_t i = 0; i < a.size(); ++i) {
+    uint64_t carry = 0;
+    for (size_t j = 0; j < b.size(); ++j) {
+      const wide t = static_cast<wide>(a[i]) * b[j] + product[i + j] + carry;
+      product[i + j] = static_cast<uint32_t>(t);
+      carry = static_cast<uint64_t>(t >> 32);
+    }
+    for (size_t k = i + b.size(); carry != 0; ++k) {
+      const uint64_t t = static_cast<uint64_t>(product[k]) + carry;
+      product[k] = static_cast<uint32_t>(t);
+      carry = t >> 32;
+    }
+  }
+  return product;
+}
+
+int compare(big a, big b) {
+  while (!a.empty() && a.back() == 0) a.pop_back();
+  while (!b.empty() && b.back() == 0) b.pop_back();
+  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+  for (size_t i = a.size(); i-- > 0;)
+    if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+  return 0;
+}
+
+// An equave as the reference takes it: p/q, or φ where q is 0.
+struct interval {
+  const char *text;
+  uint64_t p;
+  uint64_t q;
+};
+
+quad log2of(const interval &e) {
+  if (e.q == 0) return log2q((1 + sqrtq(5)) / 2);
+  return log2q(static_cast<quad>(e.p)) - log2q(static_cast<quad>(e.q));
+}
+
+// round(N log_E (a/b)), halves up: the m for which
+// E^(2m-1) <= (a/b)^(2N) < E^(2m+1), from whole numbers where E is a ratio,
+// so that a tie (3/2 in an odd number of steps of 9/4) is exact.
+int64_t neareststep(const interval &e, int64_t n, uint64_t a, uint64_t b) {
+  const quad x = n * (log2q(static_cast<quad>(a)) -
+                      log2q(static_cast<quad>(b))) / log2of(e);
+  int64_t m = static_cast<int64_t>(floorq(x + static_cast<quad>(0.5)));
+  if (e.q == 0) return m;
+  // (a/b)^(2N) against (p/q)^k for odd k, which both sides of m bound.
+  const auto below = [&](int64_t k) {  // E^k <= (a/b)^(2N)
+    return compare(times(power(e.p, k), power(b, 2 * n)),
+                   times(power(a, 2 * n), power(e.q, k))) <= 0;
+  };
+  while (!below(2 * m - 1)) --m;
+  while (below(2 * m + 1)) ++m;
+  return m;
+}
+
+struct element {
+  uint64_t a;
+  uint64_t b;
+};
+
+const int smallprimes[] = {2, 3, 5, 7, 11, 13, 17, 19, 23};
+
+std::vector<int> exponentsof(element g) {
+  std::vector<int> e(9, 0);
+  for (int i = 0; i < 9; ++i) {
+    for (; g.a % smallprimes[i] == 0; g.a /= smallprimes[i]) ++e[i];
+    for (; g.b % smallprimes[i] == 0; g.b /= smallprimes[i]) --e[i];
+  }
+  return e;
+}
+
+std::vector<element> elementsof(const std::string &subgroup) {
+  std::vector<element> elements;
+  for (const std::string &text : split(subgroup, ".")) {
+    const size_t slash = text.find('/');
+    elements.push_back(
+        {std::stoull(text.substr(0, slash)),
+         slash == std::string::npos ? 1 : std::stoull(text.substr(slash + 1))});
+  }
+  return elements;
+}
+
+// The TE figures of the val c of N steps of E in a subgroup: the step t
+// in octaves that brings c t closest to the elements' sizes J in the norm
+// whose Gram matrix of the elements G has the prime exponents weighted by
+// log2 p, |x|^2 = x G^-1 x; then the error left, the RMS of its k
+// weighted parts in cents, the stretch 1200 (t / step - 1) and the error
+// in % of a step.
+struct tefigures {
+  std::vector<int64_t> mapping;
+  quad stretch;
+  quad error;
+  quad relerror;
+};
+
+std::vector<quad> solve(std::vector<std::vector<quad>> m, std::vector<quad> y) {
+  const size_t k = y.size();
+  for (size_t c = 0; c < k; ++c) {
+    size_t pivot = c;
+    for (size_t r = c + 1; r < k; ++r)
+      if (fabsq(m[r][c]) > fabsq(m[pivot][c])) pivot = r;
+    std::swap(m[c], m[pivot]);
+    std::swap(y[c], y[pivot]);
+    for (size_t r = c + 1; r < k; ++r) {
+      const quad f = m[r][c] / m[c][c];
+      for (size_t j = c; j < k; ++j) m[r][j] -= f * m[c][j];
+      y[r] -= f * y[c];
+    }
+  }
+  std::vector<quad> x(k);
+  for (size_t r = k; r-- > 0;) {
+    quad sum = y[r];
+    for (size_t j = r + 1; j < k; ++j) sum -= m[r][j] * x[j];
+    x[r] = sum / m[r][r];
+  }
+  return x;
+}
+
+tefigures tefiguresof(const interval &e, int64_t n,
+                      const std::string &subgroup) {
+  const std::vector<element> elements = elementsof(subgroup);
+  const size_t k = elements.size();
+  tefigures f;
+  std::vector<quad> sizes(k);
+  std::vector<quad> counts(k);
+  std::vector<std::vector<quad>> g(k, std::vector<quad>(k, 0));
+  for (size_t i = 0; i < k; ++i) {
+    f.mapping.push_back(neareststep(e, n, elements[i].a, elements[i].b));
+    counts[i] = f.mapping[i];
+    sizes[i] = log2q(static_cast<quad>(elements[i].a)) -
+               log2q(static_cast<quad>(elements[i].b));
+    const std::vector<int> x = exponentsof(elements[i]);
+    for (size_t j = 0; j < k; ++j) {
+      const std::vector<int> y = exponentsof(elements[j]);
+      for (int p = 0; p < 9; ++p)
+        g[i][j] += x[p] * y[p] * log2q(smallprimes[p]) * log2q(smallprimes[p]);
+    }
+  }
+  // G^-1 c and G^-1 J, then t = c G^-1 J / c G^-1 c.
+  const std::vector<quad> wc = solve(g, counts);
+  const std::vector<quad> wj = solve(g, sizes);
+  quad cwc = 0;
+  quad cwj = 0;
+  for (size_t i = 0; i < k; ++i) {
+    cwc += counts[i] * wc[i];
+    cwj += counts[i] * wj[i];
+  }
+  const quad t = cwj / cwc;
+  std::vector<quad> left(k);
+  for (size_t i = 0; i < k; ++i) left[i] = t * counts[i] - sizes[i];
+  const std::vector<quad> wl = solve(g, left);
+  quad norm = 0;
+  for (size_t i = 0; i < k; ++i) norm += left[i] * wl[i];
+  const quad step = log2of(e) / n;
+  f.error = 1200 * sqrtq(norm / k);
+  f.stretch = 1200 * (t / step - 1);
+  f.relerror = 100 * f.error / (1200 * step);
+  return f;
+}
+
+// The value after "key": in a JSON line.
+std::string valueof(const std::string &line, const std::string &key) {
+  const size_t at = line.find("\"" + key + "\":");
+  if (at == std::string::npos) return "";
+  const size_t from = at + key.size() + 3;
+  size_t to = from;
+  int depth = 0;
+  for (; to < line.size(); ++to) {
+    if (line[to] == '[') ++depth;
+    if (line[to] == ']') --depth;
+    if (depth < 0 || (depth == 0 && (line[to] == ',' || line[to] == '}')))
+      break;
+  }
+  return line.substr(from, to - from + (line[to] == ']' ? 1 : 0));
+}
+
+std::string mappingtext(const std::vector<int64_t> &mapping) {
+  std::string text = "[";
+  for (size_t i = 0; i < mapping.size(); ++i)
+    text += (i == 0 ? "" : ",") + std::to_string(mapping[i]);
+  return text + "]";
+}
+
+const interval equaves[] = {{"3/1", 3, 1}, {"3/2", 3, 2}, {"6", 6, 1},
+                            {"9/4", 9, 4}, {"phi", 0, 0}, {"13/4", 13, 4}};
+
+// Each element on its own nearest step in E, the ties of 9/4's 3/2 up,
+// and the TE step, error and stretch per octave those of the reference.
+TEST(EquaveTemperament, MappingAndTuningMatchTheReference) {
+  const std::string subgroups =
+      "3.5.7,2.3.5,3.7/5.11,2.9/7,3/2.5.7,9/4.5,2.3.5.7.11.13,13/4.3.5";
+  for (const interval &e : equaves)
+    for (int64_t n = 2; n <= 40; n += (n < 14 ? 1 : 3)) {
+      const outcome o =
+          command({"--temperament", "-f", "json", "--subgroups=" + subgroups,
+                   std::string("--equave=") + e.text, std::to_string(n)});
+      ASSERT_EQ(o.status, 0) << e.text << " " << n << o.err;
+      const std::vector<std::string> lines = split(o.out, "\n");
+      int rows = 0;
+      for (const std::string &line : lines) {
+        const std::string subgroup = valueof(line, "subgroup");
+        if (subgroup.size() < 2) continue;
+        ++rows;
+        const std::string name = subgroup.substr(1, subgroup.size() - 2);
+        const tefigures f = tefiguresof(e, n, name);
+        const std::string where =
+            std::string(e.text) + " " + std::to_string(n) + " " + name;
+        EXPECT_EQ(valueof(line, "mapping"), mappingtext(f.mapping)) << where;
+        // Within 10^-9 of the reference, relative to 1 cent or 1 %.
+        const auto near = [&](const char *key, quad expected) {
+          const quad got = std::strtold(valueof(line, key).c_str(), nullptr);
+          EXPECT_LT(static_cast<double>(fabsq(got - expected) /
+                                        (1 + fabsq(expected))),
+                    1e-9)
+              << where << " " << key << " " << valueof(line, key) << " "
+              << static_cast<double>(expected);
+        };
+        near("stretch", f.stretch);
+        near("error", f.error);
+        near("relerror", f.relerror);
+      }
+      EXPECT_EQ(rows, 8) << e.text << " " << n << o.out;
+    }
+}
+
+// A rational power of E on the step it names: 3/2 is half of 9/4, a tie
+// in 13 steps that goes up, to 7, and 9/4 itself on all 13.
+TEST(EquaveTemperament, PowersOfTheEquaveSitOnTheirSteps) {
+  const outcome o = command({"--temperament", "-f", "json",
+                             "--subgroups=3/2.5,9/4.7,2.9/4", "13ed9/4"});
+  ASSERT_EQ(o.status, 0) << o.err;
+  const std::vector<std::string> lines = split(o.out, "\n");
+  ASSERT_GE(lines.size(), 4u) << o.out;
+  EXPECT_EQ(valueof(lines[1], "mapping").substr(0, 3), "[7,") << lines[1];
+  EXPECT_EQ(valueof(lines[2], "mapping").substr(0, 4), "[13,") << lines[2];
+  EXPECT_EQ(valueof(lines[3], "mapping").substr(0, 4), "[11,") << lines[3];
+  EXPECT_NE(lines[3].find(",13]"), std::string::npos) << lines[3];
+  const outcome t = command({"--temperament", "-f", "json",
+                             "--subgroups=3.5,9.5", "20edt"});
+  EXPECT_NE(t.out.find("\"mapping\":[20,"), std::string::npos) << t.out;
+  EXPECT_NE(t.out.find("\"mapping\":[40,"), std::string::npos) << t.out;
+}
+
+// 13edt: the no-twos subgroups of its limits, 3.5.7 mapped <13 19 23] and
+// stretched +1.393 cents an octave, in a column that says so.
+TEST(EquaveTemperament, PublishedExamples) {
+  const outcome o = command({"--temperament", "-f", "text", "13edt"});
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(split(o.out, "\n").at(0),
+            "What 13 equal steps of 3/1 (13edt) temper, by subgroup");
+  EXPECT_NE(o.out.find("Optimal stretch per octave (¢)"), std::string::npos);
+  std::vector<std::string> subgroups;
+  for (const std::string &line : split(o.out, "\n")) {
+    if (line.empty() || line[0] < '0' || line[0] > '9') continue;
+    subgroups.push_back(split(line, " ").at(0));
+    if (subgroups.back() == "3.5.7") {
+      EXPECT_NE(line.find("⟨13 19 23]"), std::string::npos) << line;
+      EXPECT_NE(line.find(" +1.393 "), std::string::npos) << line;
+      EXPECT_NE(line.find("245/243, 3125/3087"), std::string::npos) << line;
+    }
+  }
+  EXPECT_EQ(subgroups, (std::vector<std::string>{"3.5", "3.5.7", "3.5.7.11",
+                                                 "3.5.7.11.13"}));
+  const outcome limited = command({"--temperament", "-f", "csv", "-l", "7",
+                                   "--equave=3", "13"});
+  EXPECT_NE(limited.out.find("\n3.5.7,"), std::string::npos) << limited.out;
+  EXPECT_EQ(limited.out.find("3.5.7.11"), std::string::npos) << limited.out;
+  // Other equaves keep 2: 7edf's 2.3 is 12edo's val, tuned from its own
+  // step of 100.279 cents.
+  const outcome fifth = command({"--temperament", "-f", "csv", "7edf"});
+  EXPECT_NE(fifth.out.find("\n2.3,531441/524288,⟨12 19],-2.727,0.6171,0.615"),
+            std::string::npos)
+      << fifth.out;
+}
+
+TEST(EquaveTemperament, MisuseSaysWhat) {
+  // One step of 6 sends 2 and 9/7 to step 0: a table that cannot be made.
+  const outcome zero =
+      command({"--temperament", "--subgroups=2.3,2.9/7", "1ed6"});
+  EXPECT_EQ(zero.status, 1);
+  EXPECT_EQ(zero.out, "");
+  EXPECT_NE(zero.err.find("the subgroup 2.9/7 of 1 divisions of 6/1: every "
+                          "element is nearest to step 0"),
+            std::string::npos)
+      << zero.err;
+  expectrefused({
+      {{"--temperament", "--subgroups=3.5.7", "12"},
+       "the subgroup '3.5.7' starts with '3': its first element is 2"},
+      {{"--join=12", "--subgroups=3.5", "19"},
+       "the subgroup '3.5' starts with '3': its first element is 2"},
+      {{"--temperament", "--subgroups=3.2.5", "13edt"},
+       "the subgroup '3.2.5' starts with '3': its first element is 2"},
+      {{"--temperament", "--subgroups=3", "13edt"},
+       "the subgroup '3' has one element"},
+      {{"--temperament", "-l", "3", "13edt"}, "a limit of 3 leaves 3 alone"},
+      {{"--temperament", "--val=13", "--equave=3", "13"},
+       "a val maps the primes by steps of the octave"},
+  });
+}
+
+}  // namespace
