@@ -83,8 +83,9 @@ quad log2of(const interval &e) {
 // E^(2m-1) <= (a/b)^(2N) < E^(2m+1), from whole numbers where E is a ratio,
 // so that a tie (3/2 in an odd number of steps of 9/4) is exact.
 int64_t neareststep(const interval &e, int64_t n, uint64_t a, uint64_t b) {
-  const quad x = n * (log2q(static_cast<quad>(a)) -
-                      log2q(static_cast<quad>(b))) / log2of(e);
+  const quad x = n *
+                 (log2q(static_cast<quad>(a)) - log2q(static_cast<quad>(b))) /
+                 log2of(e);
   int64_t m = static_cast<int64_t>(floorq(x + static_cast<quad>(0.5)));
   if (e.q == 0) return m;
   // (a/b)^(2N) against (p/q)^k for odd k, which both sides of m bound.
@@ -279,8 +280,8 @@ TEST(EquaveTemperament, PowersOfTheEquaveSitOnTheirSteps) {
   EXPECT_EQ(valueof(lines[2], "mapping").substr(0, 4), "[13,") << lines[2];
   EXPECT_EQ(valueof(lines[3], "mapping").substr(0, 4), "[11,") << lines[3];
   EXPECT_NE(lines[3].find(",13]"), std::string::npos) << lines[3];
-  const outcome t = command({"--temperament", "-f", "json",
-                             "--subgroups=3.5,9.5", "20edt"});
+  const outcome t =
+      command({"--temperament", "-f", "json", "--subgroups=3.5,9.5", "20edt"});
   EXPECT_NE(t.out.find("\"mapping\":[20,"), std::string::npos) << t.out;
   EXPECT_NE(t.out.find("\"mapping\":[40,"), std::string::npos) << t.out;
 }
@@ -305,8 +306,8 @@ TEST(EquaveTemperament, PublishedExamples) {
   }
   EXPECT_EQ(subgroups, (std::vector<std::string>{"3.5", "3.5.7", "3.5.7.11",
                                                  "3.5.7.11.13"}));
-  const outcome limited = command({"--temperament", "-f", "csv", "-l", "7",
-                                   "--equave=3", "13"});
+  const outcome limited =
+      command({"--temperament", "-f", "csv", "-l", "7", "--equave=3", "13"});
   EXPECT_NE(limited.out.find("\n3.5.7,"), std::string::npos) << limited.out;
   EXPECT_EQ(limited.out.find("3.5.7.11"), std::string::npos) << limited.out;
   // Other equaves keep 2: 7edf's 2.3 is 12edo's val, tuned from its own
