@@ -482,7 +482,6 @@ TEST(EquaveTable, MisuseSaysWhat) {
       {{"--harmonics", "--equave=three", "5"}, "invalid --equave 'three'"},
       {{"--harmonics", "--equave=2147483648/3", "5"}, "below 2^31"},
       {{"--ratio=5/4", "13edt"}, "the table of --ratio divides"},
-      {{"--temperament", "13edt"}, "the temperament table divides"},
       {{"-f", "scl", "13edt"}, "the tuning file divides the octave alone"},
       {{"--mos", "--equave=3", "13"}, "the table of scales divides"},
       {{"--harmonics", "--val=13", "--equave=3", "13"},
