@@ -310,6 +310,11 @@ TEST(EquaveTemperament, PublishedExamples) {
       command({"--temperament", "-f", "csv", "-l", "7", "--equave=3", "13"});
   EXPECT_NE(limited.out.find("\n3.5.7,"), std::string::npos) << limited.out;
   EXPECT_EQ(limited.out.find("3.5.7.11"), std::string::npos) << limited.out;
+  const outcome named =
+      command({"--temperament", "-f", "csv", "-l", "3.7.11,2.5.7", "13edt"});
+  EXPECT_NE(named.out.find("\n3.7.11,"), std::string::npos) << named.out;
+  EXPECT_NE(named.out.find("\n2.5.7,"), std::string::npos) << named.out;
+  EXPECT_EQ(split(named.out, "\n").size(), 4u) << named.out;
   // Other equaves keep 2: 7edf's 2.3 is 12edo's val, tuned from its own
   // step of 100.279 cents.
   const outcome fifth = command({"--temperament", "-f", "csv", "7edf"});
