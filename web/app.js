@@ -117,6 +117,15 @@ let showing = 0;  // counts the tables asked for, so that a late one is dropped
 // The table shown: its settings, and whether its text is cut short.
 let shown = null;
 
+// Names of a limma below 0 run backwards, which the tool's note says with
+// the val the pages use instead; a run cut short has no note, only the head.
+function backwards(head, run) {
+  if (!head || head.limma === undefined || head.limma >= 0) return '';
+  const said = run.messages.find((m) => m.includes('run backwards'));
+  return ' ' + (said ? said.replace(/^edoratios: t/, 'T') + '.'
+                     : 'The limma is below 0, so the names run backwards.');
+}
+
 // A step table with --names labels the keys with its notes: the tonic on
 // the unison, each step's first spelling on its key; none where there are
 // no names.
@@ -313,7 +322,7 @@ async function showruns(settings, mine, progress) {
       : '') + (large
       ? ' At this N most steps hold no ratio: --skip-empty leaves those out, ' +
         'and --steps=FIRST..LAST shows only the steps you want.'
-      : '') + chosen;
+      : '') + chosen + backwards(head, json);
   renderany(head, steps, Number(settings.values.precision ?? 3),
             precisiongiven(settings));
   followtable();

@@ -1436,6 +1436,10 @@ try {
     await open('?n=22&names=long&tonic=C');
     check((await row(7))[1] === 'downmajor 3rd' && (await keys())[7] === 'D#',
           `step 7 of 22 from C is a downmajor 3rd on D#: ${(await row(7)).join(' | ')}`);
+    await open('?n=13&names');
+    const note = await page.$eval('#tablenote', (p) => p.textContent);
+    check(note.includes('names run backwards') && note.includes('--val=13b'),
+          `13 says its names run backwards, and which val the pages use: ${note}`);
     await open('?n=41');
     check(!(await heads()).includes('Names') && (await keys())[1] === '1',
           'without --names, no names and the keys say their degrees');
