@@ -279,14 +279,21 @@ bool fitstable(options &o, const bool *given, const valtext *val) {
                    "--join%s joins divisions of the octave alone; it takes no "
                    "equave but 2, not %s",
                    o.request.kind == joinstable ? "s" : "", e.text);
+  if (!e.octave && o.request.scale.just)
+    return misused(o,
+                   "--just is of the octave's step table alone, not of %s; "
+                   "-f %s writes N's equal steps of it",
+                   e.text, tuningnames[o.request.table.tuning]);
   const bool inequave =
       o.request.kind == harmonicstable || o.request.kind == steptable ||
       o.request.kind == edostable || o.request.kind == temperamenttable;
-  if (!e.octave && (!inequave || o.request.table.tuning != notuning))
+  if (!e.octave && (!inequave || (o.request.table.tuning != notuning &&
+                                  o.request.kind != steptable)))
     return misused(
         o,
         "the %s divides the octave alone, not %s; --harmonics, "
-        "--edos, --temperament and the step table take other equaves",
+        "--edos, --temperament, the step table and its tuning files take "
+        "other equaves",
         o.request.table.tuning != notuning ? "tuning file" : kind.name, e.text);
   if (o.twolater[0] != '\0' && (e.octave || o.request.kind != temperamenttable))
     return misused(o, "%s", o.twolater);

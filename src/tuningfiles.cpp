@@ -142,6 +142,32 @@ void equalpitch(void *context, int64_t degree, pitch &p) {
   p = stepspitch(degree, e.n, e.decimals);
 }
 
+// N's equal steps of another equave: k / N of its cents, as near as a long
+// double holds them, and last the equave itself, a ratio where it is one,
+// else its cents as given.
+struct equaveequalsteps {
+  int64_t n;
+  const equave *of;
+  long double cents;
+};
+
+void equaveequalpitch(void *context, int64_t degree, pitch &p) {
+  const equaveequalsteps &e = *static_cast<equaveequalsteps *>(context);
+  const equave &of = *e.of;
+  p = {false, 0, 0, false, 0, 0, e.cents * degree / e.n};
+  if (degree != e.n) return;
+  if (of.kind == ratioequave)
+    p = ratiopitch(of.numerator, of.denominator);
+  else if (of.kind == centsequave)
+    p = {false,
+         0,
+         0,
+         true,
+         of.places > 0 ? of.units : 10 * of.units,
+         of.places > 0 ? of.places : 1,
+         0};
+}
+
 // Steps 1 to N - 1 of N's equal steps as the Scala file writes them. With
 // P = 1200 10^decimals, step k is (2kP + N) / 2N units: its quotient and
 // remainder move on by those of 2P / 2N at each step, in 64 bits, where
@@ -717,6 +743,14 @@ bool writetuning(const tablesettings &table, const scalesettings &settings,
     const scale s = {m.count, description, mospitch, &m};
     ok = writescale(table, s, to, problem, problemsize);
     std::free(m.notes);
+  } else if (!table.equave.octave) {
+    equaveequalsteps e = {n, &table.equave, 1200 * log2ofequave(table.equave)};
+    // Scala files are read as bytes of ASCII: phi is spelt out.
+    std::snprintf(description, sizeof description, "%lld equal step%s of %s",
+                  static_cast<long long>(n), n == 1 ? "" : "s",
+                  table.equave.kind == phiequave ? "phi" : table.equave.text);
+    const scale s = {n, description, equaveequalpitch, &e};
+    ok = writescale(table, s, to, problem, problemsize);
   } else {
     equalsteps e = {n, decimalsofstep(n)};
     std::snprintf(description, sizeof description, "%lld equal step%s of 2/1",

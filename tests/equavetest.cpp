@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <numeric>
@@ -482,7 +483,6 @@ TEST(EquaveTable, MisuseSaysWhat) {
       {{"--harmonics", "--equave=three", "5"}, "invalid --equave 'three'"},
       {{"--harmonics", "--equave=2147483648/3", "5"}, "below 2^31"},
       {{"--ratio=5/4", "13edt"}, "the table of --ratio divides"},
-      {{"-f", "scl", "13edt"}, "the tuning file divides the octave alone"},
       {{"--mos", "--equave=3", "13"}, "the table of scales divides"},
       {{"--harmonics", "--val=13", "--equave=3", "13"},
        "a val maps the primes"},
@@ -719,6 +719,63 @@ TEST(EquaveEdos, RowsFiltersAndRecordsMatchTheReference) {
                   "equave but 2, not 3/1"},
                  {{"--joins", "--edos=5..9", "--equave=3/2"},
                   "--joins joins divisions of the octave alone"}});
+}
+
+// The tuning files of N's steps of an equave: k / N of its cents, from
+// long doubles, and the equave itself last, as the ratio it is or
+// its cents; the keyboard's formal octave is N, and a dump's key N above
+// the base is the equave above it.
+TEST(EquaveTuning, ScalesEndOnTheEquave) {
+  struct scalecase {
+    const char *n;
+    long double cents;
+    const char *last;
+  };
+  const scalecase cases[] = {
+      {"13edt", 1200 * std::log2(3.0L), "3/1"},
+      {"7edf", 1200 * std::log2(1.5L), "3/2"},
+      {"9ed9/4", 1200 * std::log2(2.25L), "9/4"},
+      {"5edphi", 1200 * std::log2((1 + std::sqrt(5.0L)) / 2), nullptr},
+      {"3ed1901.955c", 1901.955L, "1901.955"},
+      {"4ed1901c", 1901.0L, "1901.0"}};
+  for (const scalecase &c : cases) {
+    const outcome o = command({"-f", "scl", c.n});
+    ASSERT_EQ(o.status, 0) << o.err;
+    const std::vector<std::string> lines = split(o.out, "\n");
+    const int64_t n = std::stoll(c.n);
+    ASSERT_EQ(lines.size(), static_cast<size_t>(6 + n)) << o.out;
+    EXPECT_EQ(lines.at(3), " " + std::to_string(n));
+    for (int64_t k = 1; k < n; ++k)
+      EXPECT_NEAR(std::stod(lines.at(4 + k)),
+                  static_cast<double>(c.cents * k / n), 1e-6)
+          << c.n << " " << k;
+    if (c.last != nullptr)
+      EXPECT_EQ(lines.at(4 + n), std::string(" ") + c.last) << c.n;
+    else
+      EXPECT_NEAR(std::stod(lines.at(4 + n)), static_cast<double>(c.cents),
+                  1e-6);
+  }
+  const outcome keyboard = command({"-f", "kbm", "13edt"});
+  EXPECT_NE(keyboard.out.find("formal octave:\n13\n"), std::string::npos);
+  const std::string path = tempfile("");
+  const outcome written = command({"-f", "syx", "13edt"}, "", path.c_str());
+  ASSERT_EQ(written.status, 0) << written.err;
+  const std::string bytes = readfile(path);
+  std::remove(path.c_str());
+  ASSERT_EQ(bytes.size(), 408u);
+  const auto key = [&](int k) {
+    const auto b = [&](int i) {
+      return static_cast<unsigned char>(bytes[22 + 3 * k + i]);
+    };
+    return b(0) + (b(1) * 128 + b(2)) / 16384.0L;
+  };
+  // Key 73, 13 above the base at 60, is 3/1 above it: 60 + 19.01955.
+  EXPECT_NEAR(static_cast<double>(key(73)), 79.01955, 1.0 / 16384);
+  EXPECT_NEAR(static_cast<double>(key(61) - key(60)), 1.46304, 1.0 / 16384);
+  expectrefused({{{"-f", "scl", "--just", "-l", "7", "13edt"},
+                  "--just is of the octave's step table alone"},
+                 {{"--mos", "-f", "scl", "--generator=3", "--notes=5", "13edt"},
+                  "the tuning file divides the octave alone"}});
 }
 
 }  // namespace
