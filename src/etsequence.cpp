@@ -13,22 +13,21 @@ int64_t etend(int64_t a, int64_t b) {
 
 namespace {
 
-// u G^-1 v over the elements.
-long double normdot(const subgroupnorm &norm, const long double *u,
-                    const long double *v) {
+long double dot(const long double *u, const long double *v, int k) {
   long double sum = 0;
-  for (int i = 0; i < norm.k; ++i)
-    for (int j = 0; j < norm.k; ++j) sum += u[i] * norm.inverse[i][j] * v[j];
+  for (int i = 0; i < k; ++i) sum += u[i] * v[i];
   return sum;
 }
 
 }  // namespace
 
 // Most N cannot improve on the sequence, and a plain bound tells them: the
-// square of a val's TE error is k |J|^2 sin^2 of its angle to J, which the
-// products of J, r1 and r2, worked out once, give for any a and b. Where
-// that is small it has lost its digits to the difference, and the exact
-// errors of the counts decide, as they do for every N that may improve.
+// square of a val's TE error is |J|^2 sin^2 of its angle to J over k. The
+// products of J, r1 and r2, worked out once, give it for any a and b where
+// a r1 + b r2 loses few digits to cancelling, else its counts do in the
+// dual coordinates. Where the sine is small it has lost its digits to the
+// difference, and the exact errors of the counts decide, as they do for
+// every N that may improve.
 void etsequenceof(const subgroup &s, const subgroupnorm &norm,
                   const latticebasis &mapping, long double ratio, int64_t start,
                   int64_t end, etsequence &out) {
@@ -37,18 +36,24 @@ void etsequenceof(const subgroup &s, const subgroupnorm &norm,
   const int64_t d = mapping.vectors[0][0];
   const int64_t *r1 = mapping.vectors[0];
   const int64_t *r2 = mapping.vectors[1];
+  long double zj[maxelements];
+  long double z1[maxelements];
+  long double z2[maxelements];
   long double u[maxelements];
   long double w[maxelements];
   for (int i = 0; i < k; ++i) {
     u[i] = static_cast<long double>(r1[i]);
     w[i] = static_cast<long double>(r2[i]);
   }
-  const long double jj = normdot(norm, norm.sizes, norm.sizes);
-  const long double uj = normdot(norm, u, norm.sizes);
-  const long double wj = normdot(norm, w, norm.sizes);
-  const long double uu = normdot(norm, u, u);
-  const long double uw = normdot(norm, u, w);
-  const long double ww = normdot(norm, w, w);
+  dualcoordinates(norm, norm.sizes, zj);
+  dualcoordinates(norm, u, z1);
+  dualcoordinates(norm, w, z2);
+  const long double jj = dot(zj, zj, k);
+  const long double uj = dot(z1, zj, k);
+  const long double wj = dot(z2, zj, k);
+  const long double uu = dot(z1, z1, k);
+  const long double uw = dot(z1, z2, k);
+  const long double ww = dot(z2, z2, k);
   long double best = INFINITY;
   for (int64_t n = (start + d - 1) / d * d; n <= end && out.count < etwanted;
        n += d) {
@@ -62,14 +67,35 @@ void etsequenceof(const subgroup &s, const subgroupnorm &norm,
     if (sides[0] % a == 0) --sides[0];
     if (sides[1] % a == 0) ++sides[1];
     bool hopeless = true;
-    for (const int64_t b : sides) {
+    for (int side = 0; side < 2 && hopeless; ++side) {
       const long double x = static_cast<long double>(a);
-      const long double y = static_cast<long double>(b);
+      const long double y = static_cast<long double>(sides[side]);
       const long double vj = x * uj + y * wj;
       const long double vv = x * x * uu + 2 * x * y * uw + y * y * ww;
-      const long double sine = 1 - vj * vj / (vv * jj);
-      hopeless = hopeless && sine > 1e-8L &&
-                 1200 * std::sqrt(sine * jj / k) > best * (1 + 1e-6L);
+      const long double spread =
+          x * x * uu + 2 * std::fabs(x * y * uw) + y * y * ww;
+      const long double spreadj = std::fabs(x * uj) + std::fabs(y * wj);
+      if (vv > 1e-3L * spread && std::fabs(vj) > 1e-3L * spreadj) {
+        const long double sine = 1 - vj * vj / (vv * jj);
+        if (sine > 1e-8L) {
+          hopeless = 1200 * std::sqrt(sine * jj / k) > best * (1 + 1e-6L);
+          continue;
+        }
+      }
+      long double v[maxelements];
+      long double z[maxelements];
+      for (int i = 0; i < k; ++i) {
+        const signedwide count =
+            signedwide{a} * r1[i] + signedwide{sides[side]} * r2[i];
+        const int64_t narrow = static_cast<int64_t>(count);
+        v[i] = narrow == count ? static_cast<long double>(narrow)
+                               : static_cast<long double>(count);
+      }
+      dualcoordinates(norm, v, z);
+      const long double zv = dot(z, zj, k);
+      const long double sine = 1 - zv * zv / (dot(z, z, k) * jj);
+      hopeless =
+          sine > 1e-8L && 1200 * std::sqrt(sine * jj / k) > best * (1 + 1e-6L);
     }
     if (hopeless) continue;
     const subgroupval nearest = valof(s, n, nullptr);

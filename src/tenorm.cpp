@@ -64,17 +64,6 @@ long double realdeterminant(long double m[][maxelements], int n) {
   return det;
 }
 
-// x such that L x = u for the Cholesky factor L of the Gram matrix: the
-// coordinates in which u G^-1 v is the plain dot product.
-void dualcoordinates(const subgroupnorm &norm, const long double *u,
-                     long double *z) {
-  for (int i = 0; i < norm.k; ++i) {
-    long double x = u[i];
-    for (int l = 0; l < i; ++l) x -= norm.factor[i][l] * z[l];
-    z[i] = x / norm.factor[i][i];
-  }
-}
-
 // The TE tuning of the span of the vals: the coefficients `te` of the
 // first val's tuning map, J + e0, and of the differences of the others'
 // errors from its, and with the octave just, those of the differences alone
@@ -106,6 +95,15 @@ spanfit fitof(const subgroupnorm &norm, const dualval *vals, int rank) {
 }
 
 }  // namespace
+
+void dualcoordinates(const subgroupnorm &norm, const long double *u,
+                     long double *z) {
+  for (int i = 0; i < norm.k; ++i) {
+    long double x = u[i];
+    for (int l = 0; l < i; ++l) x -= norm.factor[i][l] * z[l];
+    z[i] = x / norm.factor[i][i];
+  }
+}
 
 subgroupnorm normof(const subgroup &s) { return normofgram(s, gramof(s)); }
 

@@ -22,6 +22,11 @@ subgroupnorm normof(const subgroup &s);
 // The same norm of another Gram matrix of the elements.
 subgroupnorm normofgram(const subgroup &s, const gram &g);
 
+// z such that L z = u for the Cholesky factor L of the Gram matrix: the
+// coordinates in which u G^-1 v is the plain dot product.
+void dualcoordinates(const subgroupnorm &norm, const long double *u,
+                     long double *z);
+
 // The tunings of a temperament of the rows of `mapping`, joined from as
 // many vals: the sizes of its generators in cents, those of the intervals
 // `preimages` stand for (none for one val, whose generator is its step), in
