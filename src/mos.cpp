@@ -8,6 +8,7 @@
 #include <numeric>
 
 #include "columns.h"
+#include "equave.h"
 #include "numbers.h"
 #include "search.h"
 #include "sternbrocot.h"
@@ -31,14 +32,20 @@ const int moscolumncount = sizeof moscolumns / sizeof moscolumns[0];
 const char *const generatorparts[] = {"Steps", "Cents", "Ratio"};
 const columngroup mosgroup = {1, 3, "Generator", generatorparts};
 
+// The cents of the equave, the period of N's steps.
+long double equavecents(const tablesettings &table) {
+  return table.equave.octave ? 1200.0L : 1200 * log2ofequave(table.equave);
+}
+
 // The decimals of the generators' cents: enough for four significant
 // digits of a step, at least three, unless --precision says how many; the
 // same for every row, whose columns keep their widths.
 int mosdecimals(const tablesettings &table) {
   return table.decimalsgiven
              ? table.decimals
-             : decimalsfor(1200.0L / static_cast<long double>(edoof(table)), 4,
-                           defaultdecimals);
+             : decimalsfor(
+                   equavecents(table) / static_cast<long double>(edoof(table)),
+                   4, defaultdecimals);
 }
 
 int digitsof(int64_t n) {
@@ -118,6 +125,7 @@ struct mospieces {
   int widths[4];
   int decimals;
   int64_t scale;
+  long double equave;  // its cents
 };
 
 inline char *putspaces(char *at, int count) {
@@ -193,7 +201,7 @@ bool putmosrow(moswriting &w, const mospieces &p, int64_t n, int64_t periods,
   char *at = room(w, w.writer.out.at);
   bool any = false;
   const long double cents =
-      1200.0L * static_cast<long double>(g) / static_cast<long double>(n);
+      p.equave * static_cast<long double>(g) / static_cast<long double>(n);
   const bool first = w.writer.firstrow;
   w.writer.firstrow = false;
   if (p.json) {
@@ -263,23 +271,34 @@ bool writemos(const tablesettings &table, const joinsettings &join, sink to,
   const int64_t n = edoof(table);
   moswriting *w = static_cast<moswriting *>(std::malloc(sizeof(moswriting)));
   stepratios ratios = {};
-  if (w == nullptr ||
-      !startratios(ratios, table.scope, table.val, nof(table), n / 2)) {
+  // In another equave the generators have no ratio of the octave's steps.
+  const bool octave = table.equave.octave;
+  if (w == nullptr || (octave && !startratios(ratios, table.scope, table.val,
+                                              nof(table), n / 2))) {
     std::free(w);
     freeratios(ratios);
     std::snprintf(problem, problemsize, "out of memory");
     return false;
   }
   char caption[cellbytes];
-  addtext(addinteger(addtext(addinteger(addtext(caption, "The scales of "), n),
-                             n == 1 ? " equal step: each generator's moment-"
-                                      "of-symmetry scales of up to "
-                                    : " equal steps: each generator's moment-"
-                                      "of-symmetry scales of up to "),
+  char *at = addinteger(addtext(caption, "The scales of "), n);
+  at = addtext(at, n == 1 ? " equal step" : " equal steps");
+  if (!octave) {
+    at = addtext(addtext(at, " of "), table.equave.text);
+    at = addtext(addedname(addtext(at, " ("), n, table.equave), "), ");
+    at = addtext(addtext(at, "whose periods divide "), table.equave.text);
+  }
+  addtext(addinteger(addtext(at,
+                             ": each generator's moment-of-symmetry "
+                             "scales of up to "),
                      join.maxnotes),
           " notes");
-  char fields[64];
-  addtext(addinteger(addtext(fields, "\"n\":"), n), ",");
+  char fields[128];
+  at = addinteger(addtext(fields, "\"n\":"), n);
+  if (!octave)
+    at = addtext(addtext(addtext(at, ",\"equave\":\""), table.equave.text),
+                 "\"");
+  addtext(at, ",");
   column columns[moscolumncount];
   std::memcpy(columns,
               table.form->kind == jsonformat ? jsonmoscolumns : moscolumns,
@@ -287,7 +306,9 @@ bool writemos(const tablesettings &table, const joinsettings &join, sink to,
   // The widths of text, known before the first row: of N's digits, of a
   // size to the decimals of the table, and of the largest ratio.
   columns[0].width = columns[1].width = digitsof(n);
-  columns[2].width = 4 + 1 + mosdecimals(table);
+  // A generator is at most half the equave, of up to 18600 cents.
+  const long double half = equavecents(table) / 2;
+  columns[2].width = (half < 10000 ? 4 : 5) + 1 + mosdecimals(table);
   columns[3].width = 11;
   const format &f = *table.form;
   startcolumns(w->writer, f, to, caption, columns, moscolumncount, fields,
@@ -302,7 +323,8 @@ bool writemos(const tablesettings &table, const joinsettings &join, sink to,
                  f.kind == textformat,
                  {},
                  mosdecimals(table),
-                 0};
+                 0,
+                 equavecents(table)};
   p.scale = decimalscale(p.decimals);
   for (int i = 0; i < 4; ++i) p.widths[i] = w->writer.columns[i].width;
   bool ok = true;
@@ -313,7 +335,8 @@ bool writemos(const tablesettings &table, const joinsettings &join, sink to,
     ratios.at = ratios.cursor.next;
     for (int64_t g = 1; ok && 2 * g <= period; ++g) {
       if (std::gcd(g, period) != 1) continue;
-      ok = putmosrow(*w, p, n, periods, g, ratioon(ratios, g), join.maxnotes);
+      ok = putmosrow(*w, p, n, periods, g,
+                     octave ? ratioon(ratios, g) : ratio{0, 0}, join.maxnotes);
       if (ok && !p.json && (g & 0xffff) == 0) ok = flushcolumns(w->writer);
     }
   }

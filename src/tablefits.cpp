@@ -286,14 +286,15 @@ bool fitstable(options &o, const bool *given, const valtext *val) {
                    e.text, tuningnames[o.request.table.tuning]);
   const bool inequave =
       o.request.kind == harmonicstable || o.request.kind == steptable ||
-      o.request.kind == edostable || o.request.kind == temperamenttable;
+      o.request.kind == edostable || o.request.kind == temperamenttable ||
+      o.request.kind == mostable;
   if (!e.octave && (!inequave || (o.request.table.tuning != notuning &&
                                   o.request.kind != steptable)))
     return misused(
         o,
         "the %s divides the octave alone, not %s; --harmonics, "
-        "--edos, --temperament, the step table and its tuning files take "
-        "other equaves",
+        "--edos, --temperament, --mos, the step table and its tuning files "
+        "take other equaves",
         o.request.table.tuning != notuning ? "tuning file" : kind.name, e.text);
   if (o.twolater[0] != '\0' && (e.octave || o.request.kind != temperamenttable))
     return misused(o, "%s", o.twolater);

@@ -6,8 +6,13 @@
 #include <gtest/gtest.h>
 #include <quadmath.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
+#include <map>
+#include <numeric>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -321,6 +326,101 @@ TEST(EquaveTemperament, PublishedExamples) {
   EXPECT_NE(fifth.out.find("\n2.3,531441/524288,⟨12 19],-2.727,0.6171,0.615"),
             std::string::npos)
       << fifth.out;
+}
+
+// The scales of a generator g of a period of P steps, d periods: each k
+// for which the chain 0, g, ..., (k - 1) g, taken mod P and sorted, has
+// steps of exactly two sizes and each generator of the chain spans as many
+// of its steps, with k d notes at most `most`, as JSON writes them:
+// {"large":..,"small":..,"L":..,"s":..}.
+std::string scalesof(int64_t d, int64_t period, int64_t g, int64_t most) {
+  std::string text = "[";
+  for (int64_t k = 2; k * d <= most && k < period; ++k) {
+    std::vector<int64_t> notes;
+    for (int64_t i = 0; i < k; ++i) notes.push_back(i * g % period);
+    std::sort(notes.begin(), notes.end());
+    notes.push_back(period);
+    std::map<int64_t, int64_t> sizes;
+    for (int64_t i = 0; i < k; ++i) ++sizes[notes[i + 1] - notes[i]];
+    if (sizes.size() != 2) continue;
+    std::map<int64_t, int64_t> degree;
+    for (int64_t i = 0; i < k; ++i) degree[notes[i]] = i;
+    std::set<int64_t> spans;
+    for (int64_t i = 0; i + 1 < k; ++i)
+      spans.insert((degree[(i + 1) * g % period] - degree[i * g % period] + k) %
+                   k);
+    if (spans.size() != 1) continue;
+    const auto small = sizes.begin();
+    const auto large = std::next(small);
+    text += (text.size() > 1 ? "," : "") + std::string("{\"large\":") +
+            std::to_string(large->second * d) +
+            ",\"small\":" + std::to_string(small->second * d) +
+            ",\"L\":" + std::to_string(large->first) +
+            ",\"s\":" + std::to_string(small->first) + "}";
+  }
+  return text + "]";
+}
+
+// Every number of periods that divides N, every generator up to half its
+// period and prime to it, its cents a part of E's and its scales those
+// of the brute-force chain, in the order the table gives them.
+TEST(EquaveScales, RowsMatchTheReference) {
+  for (const interval &e : equaves)
+    for (int64_t n = 1; n <= 30; ++n) {
+      const outcome o =
+          command({"--mos", "-f", "json", "--max-notes=20",
+                   std::string("--equave=") + e.text, std::to_string(n)});
+      ASSERT_EQ(o.status, 0) << e.text << " " << n << o.err;
+      std::vector<std::string> rows;
+      for (const std::string &line : split(o.out, "\n"))
+        if (line.rfind("{\"periods\"", 0) == 0) rows.push_back(line);
+      size_t r = 0;
+      for (int64_t d = 1; d < n; ++d) {
+        if (n % d != 0) continue;
+        const int64_t period = n / d;
+        for (int64_t g = 1; 2 * g <= period; ++g) {
+          if (std::gcd(g, period) != 1) continue;
+          const std::string where = std::string(e.text) + " " +
+                                    std::to_string(n) + " " +
+                                    std::to_string(d) + " " + std::to_string(g);
+          ASSERT_LT(r, rows.size()) << where;
+          const std::string &row = rows[r++];
+          EXPECT_EQ(valueof(row, "periods"), std::to_string(d)) << where;
+          EXPECT_EQ(valueof(row, "steps"), std::to_string(g)) << where;
+          EXPECT_EQ(valueof(row, "ratio"), "null") << where;
+          const quad cents = 1200 * log2of(e) * g / n;
+          const quad got = std::strtold(valueof(row, "cents").c_str(), nullptr);
+          EXPECT_LT(static_cast<double>(fabsq(got - cents) / cents), 1e-15)
+              << where << " " << valueof(row, "cents");
+          const size_t at = row.find("\"scales\":");
+          ASSERT_NE(at, std::string::npos) << row;
+          EXPECT_EQ(row.substr(at + 9, row.rfind(']') - at - 8),
+                    scalesof(d, period, g, 20))
+              << where;
+        }
+      }
+      EXPECT_EQ(r, rows.size()) << e.text << " " << n;
+    }
+}
+
+// 13edt has 4L 5s, by 3 steps of 146.304 cents, in its equave.
+TEST(EquaveScales, PublishedExamples) {
+  const outcome o = command({"--mos", "-f", "text", "13edt"});
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(split(o.out, "\n").at(0),
+            "The scales of 13 equal steps of 3/1 (13edt), whose periods "
+            "divide 3/1: each generator's moment-of-symmetry scales of up "
+            "to 12 notes");
+  bool found = false;
+  for (const std::string &line : split(o.out, "\n"))
+    if (line.find("   438.913  ") != std::string::npos)
+      found = line.find("4L 5s (2, 1)") != std::string::npos;
+  EXPECT_TRUE(found) << o.out;
+  // A generator of up to half of 37200 cents has five whole digits.
+  const outcome widest = command({"--mos", "-f", "text", "3ed37200c"});
+  EXPECT_NE(widest.out.find("\n      1      1  12400.000               1L 1s"),
+            std::string::npos)
+      << widest.out;
 }
 
 TEST(EquaveTemperament, MisuseSaysWhat) {
