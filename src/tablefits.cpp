@@ -279,6 +279,11 @@ bool fitstable(options &o, const bool *given, const valtext *val) {
                    "--join%s joins divisions of the octave alone; it takes no "
                    "equave but 2, not %s",
                    o.request.kind == joinstable ? "s" : "", e.text);
+  if (!e.octave && o.request.table.names != nonames)
+    return misused(o,
+                   "--names names the steps of the octave's divisions, not "
+                   "of %s",
+                   e.text);
   if (!e.octave && o.request.scale.just)
     return misused(o,
                    "--just is of the octave's step table alone, not of %s; "
@@ -287,14 +292,14 @@ bool fitstable(options &o, const bool *given, const valtext *val) {
   const bool inequave =
       o.request.kind == harmonicstable || o.request.kind == steptable ||
       o.request.kind == edostable || o.request.kind == temperamenttable ||
-      o.request.kind == mostable;
+      o.request.kind == mostable || o.request.kind == ratiotable;
   if (!e.octave && (!inequave || (o.request.table.tuning != notuning &&
                                   o.request.kind != steptable)))
     return misused(
         o,
         "the %s divides the octave alone, not %s; --harmonics, "
-        "--edos, --temperament, --mos, the step table and its tuning files "
-        "take other equaves",
+        "--edos, --ratio, --temperament, --mos, the step table and its "
+        "tuning files take other equaves",
         o.request.table.tuning != notuning ? "tuning file" : kind.name, e.text);
   if (o.twolater[0] != '\0' && (e.octave || o.request.kind != temperamenttable))
     return misused(o, "%s", o.twolater);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "equaveedos.h"
+#include "equaveratios.h"
 #include "exact.h"
 #include "joins.h"
 #include "mos.h"
@@ -75,6 +76,8 @@ bool writeedostable(const tablerequest &o, sink to, char *problem,
 
 bool writeratiotable(const tablerequest &o, sink to, char *problem,
                      int problemsize) {
+  if (!o.table.equave.octave)
+    return writeequaveratios(o.table, o.ratios, to, problem, problemsize);
   if (!writeratios(o.table, o.ratios, to, problem, problemsize)) return false;
   notebackwards(o.table, problem, problemsize);
   return true;

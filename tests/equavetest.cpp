@@ -482,7 +482,6 @@ TEST(EquaveTable, MisuseSaysWhat) {
       {{"--harmonics", "--equave=1/2", "5"}, "the equave is above 1/1"},
       {{"--harmonics", "--equave=three", "5"}, "invalid --equave 'three'"},
       {{"--harmonics", "--equave=2147483648/3", "5"}, "below 2^31"},
-      {{"--ratio=5/4", "13edt"}, "the table of --ratio divides"},
       {{"--mos", "--generator=3", "--notes=9", "-f", "scl", "13edt"},
        "the tuning file divides the octave alone"},
       {{"--harmonics", "--val=13", "--equave=3", "13"},
@@ -777,6 +776,55 @@ TEST(EquaveTuning, ScalesEndOnTheEquave) {
                   "--just is of the octave's step table alone"},
                  {{"--mos", "-f", "scl", "--generator=3", "--notes=5", "13edt"},
                   "the tuning file divides the octave alone"}});
+}
+
+// The ratio table of an equave: each ratio's step by the closest counts of
+// its primes and its nearest step, from the reference's powers.
+TEST(EquaveRatios, StepsMatchTheReference) {
+  struct ratio {
+    uint64_t p;
+    uint64_t q;
+  };
+  const std::vector<std::pair<int, int>> asked = {
+      {5, 4}, {7, 4}, {9, 8}, {3, 2}, {3, 1}, {2, 1}, {81, 80}, {16, 15}};
+  for (const ratio r : {ratio{3, 1}, ratio{3, 2}, ratio{9, 4}})
+    for (int64_t n = 1; n <= 60; n += 3) {
+      const std::string e =
+          "--equave=" + std::to_string(r.p) + "/" + std::to_string(r.q);
+      const outcome o = command({"--ratio=5/4,7/4,9/8,3/2,3,2,81/80,16/15", e,
+                                 "-l", "7", "-f", "csv", std::to_string(n)});
+      ASSERT_EQ(o.status, 0) << o.err;
+      std::vector<std::vector<std::string>> rows;
+      for (const std::string &line : split(o.out, "\n"))
+        if (!line.empty() && line[0] >= '0' && line[0] <= '9')
+          rows.push_back(split(line, ","));
+      ASSERT_EQ(rows.size(), asked.size());
+      for (size_t i = 0; i < asked.size(); ++i) {
+        const int a = asked[i].first;
+        const int b = asked[i].second;
+        int64_t valstep = 0;
+        int64_t rest[2] = {a, b};
+        for (int prime : {2, 3, 5, 7})
+          for (int side = 0; side < 2; ++side)
+            for (; rest[side] % prime == 0; rest[side] /= prime)
+              valstep +=
+                  (side == 0 ? 1 : -1) * referencestep(prime, 1, n, r.p, r.q);
+        EXPECT_EQ(rows[i].at(2), std::to_string(valstep)) << a << "/" << b;
+        EXPECT_EQ(rows[i].at(5),
+                  std::to_string(referencestep(a, b, n, r.p, r.q)))
+            << n << e << " " << a << "/" << b;
+      }
+    }
+  // Exponents are the same ratio as its terms.
+  const outcome terms = command({"--ratio=81/80", "-f", "csv", "13edt"});
+  const outcome kets = command({"--ratio=[-4 4 -1>", "-f", "csv", "13edt"});
+  const std::string termsrow = split(terms.out, "\n").at(1);
+  const std::string ketsrow = split(kets.out, "\n").at(1);
+  EXPECT_EQ(termsrow.substr(termsrow.find(',')),
+            ketsrow.substr(ketsrow.find(',')));
+  const outcome past = command({"--ratio=[0 2000000>", "13edt"});
+  EXPECT_EQ(past.status, 1);
+  EXPECT_NE(past.err.find("an exponent passes 2^20"), std::string::npos);
 }
 
 }  // namespace
