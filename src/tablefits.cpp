@@ -279,11 +279,6 @@ bool fitstable(options &o, const bool *given, const valtext *val) {
                    "--join%s joins divisions of the octave alone; it takes no "
                    "equave but 2, not %s",
                    o.request.kind == joinstable ? "s" : "", e.text);
-  if (!e.octave && o.request.table.names != nonames)
-    return misused(o,
-                   "--names names the steps of the octave's divisions, not "
-                   "of %s",
-                   e.text);
   if (!e.octave && o.request.scale.just)
     return misused(o,
                    "--just is of the octave's step table alone, not of %s; "
