@@ -289,12 +289,13 @@ bool fitstable(options &o, const bool *given, const valtext *val) {
       o.request.kind == edostable || o.request.kind == temperamenttable ||
       o.request.kind == mostable || o.request.kind == ratiotable;
   if (!e.octave && (!inequave || (o.request.table.tuning != notuning &&
-                                  o.request.kind != steptable)))
+                                  o.request.kind != steptable &&
+                                  o.request.kind != mostable)))
     return misused(
         o,
         "the %s divides the octave alone, not %s; --harmonics, "
-        "--edos, --ratio, --temperament, --mos, the step table and its "
-        "tuning files take other equaves",
+        "--edos, --ratio, --temperament, --mos and the step table, and "
+        "their tuning files, take other equaves",
         o.request.table.tuning != notuning ? "tuning file" : kind.name, e.text);
   if (o.twolater[0] != '\0' && (e.octave || o.request.kind != temperamenttable))
     return misused(o, "%s", o.twolater);

@@ -549,10 +549,16 @@ struct mosnotes {
   int64_t count;
   int64_t *notes;  // count + 1 of them, the last the period
   int decimals;
+  const equaveequalsteps *steps;  // of an equave other than the octave
 };
 
 void mospitch(void *context, int64_t degree, pitch &p) {
   const mosnotes &m = *static_cast<mosnotes *>(context);
+  if (m.steps != nullptr) {
+    equaveequalpitch(const_cast<equaveequalsteps *>(m.steps), m.notes[degree],
+                     p);
+    return;
+  }
   if (degree == m.count && m.periods == 1) {
     p = ratiopitch(2, 1);
     return;
@@ -723,7 +729,11 @@ bool writetuning(const tablesettings &table, const scalesettings &settings,
                   settings.periods,
                   settings.notes / settings.periods,
                   nullptr,
-                  decimalsofstep(n)};
+                  decimalsofstep(n),
+                  nullptr};
+    const equave &of = table.equave;
+    equaveequalsteps steps = {n, &of, 1200 * log2ofequave(of)};
+    if (!of.octave) m.steps = &steps;
     m.notes = static_cast<int64_t *>(
         std::malloc(sizeof(int64_t) * static_cast<size_t>(m.count + 1)));
     if (m.notes == nullptr) {
@@ -731,15 +741,20 @@ bool writetuning(const tablesettings &table, const scalesettings &settings,
       return false;
     }
     chaininperiod(settings.generator % m.period, m.period, m.count, m.notes);
+    // Scala files are read as bytes of ASCII: phi is spelt out.
+    char ofequave[64] = " an octave";
+    if (!of.octave)
+      std::snprintf(ofequave, sizeof ofequave, " in %s",
+                    of.kind == phiequave ? "phi" : of.text);
     std::snprintf(description, sizeof description,
                   "The %lld-note moment-of-symmetry scale of %lld equal steps "
-                  "by %lld step%s, %lld period%s an octave",
+                  "by %lld step%s, %lld period%s%s",
                   static_cast<long long>(settings.notes),
                   static_cast<long long>(n),
                   static_cast<long long>(settings.generator),
                   settings.generator == 1 ? "" : "s",
                   static_cast<long long>(settings.periods),
-                  settings.periods == 1 ? "" : "s");
+                  settings.periods == 1 ? "" : "s", ofequave);
     const scale s = {m.count, description, mospitch, &m};
     ok = writescale(table, s, to, problem, problemsize);
     std::free(m.notes);

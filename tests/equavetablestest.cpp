@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <map>
@@ -421,6 +422,96 @@ TEST(EquaveScales, PublishedExamples) {
   EXPECT_NE(widest.out.find("\n      1      1  12400.000               1L 1s"),
             std::string::npos)
       << widest.out;
+}
+
+// The Scala file of a moment-of-symmetry scale in another equave: its
+// degrees the sorted chain of the generator in one period, each of
+// note cents(E) / N to six decimals, and last the period, E itself as the
+// pages write it where the period is E: 3/1 as a ratio, cents as given.
+TEST(EquaveScales, ScalaFilesEndWithTheEquave) {
+  struct file {
+    interval e;
+    const char *last;
+  };
+  const file files[] = {
+      {{"3/1", 3, 1}, "3/1"}, {{"3/2", 3, 2}, "3/2"},
+      {{"6", 6, 1}, "6/1"},   {{"9/4", 9, 4}, "9/4"},
+      {{"phi", 0, 0}, ""},    {{"1901.955c", 0, 0}, "1901.955"}};
+  int checked = 0;
+  for (const file &f : files)
+    for (int64_t n : {7, 12, 13}) {
+      const quad cents = f.e.q != 0           ? 1200 * log2of(f.e)
+                         : f.e.text[0] == 'p' ? 1200 * log2of(f.e)
+                                              : static_cast<quad>(1901.955L);
+      for (int64_t d : {1, 2}) {
+        if (n % d != 0) continue;
+        const int64_t period = n / d;
+        for (int64_t g = 1; 2 * g <= period; ++g) {
+          if (std::gcd(g, period) != 1) continue;
+          // The first scale past 3 notes on its path, by the reference.
+          const std::string scales = scalesof(d, period, g, n - 1);
+          const size_t at = scales.find("\"large\":");
+          if (at == std::string::npos) continue;
+          int64_t k = 0;
+          for (const std::string &one : split(scales, "},{")) {
+            const int64_t large = std::stoll(valueof(one, "large"));
+            const int64_t small = std::stoll(valueof(one, "small"));
+            if ((large + small) / d >= 3) {
+              k = (large + small) / d;
+              break;
+            }
+          }
+          if (k == 0) continue;
+          const outcome o =
+              command({"--mos", "--generator=" + std::to_string(g),
+                       "--notes=" + std::to_string(k * d),
+                       "--periods=" + std::to_string(d), "-f", "scl",
+                       std::string("--equave=") + f.e.text, std::to_string(n)});
+          const std::string where = std::string(f.e.text) + " " +
+                                    std::to_string(n) + " " +
+                                    std::to_string(g) + " " + std::to_string(d);
+          ASSERT_EQ(o.status, 0) << where << o.err;
+          ++checked;
+          const std::vector<std::string> lines = split(o.out, "\n");
+          ASSERT_EQ(lines.size(), 6 + static_cast<size_t>(k)) << o.out;
+          EXPECT_EQ(lines[3], " " + std::to_string(k)) << where;
+          std::vector<int64_t> notes;
+          for (int64_t i = 0; i < k; ++i) notes.push_back(i * g % period);
+          std::sort(notes.begin(), notes.end());
+          notes.push_back(period);
+          for (int64_t i = 1; i <= k; ++i) {
+            const std::string &line = lines[4 + static_cast<size_t>(i)];
+            if (i == k && d == 1 && f.last[0] != '\0') {
+              EXPECT_EQ(line, std::string(" ") + f.last) << where;
+              continue;
+            }
+            char expected[64];
+            std::snprintf(expected, sizeof expected, " %.6Lf",
+                          static_cast<long double>(
+                              cents * notes[static_cast<size_t>(i)] / n));
+            EXPECT_EQ(line, expected) << where << " degree " << i;
+          }
+        }
+      }
+    }
+  EXPECT_GT(checked, 50);
+  // 13edt's 4L 5s from MIDI note 60: a period, 9 keys up, is 3/1 above,
+  // 60 + 19.01955 semitones, 79 and 320/16384; the keyboard's formal octave
+  // is degree 9.
+  const outcome dump =
+      command({"--mos", "--generator=3", "--notes=9", "-f", "syx", "13edt"});
+  ASSERT_EQ(dump.out.size(), 408u);
+  const auto key = [&](int k, int byte) {
+    return static_cast<unsigned char>(dump.out[22 + 3 * k + byte]);
+  };
+  EXPECT_EQ(key(69, 0), 79);
+  EXPECT_EQ(key(69, 1) * 128 + key(69, 2), 320);
+  EXPECT_EQ(key(61, 0), 62);
+  EXPECT_EQ(key(61, 1) * 128 + key(61, 2), 15173);
+  const outcome keyboard =
+      command({"--mos", "--generator=3", "--notes=9", "-f", "kbm", "13edt"});
+  EXPECT_NE(keyboard.out.find("formal octave:\n9\n"), std::string::npos)
+      << keyboard.out;
 }
 
 TEST(EquaveTemperament, MisuseSaysWhat) {
