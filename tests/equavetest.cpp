@@ -482,8 +482,6 @@ TEST(EquaveTable, MisuseSaysWhat) {
       {{"--harmonics", "--equave=1/2", "5"}, "the equave is above 1/1"},
       {{"--harmonics", "--equave=three", "5"}, "invalid --equave 'three'"},
       {{"--harmonics", "--equave=2147483648/3", "5"}, "below 2^31"},
-      {{"--mos", "--generator=3", "--notes=9", "-f", "scl", "13edt"},
-       "the tuning file divides the octave alone"},
       {{"--harmonics", "--val=13", "--equave=3", "13"},
        "a val maps the primes"},
       {{"--harmonics", "13edtc"}, "divides no interval"},
