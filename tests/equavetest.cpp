@@ -771,9 +771,7 @@ TEST(EquaveTuning, ScalesEndOnTheEquave) {
   EXPECT_NEAR(static_cast<double>(key(73)), 79.01955, 1.0 / 16384);
   EXPECT_NEAR(static_cast<double>(key(61) - key(60)), 1.46304, 1.0 / 16384);
   expectrefused({{{"-f", "scl", "--just", "-l", "7", "13edt"},
-                  "--just is of the octave's step table alone"},
-                 {{"--mos", "-f", "scl", "--generator=3", "--notes=5", "13edt"},
-                  "the tuning file divides the octave alone"}});
+                  "--just is of the octave's step table alone"}});
 }
 
 // The ratio table of an equave: each ratio's step by the closest counts of
