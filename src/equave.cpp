@@ -262,6 +262,7 @@ equavestatus readequave(const char *begin, const char *end, equave &e) {
       return notanequave;
     if (past || bpast || a >= termlimit || b >= termlimit)
       return equavetermpast;
+    if (b == 0) return notanequave;
     if (a <= b) return equavenotabove1;
     const uint64_t g = std::gcd(a, b);
     e.kind = ratioequave;

@@ -211,7 +211,10 @@ TEST(Equave, ReadAndNamed) {
       {"3/2147483648", equavetermpast},
       {"37200.000000001c", equavetermpast},
       {"1.0000000001c", equavetermpast},
-      {"ph", notanequave}};
+      {"ph", notanequave},
+      {"3/0", notanequave},
+      {"2220/0", notanequave},
+      {"0/0", notanequave}};
   for (const auto &r : refused) {
     equave e;
     EXPECT_EQ(readequave(r.first, r.first + std::strlen(r.first), e), r.second)
