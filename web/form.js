@@ -27,6 +27,12 @@ function inform(option) { return option.field && option.name !== 'base'; }
 // the table shown carry them.
 const tuningonly = ['generator', 'notes', 'periods', 'just', 'base'];
 
+// The options of the step table's cells, which mean nothing to a tuning
+// file: the files of a table shown with them, as the page shows its steps
+// with -c, leave them out.
+const cellsonly = ['cents', 'relative', 'count', 'unison', 'skip-empty',
+                   'steps', 'precision', 'max-notes', 'names', 'tonic'];
+
 // The tool's own base, NOTE:HZ, which a tuning file has without --base.
 export const defaultbase = '60:261.6256';
 
@@ -280,6 +286,7 @@ export function argsof(settings, format) {
     if (option.field === 'format' && format !== undefined) value = format;
     if (value === undefined || value === null) continue;
     if (!tuning && tuningonly.includes(option.name)) continue;
+    if (tuning && cellsonly.includes(option.name)) continue;
     if (value === true || (option.choices &&
                            value === option.choices.split(',')[0]))
       args.push(option.letter ? `-${option.letter}` : `--${option.name}`);

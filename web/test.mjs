@@ -1440,6 +1440,17 @@ try {
     const note = await page.$eval('#tablenote', (p) => p.textContent);
     check(note.includes('names run backwards') && note.includes('--val=13b'),
           `13 says its names run backwards, and which val the pages use: ${note}`);
+    // The tuning files of a table shown with names and cents are of its
+    // steps: the options of its cells mean nothing to them.
+    await open('?n=31&c&names=long&tonic=C');
+    emptydownloads();
+    await page.evaluate(() => { document.body.dataset.download = ''; });
+    await page.click('#downloadscl');
+    const scl = await downloaded();
+    const line = await page.$eval('#tuningscl', (c) => c.textContent);
+    check(sha256(scl) === sha256(tool(['-f', 'scl', '31']).out) &&
+          line === 'edoratios -f scl 31',
+          `the .scl of ?n=31&c&names=long&tonic=C is edoratios -f scl 31: ${line}`);
     await open('?n=41');
     check(!(await heads()).includes('Names') && (await keys())[1] === '1',
           'without --names, no names and the keys say their degrees');
