@@ -51,18 +51,7 @@ bool rowof(const equavelogs &logs, int64_t n, const int64_t *val,
   return true;
 }
 
-const column equavecolumns[] = {
-    {"Ratio", "ratio", false, 0},
-    {"Cents", "cents", true, 0},
-    {"Val's step", "steps", true, 0},
-    {"Error (¢)", "error", true, 0},
-    {"Error (%)", "relerror", true, 0},
-    {"Nearest step", "nearest", true, 0},
-    {"Nearest error (¢)", "nearesterror", true, 0},
-    {"Nearest error (%)", "nearestrelerror", true, 0},
-    {"Prime limit", "primelimit", true, 0},
-    {"Odd limit", "oddlimit", true, 0}};
-const int equavecolumncount = sizeof equavecolumns / sizeof equavecolumns[0];
+const int equavecolumncount = 10;
 
 }  // namespace
 
@@ -91,8 +80,19 @@ bool writeequaveratios(const tablesettings &table, const char *list, sink to,
     ok = nearestinequave(*logs, n, primes[p], s);
     val[p] = s.steps;
   }
-  column columns[equavecolumncount];
-  std::copy(equavecolumns, equavecolumns + equavecolumncount, columns);
+  // Made here rather than as a table, which would cost every run of the
+  // tool a relocation of each name as it loads.
+  column columns[equavecolumncount] = {
+      {"Ratio", "ratio", false, 0},
+      {"Cents", "cents", true, 0},
+      {"Val's step", "steps", true, 0},
+      {"Error (¢)", "error", true, 0},
+      {"Error (%)", "relerror", true, 0},
+      {"Nearest step", "nearest", true, 0},
+      {"Nearest error (¢)", "nearesterror", true, 0},
+      {"Nearest error (%)", "nearestrelerror", true, 0},
+      {"Prime limit", "primelimit", true, 0},
+      {"Odd limit", "oddlimit", true, 0}};
   const long double stepcents = 1200 * log2ofequave(e) / n;
   const bool plus = f.errors.plus;
   const auto fill = [&](const interval &x, const equaveratio &row) {
