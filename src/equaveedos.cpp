@@ -137,7 +137,7 @@ bool writeequaveedos(const tablesettings &table, const edosettings &search,
     for (int p = 0; p < primecount && told; ++p) {
       equavestep s;
       told = nearestinequave(*logs, n, primes[p], s);
-      decimalcell(cells[3 + p], -100 * s.offset, 1, true);
+      decimalcell(cells[3 + p], -100 * s.offset, 1, f.errors.plus);
     }
     if (!told) break;
     ok = putcolumns(*writer, cells);

@@ -826,4 +826,21 @@ TEST(EquaveRatios, StepsMatchTheReference) {
   EXPECT_NE(past.err.find("an exponent passes 2^20"), std::string::npos);
 }
 
+// JSON writes its numbers bare: no plus sign before an error, in every
+// table of another equave.
+TEST(EquaveTable, JsonNumbersHaveNoPlusSign) {
+  const std::vector<std::vector<std::string>> tables = {
+      {"--harmonics", "13edt"},
+      {"-c", "-r", "-n", "2", "7edf"},
+      {"--edos=1..30", "--equave=3"},
+      {"--ratio=5/4,3", "13edt"}};
+  for (std::vector<std::string> args : tables) {
+    args.insert(args.begin(), {"-f", "json"});
+    const outcome o = command(args);
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out.find(":+"), std::string::npos) << args[2];
+    EXPECT_EQ(o.out.find("\"+"), std::string::npos) << args[2];
+  }
+}
+
 }  // namespace
