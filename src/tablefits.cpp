@@ -318,6 +318,10 @@ bool fitstable(options &o, const bool *given, const valtext *val) {
                    "primes go to their closest counts",
                    e.text);
   if (o.hasn && !ninrange(o, o.ntext, hasval)) return false;
+  // The octave's step table has a head alone for N of 0 and below; that of
+  // another equave has no step to size.
+  if (!e.octave && o.hasn && o.n < 1 && o.request.kind == steptable)
+    return misused(o, "the step table of %s needs an N of 1 or more", e.text);
   switch (o.request.kind) {
     case steptable:
     case mostable:

@@ -489,6 +489,12 @@ TEST(EquaveTable, MisuseSaysWhat) {
        "a val maps the primes"},
       {{"--harmonics", "13edtc"}, "divides no interval"},
   });
+  expectrefused({{{"0edt"}, "the step table of 3/1 needs an N of 1 or more"},
+                 {{"--equave=3/2", "--", "-4"},
+                  "the step table of 3/2 needs an N of 1 or more"}});
+  const outcome input = command({"--equave=3"}, "0");
+  EXPECT_EQ(input.status, 1);
+  EXPECT_NE(input.err.find("needs an N of 1 or more"), std::string::npos);
   for (const char *args : {"0edt", "-1edt"}) {
     const outcome o = command({"--harmonics", args});
     EXPECT_NE(o.status, 0) << args;
