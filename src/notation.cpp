@@ -16,14 +16,9 @@ int64_t distance(int64_t a, int64_t b) { return a > b ? a - b : b - a; }
 // The anchor of `degree` nearest `step`: an exact one, else the nearer, a
 // tie going to one that is not a mid, then to the lower (P1 before A1).
 const anchor &nearestanchor(const notation &s, int degree, int64_t step) {
-  const anchor *best = nullptr;
-  for (int i = 0; i < s.anchorcount; ++i) {
+  const anchor *best = &s.anchors[s.first[degree]];
+  for (int i = s.first[degree] + 1; i < s.first[degree + 1]; ++i) {
     const anchor &a = s.anchors[i];
-    if (a.degree != degree) continue;
-    if (best == nullptr) {
-      best = &a;
-      continue;
-    }
     const int64_t d = distance(step, a.step);
     const int64_t bestd = distance(step, best->step);
     if (d < bestd || (d == bestd && best->kind == mid && a.kind != mid) ||
@@ -207,6 +202,13 @@ void startnotation(notation &s, int64_t n, int64_t fifth, int tonic) {
   if (a != 0 && a % 2 == 0) addanchor(s, fifth - a / 2, 5, mid);
   addanchor(s, fifth, 5, perfect);
   addanchor(s, n, 8, perfect);
+  for (int i = 1; i < s.anchorcount; ++i)
+    for (int j = i; j > 0 && s.anchors[j - 1].degree > s.anchors[j].degree; --j)
+      std::swap(s.anchors[j - 1], s.anchors[j]);
+  for (int d = 1, i = 0; d <= 9; ++d) {
+    while (i < s.anchorcount && s.anchors[i].degree < d) ++i;
+    s.first[d] = i;
+  }
   for (int d = 1; d <= 8; ++d) {
     s.spanlow[d] = INT64_MAX;
     s.spanhigh[d] = INT64_MIN;

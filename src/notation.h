@@ -57,8 +57,9 @@ struct notation {
   int64_t sharp;
   int64_t limma;
   int tonic;
-  anchor anchors[maxanchors];
+  anchor anchors[maxanchors];  // by degree, those of degree d from first[d]
   int anchorcount;
+  int first[10];
   int64_t spanlow[9];
   int64_t spanhigh[9];
   int64_t naturals[8];
