@@ -514,6 +514,26 @@ TEST(EquaveScales, ScalaFilesEndWithTheEquave) {
       << keyboard.out;
 }
 
+// JSON's numbers have no plus sign, in every table of another equave, as
+// the page reads them.
+TEST(EquaveScales, JsonNumbersHaveNoPlus) {
+  const std::vector<std::vector<std::string>> tables = {
+      {"-c", "-r", "13edt"},
+      {"--harmonics", "97ed9"},
+      {"--edos=1..40", "--equave=3"},
+      {"--ratio=5/4,7/4", "7edf"},
+      {"--temperament", "13edt"},
+      {"--mos", "13edt"}};
+  for (std::vector<std::string> args : tables) {
+    args.insert(args.begin(), {"-f", "json"});
+    const outcome o = command(args);
+    ASSERT_EQ(o.status, 0) << args[2] << o.err;
+    for (const char *signed_ : {":+", ",+", "[+"})
+      EXPECT_EQ(o.out.find(signed_), std::string::npos)
+          << args[2] << " " << o.out.substr(0, 300);
+  }
+}
+
 TEST(EquaveTemperament, MisuseSaysWhat) {
   // One step of 6 sends 2 and 9/7 to step 0: a table that cannot be made.
   const outcome zero =

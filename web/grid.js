@@ -205,6 +205,39 @@ function rendertable(head, steps, decimals) {
           (step) => steprow(head, step, cents, decimals));
 }
 
+// The step table of an equave other than the octave: a column for each
+// subgroup, and its errors where -c or -r ask, each cell as the tool
+// gives it.
+function equavestepname(key) {
+  const error = /^(rel)?error(.+)$/.exec(key);
+  if (error) return `Error of ${error[2]} (${error[1] ? '%' : '¢'})`;
+  return key === 'step' ? 'Step' : key === 'cents' ? 'Cents' : key;
+}
+
+function renderequavesteps(head, steps, decimals) {
+  const keys = steps.length > 0 ? Object.keys(steps[0]) : [];
+  $('tablebox').innerHTML = '<table><thead><tr>' +
+      keys.map((k) => `<th${k === 'step' || k === 'cents' ? ' class="number"' : ''}>` +
+                      `${escape(equavestepname(k))}</th>`).join('') +
+      '</tr></thead></table>';
+  $('tablebox').dataset.n = head.n ?? '';
+  const cell = (k, value) => k === 'cents'
+      ? `<td class="number">${value.toFixed(decimals)}</td>`
+      : `<td${k === 'step' ? ' class="number"' : ''}>${escape(String(value))}</td>`;
+  putrows($('tablebox').firstChild, steps,
+          (step) => '<tr>' + keys.map((k) => cell(k, step[k])).join('') + '</tr>');
+}
+
+// The size of the equave a head names, in octaves: 3/1, φ or 1901.955c;
+// 1 where it names none, the octave's.
+function octavesof(equave) {
+  if (!equave) return 1;
+  if (equave === 'φ') return Math.log2((1 + Math.sqrt(5)) / 2);
+  if (equave.endsWith('c')) return Number(equave.slice(0, -1)) / 1200;
+  const [a, b] = equave.split('/').map(Number);
+  return Math.log2(a / (b ?? 1));
+}
+
 // The tables of plain columns: a row of JSON a row of the table, each cell
 // as the text formats write it, and a chart beside.
 const columnnames = {
@@ -255,6 +288,8 @@ function rendercolumns(head, rows, decimals) {
   const button = (kind, data, text) =>
       `<td class="number"><button type="button" class="${kind}" ` +
       `data-${kind}="${data}">${escape(text)}</button></td>`;
+  // A division of another equave opens in it.
+  const equave = head.equave ? `&equave=${encodeURIComponent(head.equave)}` : '';
   const cell = (k, row) => {
     const text = celltext(k, row[k], head, decimals);
     if (k === 'ratio')
@@ -263,15 +298,19 @@ function rendercolumns(head, rows, decimals) {
     if (head.ratios && (k === 'steps' || k === 'nearest'))
       return button('step', row[k], text);
     if (head.harmonics && k === 'reduced') return button('step', row[k], text);
+    // In another equave, which may be no ratio, the harmonic is played
+    // as it is, against N's own steps for it.
     if (head.harmonics && k === 'harmonic') {
       let below = 1;
-      while (below * 2 <= row[k]) below *= 2;
+      while (!head.equave && below * 2 <= row[k]) below *= 2;
       return `<td class="number"><button type="button" class="ratio" ` +
-          `data-ratio="${row[k]}/${below}" data-harmonic="${row.reduced}">` +
+          `data-ratio="${row[k]}/${below}" ` +
+          `data-harmonic="${head.equave ? row.steps : row.reduced}">` +
           `${escape(text)}</button></td>`;
     }
     if (head.edos && k === 'n')
-      return `<td class="number"><a href="?n=${row[k]}">${escape(text)}</a></td>`;
+      return `<td class="number"><a href="?n=${row[k]}${equave}">` +
+          `${escape(text)}</a></td>`;
     if (Array.isArray(row[k])) return `<td>${escape(text)}</td>`;
     return `<td class="number">${escape(text)}</td>`;
   };
@@ -526,11 +565,14 @@ function drawchart(draw) {
 // (`given` null) the tables of temperaments' own; the JSON's numbers do not
 // keep their trailing zeros.
 export function renderany(head, rows, decimals, given = null) {
+  // The sounds of the steps are parts of the equave.
+  $('tablebox').dataset.octaves = String(octavesof(head?.equave));
   if (head && head.harmonics) {
     const limit = (q) => (q >= head.lookedto ? `at least ${q}` : q);
-    $('tablenote').textContent = `${head.n} steps: consistency limit ` +
-        `${limit(head.consistency)}, distinct consistency limit ` +
-        `${limit(head.distinct)}.`;
+    $('tablenote').textContent = `${head.n} steps` +
+        (head.equave ? ` of ${head.equave}: whole-number ` : ': ') +
+        `consistency limit ${limit(head.consistency)}, distinct consistency ` +
+        `limit ${limit(head.distinct)}.`;
     drawchart(() => harmonicschart(head, rows));
     return rendercolumns(head, rows, decimals);
   }
@@ -543,6 +585,7 @@ export function renderany(head, rows, decimals, given = null) {
   if (head && head.temperaments)
     return rendertemperaments(head, rows, given);
   if (head && head.scales) return renderscales(head, rows, given);
+  if (head && head.equave) return renderequavesteps(head, rows, decimals);
   return rendertable(head ?? { limits: [] }, rows, decimals);
 }
 

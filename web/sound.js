@@ -247,13 +247,19 @@ function nofshown() {
   return n > 0 ? n : 0;
 }
 
+// `steps` of N's steps as a ratio: a part of the equave, the octave unless
+// the table is of another.
+function ofsteps(steps, n) {
+  return 2 ** (steps * Number($('tablebox').dataset.octaves || 1) / n);
+}
+
 // What a cell plays, as ratios over the base pitch in turn: a step, a
 // ratio, its row's step, or the step and then the ratio, as the form says;
 // a harmonic, N's step for it and then the harmonic itself, so that their
 // difference is heard.
 function playedby(target) {
   const n = nofshown();
-  const ofstep = (step) => 2 ** (step / n);
+  const ofstep = (step) => ofsteps(step, n);
   if (target.dataset.step !== undefined)
     return [ofstep(Number(target.dataset.step))];
   const [a, b] = target.dataset.ratio.split('/').map(Number);
@@ -273,7 +279,7 @@ function bothof(target) {
   const n = nofshown();
   const row = target.closest('tr');
   const stepcell = row?.querySelector('[data-step]');
-  const step = stepcell && n > 0 ? 2 ** (Number(stepcell.dataset.step) / n) : null;
+  const step = stepcell && n > 0 ? ofsteps(Number(stepcell.dataset.step), n) : null;
   if (target.dataset.ratio !== undefined) {
     const [a, b] = target.dataset.ratio.split('/').map(Number);
     return { tempered: step ?? a / b, just: a / b };
@@ -385,7 +391,7 @@ export function onscale(steps) {
     // The tool has held --steps within N.
     const [first, last] = rangeof(steps) ?? [0, n];
     const count = Math.min(last - first + 1, scaletones);
-    pitches = Array.from({ length: count }, (_, i) => 2 ** ((first + i) / n));
+    pitches = Array.from({ length: count }, (_, i) => ofsteps(first + i, n));
     if (last - first + 1 > scaletones)
       note = `The scale plays the first ${scaletones} steps, ${first} to ` +
           `${first + scaletones - 1}; --steps=FIRST..LAST plays others.`;
@@ -419,7 +425,7 @@ function mospitches(target) {
   if (data.mos !== undefined) {
     const n = nofshown();
     return chaindegrees(Number(data.mos), n / periods, count, periods)
-        .map((step) => 2 ** (step / n));
+        .map((step) => ofsteps(step, n));
   }
   return chaindegrees(Number(data.generator), Number(data.period), count, periods)
       .map((c) => 2 ** (c / 1200));
@@ -475,7 +481,7 @@ let keynames = null;
 function stepscale() {
   const n = nofshown();
   return n > 0 ? { count: n, period: periodshown(), name: `${n}'s steps`,
-                   unit: 'step', ratio: (i) => 2 ** (i / n) } : null;
+                   unit: 'step', ratio: (i) => ofsteps(i, n) } : null;
 }
 
 function playedscale() { return keyscale ?? stepscale(); }

@@ -245,6 +245,76 @@ try {
     check(sha256(big) === sha256(tool(['100000']).out), 'Download of N = 100000 is the command line\'s');
   });
 
+  // Other equaves: the Equave field of the form, from the tool's table of
+  // options, and the address that carries it, each table the command
+  // line's; N as the pages name it, and N and the field that disagree.
+  await part('other equaves', async () => {
+    for (const [query, argv] of [
+        ['?n=13&equave=3', ['--equave=3', '13']],
+        ['?n=13edt&c', ['-c', '13edt']],
+        ['?n=97&equave=9&harmonics', ['--equave=9', '--harmonics', '97']],
+        ['?n=13&equave=3&temperament', ['--equave=3', '--temperament', '13']],
+        ['?n=13&equave=3&mos', ['--equave=3', '--mos', '13']],
+        ['?n=7&equave=3/2&ratio=5/4,7/4', ['--equave=3/2', '--ratio=5/4,7/4', '7']]]) {
+      await open(query);
+      const text = await page.evaluate(() => window.edoratiostext);
+      const expected = tool(argv);
+      check(expected.status === 0 && text === expected.out.toString(),
+            `text of ${query} is edoratios ${argv.join(' ')}`,
+            `${text.slice(0, 80)} / ${expected.out.toString().slice(0, 80)}`);
+    }
+    await open('?n=13&equave=3&temperament');
+    const cells = await page.$$eval('#tablebox tbody tr', (rows) =>
+        rows.map((row) => [...row.cells].map((cell) => cell.textContent)));
+    check(cells.some((row) => row[0] === '3.5.7' && row[2] === '⟨13 19 23]' &&
+                              row[3] === '+1.393'),
+          '13edt tempers 3.5.7 by ⟨13 19 23], +1.393 ¢ an octave',
+          JSON.stringify(cells));
+    // The field: a label that names it, under every kind of table, and
+    // what is typed in it goes into the address.
+    await open('?n=12');
+    const label = await page.$eval('label[for="option-equave"]',
+                                   (l) => l.textContent);
+    check(label.startsWith('Equave'), `the form has an Equave field (${label})`);
+    await page.$eval('#n', (n) => { n.value = '13'; });
+    await page.$eval('#option-equave', (e) => { e.value = '3'; });
+    await page.click('#show');
+    await settled(['done']);
+    const address = await page.evaluate(() => location.search);
+    check(address === '?n=13&equave=3' &&
+          await page.evaluate(() => window.edoratiostext) ===
+              tool(['--equave=3', '13']).out.toString(),
+          `the Equave field shows 13 steps of 3/1 at ${address}`);
+    // Steps sound as parts of the equave: 3 of 13edt is 3^(3/13) over the
+    // base, and the harmonic 2, as it is, against its 8 steps of 13edt.
+    const heard = () => page.evaluate(() => [...window.edoratiossound.nodes]
+        .map((o) => Math.round(o.frequency.value * 100) / 100));
+    const base = 261.6256;
+    const near = (a, b) => Math.abs(a - Math.round(b * 100) / 100) < 0.011;
+    await open('?n=13edt&mos');
+    await page.click('#tablebox button.step[data-step="3"]');
+    const third = await heard();
+    check(near(third[1], base * 3 ** (3 / 13)),
+          `step 3 of 13edt plays 3^(3/13) over the base (${third})`);
+    await page.keyboard.press('Escape');
+    await open('?n=13edt&harmonics');
+    await page.click('#tablebox button.ratio[data-ratio="2/1"]');
+    const two = await heard();
+    check(two.length === 4 && near(two[1], base * 3 ** (8 / 13)) &&
+          near(two[3], 2 * base),
+          `the harmonic 2 of 13edt plays its step 8 and then 2/1 (${two})`);
+    await page.keyboard.press('Escape');
+    await open('?edos=1..20&equave=3');
+    check(await page.$$eval('#tablebox a[href="?n=13&equave=3%2F1"]', (links) => links.length) === 1,
+          'a row of the search over divisions of 3/1 links the table of its N in 3/1');
+    await open('?n=13edt&equave=3/2');
+    const shown = await page.$eval('#messages', (m) => m.textContent);
+    const refused = tool(['--equave=3/2', '13edt']);
+    check(refused.status === 2 && shown === pageerr(refused.err) &&
+          await page.$eval('#option-equave', (e) => e.getAttribute('aria-invalid')) === 'true',
+          'N and the Equave field that disagree are said beside the field', shown);
+  });
+
   // The parser's own messages.
   await part('the parser\'s messages', async () => {
     for (const [query, argv] of [['?n=12&val=17x', ['--val=17x', '12']],
@@ -1788,7 +1858,8 @@ try {
                          '?n=31&ratio=5/4,81/80', '?n=12&temperament', '?n=12&mos',
                          '?n=12&join=19', '?edos=1..30&joins=5&subgroups=2.3.5',
                          '?n=abc', '?n=31&mos&generator=13&notes=12', '?n=12&join',
-                         '?n=12&base=200:abc']) {
+                         '?n=12&base=200:abc', '?n=13&equave=3&temperament',
+                         '?n=13edt&equave=3/2']) {
       await page.goto(origin + query);
       await settled(['done', 'error']);
       await page.evaluate(() => {
@@ -1929,7 +2000,8 @@ const size = readdirSync(webdir)
 // the base of the files and each scale's files in its row to 540 kB, and
 // the real-time changes, the MIDI file and the keys on the screen to 562 kB,
 // the equave of N to 577 kB, the ups-and-downs names of the steps to
-// 590 kB, and the rank-2 tables' sequences of divisions to 604 kB.
+// 590 kB, the rank-2 tables' sequences of divisions to 604 kB, and the
+// other equaves' tables, their sounds and links to 618 kB.
 check(size < 620000, `the page with its wasm takes ${size} bytes`);
 console.log(`the page with its wasm: ${size.toLocaleString('en')} bytes`);
 console.log(failures === 0 ? 'all passed' : `${failures} failed`);
