@@ -518,12 +518,9 @@ TEST(EquaveScales, ScalaFilesEndWithTheEquave) {
 // the page reads them.
 TEST(EquaveScales, JsonNumbersHaveNoPlus) {
   const std::vector<std::vector<std::string>> tables = {
-      {"-c", "-r", "13edt"},
-      {"--harmonics", "97ed9"},
-      {"--edos=1..40", "--equave=3"},
-      {"--ratio=5/4,7/4", "7edf"},
-      {"--temperament", "13edt"},
-      {"--mos", "13edt"}};
+      {"-c", "-r", "13edt"},          {"--harmonics", "97ed9"},
+      {"--edos=1..40", "--equave=3"}, {"--ratio=5/4,7/4", "7edf"},
+      {"--temperament", "13edt"},     {"--mos", "13edt"}};
   for (std::vector<std::string> args : tables) {
     args.insert(args.begin(), {"-f", "json"});
     const outcome o = command(args);
