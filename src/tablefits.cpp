@@ -21,6 +21,11 @@ bool ninrange(options &o, const char *text, bool hasval) {
   const tablekindinfo &kind = tablekinds[o.request.kind];
   if (!kind.ofn) return true;
   if (o.request.kind == steptable && o.request.table.tuning == notuning) {
+    if (!o.request.table.equave.octave && o.n > INT32_MAX)
+      return misused(o,
+                     "'%s' is out of range for the step table of %s (1 to "
+                     "2147483647)",
+                     echoof(text).text, o.request.table.equave.text);
     if (o.n < INT32_MIN || o.n > INT32_MAX)
       return misused(o,
                      "'%s' is out of range for the %s (1 to 2147483647, or 0 "

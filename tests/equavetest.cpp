@@ -488,6 +488,10 @@ TEST(EquaveTable, MisuseSaysWhat) {
       {{"--harmonics", "--val=13", "--equave=3", "13"},
        "a val maps the primes"},
       {{"--harmonics", "13edtc"}, "divides no interval"},
+      // Its range says nothing of a head alone, which it does not have.
+      {{"--equave=3", "2147483648"},
+       "'2147483648' is out of range for the step table of 3/1 (1 to "
+       "2147483647)"},
   });
   expectrefused({{{"0edt"}, "the step table of 3/1 needs an N of 1 or more"},
                  {{"--equave=3/2", "--", "-4"},
