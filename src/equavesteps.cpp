@@ -299,9 +299,16 @@ bool writeequavesteps(const tablesettings &table, const equavetables &tables,
     }
     return any;
   };
-  // Text measures its rows first, as the rows are quickly found again.
-  for (int64_t step = first; f.kind == textformat && step <= last; ++step)
-    if (fill(step) || !table.skipempty) widencolumns(columns, count, cells);
+  // Text measures its rows first: those that hold ratios, and the last,
+  // whose step and cents are the widest of the rows without any; so the
+  // first row comes at once for any N.
+  for (size_t i = 0; f.kind == textformat && i < found.size(); ++i)
+    if (i == 0 || found[i].step != found[i - 1].step)
+      if (fill(found[i].step)) widencolumns(columns, count, cells);
+  if (f.kind == textformat && first <= last && !table.skipempty) {
+    fill(last);
+    widencolumns(columns, count, cells);
+  }
   next = 0;
   startcolumns(*writer, f, to, caption, columns, count, fields, "steps");
   for (int64_t step = first; ok && step <= last; ++step)

@@ -653,6 +653,78 @@ TEST(EquaveSteps, HeadsSayHowRatiosArePlaced) {
                  {{"-l", "5.3", "13edt"}, "invalid --limits '5.3'"}});
 }
 
+// The text of the step table against one laid out here from its CSV: each
+// column as wide as its name and its widest cell over every row, the step
+// and cents to the right, two spaces apart; and the first rows of the
+// largest N come without a walk over its steps, within a few seconds of
+// processor time where that walk takes a minute.
+TEST(EquaveSteps, TextIsAsWideAsItsCellsAndStreams) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"-c", "-l", "3.5.7", "13edt"},
+      {"-c", "-l", "3.5.7", "--skip-empty", "5000edt"},
+      {"-c", "-l", "3.5", "--max-term=30", "2000edt"},
+      {"-c", "-l", "7", "--steps=3..40", "1000ed7/4"},
+      {"-u", "-c", "-l", "5", "31edf"},
+      {"-l", "5", "--equave=phi", "300"},
+      {"-c", "-l", "3.5", "--max-term=2", "13edt"}};
+  for (const std::vector<std::string> &args : cases) {
+    std::vector<std::string> text = {"-f", "text"};
+    std::vector<std::string> csv = {"-f", "csv"};
+    text.insert(text.end(), args.begin(), args.end());
+    csv.insert(csv.end(), args.begin(), args.end());
+    const std::vector<std::string> fields = split(command(csv).out, "\n");
+    std::vector<std::vector<std::string>> rows;
+    for (size_t i = 1; i < fields.size(); ++i) {
+      if (fields[i].empty()) continue;
+      const std::vector<std::string> f = split(fields[i], ",");
+      // step, cents, then each ratio with its error: "27/25 (+56.958)".
+      std::vector<std::string> row = {f[0], f[1]};
+      for (size_t c = 2; c + 1 < f.size(); c += 2)
+        row.push_back(f[c].empty() ? "" : f[c] + " (" + f[c + 1] + ")");
+      if (!std::count(args.begin(), args.end(), "-c")) {
+        row = {f[0]};
+        row.insert(row.end(), f.begin() + 1, f.end());
+      }
+      rows.push_back(row);
+    }
+    const std::vector<std::string> lines = split(command(text).out, "\n");
+    ASSERT_GE(lines.size(), 3u) << lines[0];
+    std::vector<std::string> names;
+    for (const std::string &name : split(lines[2], "  "))
+      if (!name.empty())
+        names.push_back(name.substr(name.find_first_not_of(' ')));
+    std::vector<size_t> widths;
+    for (const std::string &name : names) widths.push_back(name.size());
+    for (const std::vector<std::string> &row : rows) {
+      ASSERT_EQ(row.size(), names.size()) << testing::PrintToString(args);
+      for (size_t c = 0; c < row.size(); ++c)
+        widths[c] = std::max(widths[c], row[c].size());
+    }
+    const auto laid = [&](const std::vector<std::string> &row) {
+      std::string line;
+      for (size_t c = 0; c < row.size(); ++c) {
+        const std::string pad(widths[c] - row[c].size(), ' ');
+        const bool right = c == 0 || (c == 1 && names[1] == "Cents");
+        line +=
+            (c == 0 ? "" : "  ") +
+            (right ? pad + row[c] : row[c] + (c + 1 < row.size() ? pad : ""));
+      }
+      return line.substr(0, line.find_last_not_of(' ') + 1);
+    };
+    std::vector<std::string> expected = {laid(names)};
+    for (const std::vector<std::string> &row : rows)
+      expected.push_back(laid(row));
+    const std::vector<std::string> written(lines.begin() + 2, lines.end() - 1);
+    EXPECT_EQ(written, expected) << testing::PrintToString(args);
+  }
+  const outcome first = run("/bin/sh", "", nullptr,
+                            {"-c", "ulimit -t 8; \"$0\" \"$@\" | head -c 65536",
+                             EDORATIOS_PROGRAM, "-f", "text", "2147483647edt"});
+  ASSERT_EQ(first.out.size(), 65536u) << first.err;
+  const std::string head = "Ratios of 2147483647 steps of 3/1 (2147483647edt)";
+  EXPECT_EQ(first.out.substr(0, head.size()), head);
+}
+
 // The search over N of an equave against the reference's limits, N by N,
 // and its filters and records against the rows of the whole range.
 TEST(EquaveEdos, RowsFiltersAndRecordsMatchTheReference) {
