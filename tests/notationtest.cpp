@@ -206,8 +206,10 @@ std::string refshort(const refname &x) {
 }
 
 std::string reflong(const refname &x) {
-  const char *const degrees[] = {"",    "unison", "2nd", "3rd",   "4th",
-                                 "5th", "6th",    "7th", "octave"};
+  const char *const degrees[] = {
+      "",       "unison", "2nd",  "3rd",  "4th",  "5th",  "6th",  "7th",
+      "octave", "9th",    "10th", "11th", "12th", "13th", "14th", "15th",
+      "16th",   "17th",   "18th", "19th", "20th", "21st", "22nd", "23rd"};
   const char *const times[] = {"",          "",           "double-",
                                "triple-",   "quadruple-", "quintuple-",
                                "sextuple-", "septuple-",  "octuple-"};
@@ -342,6 +344,44 @@ TEST(Names, SameAsTheReferenceForEveryNFrom5To200ByBothFifths) {
       }
     }
   EXPECT_GT(compared, 100000);
+}
+
+// Past the octave a step is named as the step so many octaves below it
+// that lies in 1..N, each degree 7 higher an octave (2N is the octave's
+// P15); below the unison, descending, as the step as far above; and its
+// notes, those of the step of the octave's first N that reaches its note.
+TEST(Names, PastTheOctaveAndBelowTheUnisonAsTheReference) {
+  for (long long n = 5; n <= 100; ++n)
+    for (const long long fifth : {bestfifth(n), secondfifth(n)}) {
+      const reference r = referenceof(n, fifth);
+      for (const int tonic : {3, 2}) {
+        notation s;
+        startnotation(s, n, fifth, tonic);
+        for (long long step = -3 * n; step <= 3 * n; ++step) {
+          const std::string where = std::to_string(n) + " by the fifth " +
+                                    std::to_string(fifth) + ", step " +
+                                    std::to_string(step);
+          const long long above = step < 0 ? -step : step;
+          long long octaves = 0;
+          while (above - octaves * n > n) ++octaves;
+          std::vector<std::string> shortnames;
+          std::vector<std::string> longnames;
+          for (refname x : refnames(r, above - octaves * n)) {
+            x.degree += 7 * static_cast<int>(octaves);
+            shortnames.push_back((step < 0 ? "-" : "") + refshort(x));
+            longnames.push_back((step < 0 ? "descending " : "") + reflong(x));
+          }
+          if (tonic == 3) {
+            ASSERT_EQ(cell(s, step, shortnaming), joined(shortnames)) << where;
+            ASSERT_EQ(cell(s, step, longnaming), joined(longnames)) << where;
+          }
+          const long long within =
+              step >= 0 && step <= n ? step : (step % n + n) % n;
+          ASSERT_EQ(notecell(s, step), refnotes(r, within, "ABCDEFG"[tonic]))
+              << where;
+        }
+      }
+    }
 }
 
 // ---- The tool ----
@@ -538,6 +578,8 @@ TEST(Names, EveryFormatCarriesThem) {
       {{"--ratio=3/2", "-f", "text", "41"},
        "Ratios in 41 equal steps; names by the fifth of 24 steps, sharp 4 "
        "and limma 3, notes from D\n"},
+      {{"-f", "text", "2"},
+       "Names by the fifth of 1 step, sharp -1 and limma 1, notes from D\n"},
       {{"--ratio=3/2", "-f", "json", "--val=13b"},
        "\"fifth\":7,\"sharp\":-3,\"limma\":4,\"tonic\":\"D\",\"ratios\":["},
   };

@@ -17,8 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "etsequence.h"
 #include "harmonicsreference.h"
+#include "pergen.h"
 #include "process.h"
+#include "subgroup.h"
 #include "subgroupreference.h"
 
 extern "C" __float128 log2q(__float128);
@@ -453,6 +456,22 @@ std::string pythagoreanname(int64_t x, int64_t y) {
   return octaves + quality + minus + std::to_string(letters + 1);
 }
 
+// Every Pythagorean name of 2^x 3^y for |x|, |y| up to 40 is that of the
+// white keys above D, as the pergens' multigens are named: the diminished
+// and augmented of each degree, compound and going down, where the pergens
+// of the tables meet only a few.
+TEST(Join, EveryPythagoreanNameIsThatOfTheWhiteKeys) {
+  for (int64_t x = -40; x <= 40; ++x)
+    for (int64_t y = -40; y <= 40; ++y) {
+      char text[pergenbytes];
+      char *end = addpythagorean(text, text + pergenlength, x, y);
+      ASSERT_NE(end, nullptr) << x << ", " << y;
+      EXPECT_EQ(std::string(text, static_cast<size_t>(end - text)),
+                pythagoreanname(x, y))
+          << "2^" << x << " 3^" << y;
+    }
+}
+
 // The pergen from its definition by a search: the fewest n such that some
 // 2^x 3^y, of (d x + a y) periods and b y generators for 3 mapped to
 // (a, b), is n generators of the temperament, each plus whole periods, and
@@ -514,6 +533,41 @@ std::string referencepergen(const std::vector<element> &elements,
     if (n == 1) return period + "P5)";
     return period + pythagoreanname(bx, by) + "/" + std::to_string(n) + ")";
   }
+}
+
+// A val of x steps by its warts: for each element whose count is not its
+// nearest r, with j the steps between them, its letter 2j - 1 times where
+// the count lies on the side of r that x log2 e does, else 2j times; the
+// letters those of the primes (a for 2 to i for 23) where every element is
+// one, else a, b, c, ... in order; past 64 letters the val in full.
+std::string referencewarts(const norm &s, int64_t x,
+                           const std::vector<int64_t> &counts) {
+  const size_t k = s.elements.size();
+  bool allprimes = true;
+  for (const element &el : s.elements)
+    allprimes =
+        allprimes && el.b == 1 &&
+        std::find(smallprimes, smallprimes + 9, el.a) != smallprimes + 9;
+  std::string name = std::to_string(x);
+  std::string full = "⟨" + std::to_string(x);
+  for (size_t i = 1; i < k; ++i) full += " " + std::to_string(counts[i]);
+  full += "]";
+  for (size_t i = 0; i < k && name != full; ++i) {
+    const element &el = s.elements[i];
+    const int64_t r = referenceratioof(x, el.a, el.b).nearest;
+    const quad exact = x * s.sizes[i];
+    const int64_t off = counts[i] - r;
+    if (off == 0) continue;
+    const bool same = (off > 0) == (exact > r);
+    const int64_t times = same ? 2 * std::llabs(off) - 1 : 2 * std::llabs(off);
+    const char letter =
+        allprimes ? "abcdefghi"[std::find(smallprimes, smallprimes + 9, el.a) -
+                                smallprimes]
+                  : static_cast<char>('a' + i);
+    name = times > 64 ? full : name + std::string(size_t(times), letter);
+  }
+  if (name.size() > 64 + std::to_string(x).size()) name = full;
+  return name;
 }
 
 void expectnear(long double got, quad want, const std::string &what) {
@@ -789,11 +843,6 @@ void expectjoin(const std::string &n, const std::string &m,
         start + std::clamp<int64_t>(2 * std::max(nn, mm), 1000, 10000);
     std::vector<std::string> ets;
     quad best = 1e30;
-    bool allprimes = true;
-    for (const element &el : s.elements)
-      allprimes =
-          allprimes && el.b == 1 &&
-          std::find(smallprimes, smallprimes + 9, el.a) != smallprimes + 9;
     for (int64_t x = (start + h0[0] - 1) / h0[0] * h0[0];
          x <= end && ets.size() < 8; x += h0[0]) {
       const int64_t steps = x / h0[0];
@@ -821,29 +870,7 @@ void expectjoin(const std::string &n, const std::string &m,
       // A multiple of a val has its error: lower is lower than that.
       if (!(least < best * (1 - quad(1e-12)))) continue;
       best = least;
-      std::string name = std::to_string(x);
-      std::string full = "⟨" + std::to_string(x);
-      for (size_t i = 1; i < k; ++i) full += " " + std::to_string(chosen[i]);
-      full += "]";
-      for (size_t i = 0; i < k && name != full; ++i) {
-        const element &el = s.elements[i];
-        const int64_t r = referenceratioof(x, el.a, el.b).nearest;
-        const quad exact = x * s.sizes[i];
-        const int64_t off = chosen[i] - r;
-        if (off == 0) continue;
-        const bool same = (off > 0) == (exact > r);
-        const int64_t times =
-            same ? 2 * std::llabs(off) - 1 : 2 * std::llabs(off);
-        const char letter =
-            allprimes
-                ? "abcdefghi"[std::find(smallprimes, smallprimes + 9, el.a) -
-                              smallprimes]
-                : static_cast<char>('a' + i);
-        // Past 64 letters the val is written in full.
-        name = times > 64 ? full : name + std::string(size_t(times), letter);
-      }
-      if (name.size() > 64 + std::to_string(x).size()) name = full;
-      ets.push_back(name);
+      ets.push_back(referencewarts(s, x, chosen));
     }
     // Past a complexity of 10^9, as of 1 & 10^12, the vals of a few steps
     // have counts of 10^11, all nearly at right angles to J, and their
@@ -866,6 +893,10 @@ TEST(Join, AsDefinedForPairsAndSubgroups) {
       {"12", "22"},
       {"15", "22"},
       {"5", "7"},
+      // Small N whose vals of a few steps would send the generator to
+      // whole periods: srutal's 4bcc, not 4c; augmented's 6b, not 6.
+      {"2", "10"},
+      {"3", "9"},
       {"31", "53"},
       {"41", "53"},
       {"46", "53"},
@@ -892,6 +923,49 @@ TEST(Join, AsDefinedForPairsAndSubgroups) {
   expectjoin("17", "34", "2.3.5");
   expectjoin("3", "6", "2.3.5.7");
   expectjoin("102", "136", "2.3.5.7");
+}
+
+// Every val a few steps from the nearest counts, one element or two moved
+// at a time, is named by its warts as the reference names it: both sides
+// of each count, the letters of the primes or of the elements in order,
+// and 63, 64 and 65 letters either side of the bound past which the val
+// is written in full.
+TEST(Join, EveryValIsNamedByItsWarts) {
+  for (const std::string text :
+       {"2.3.5.7", "2.9.5/3.11/7", "2.3.5.7.11.13.17.19.23"}) {
+    subgroup sg;
+    const char *bad = nullptr;
+    const char *badend = nullptr;
+    int64_t prime = 0;
+    ASSERT_EQ(readsubgroup(text.data(), text.data() + text.size(), sg, bad,
+                           badend, prime),
+              subgroupok);
+    const norm s = normof(text);
+    const size_t k = s.elements.size();
+    for (const int64_t n : {1, 5, 12, 22, 31, 41, 72, 311, 1000003}) {
+      const std::vector<int64_t> nearest = patentof(s, n);
+      const auto expectnamed = [&](const std::vector<int64_t> &counts) {
+        etval v = {n, {}};
+        for (size_t i = 0; i < k; ++i) v.counts[i] = counts[i];
+        char cell[1024];
+        const char *end = addwarts(cell, cell + sizeof cell, sg, v);
+        ASSERT_NE(end, nullptr);
+        EXPECT_EQ(std::string(cell, static_cast<size_t>(end - cell)),
+                  referencewarts(s, n, counts))
+            << text << " " << testing::PrintToString(counts);
+      };
+      for (size_t i = 0; i < k; ++i)
+        for (int64_t off = -34; off <= 34; ++off) {
+          std::vector<int64_t> counts = nearest;
+          counts[i] += off;
+          expectnamed(counts);
+          if (i + 1 < k) {
+            counts[i + 1] += off % 2 == 0 ? 1 : -1;
+            expectnamed(counts);
+          }
+        }
+    }
+  }
 }
 
 TEST(Join, AValOfMInWartsOrInFull) {
@@ -1080,50 +1154,55 @@ TEST(Joins, TheBestOfARangeAreThoseOfEveryPairJoined) {
     long double logflat;
     long double simple;
   };
-  std::map<std::string, joined> all;
-  const int last = 30;
-  for (int a = 1; a <= last; ++a)
-    for (int b = a + 1; b <= last; ++b) {
-      const json table =
-          jsonof({"--join=" + std::to_string(b), "--subgroups=2.3.5", "-f",
-                  "json", std::to_string(a)});
-      const json &row = table["temperaments"].items[0];
-      if (row["mapping"].kind == json::null) continue;  // dependent
-      std::string mapping;
-      for (const json &r : row["mapping"].items)
-        for (int64_t x : r.integers()) mapping += std::to_string(x) + " ";
-      const std::string name = std::to_string(a) + "&" + std::to_string(b);
-      const auto found = all.find(mapping);
-      if (found == all.end() || a + b < found->second.sum)
-        all[mapping] = {mapping, name, a + b, row["logflat"].value,
-                        row["simple"].value};
-    }
-  for (const bool simple : {false, true}) {
-    std::vector<joined> ranked;
-    for (const auto &[mapping, j] : all) ranked.push_back(j);
-    std::sort(ranked.begin(), ranked.end(),
-              [simple](const joined &x, const joined &y) {
-                return simple ? x.simple < y.simple : x.logflat < y.logflat;
-              });
-    for (int best : {1, 20, 100}) {
-      std::vector<std::string> args = {"--edos=1.." + std::to_string(last),
-                                       "--joins=" + std::to_string(best),
-                                       "--subgroups=2.3.5", "-f", "json"};
-      if (simple) args.push_back("--by=simple");
-      const json table = jsonof(args);
-      const std::vector<json> &rows = table["temperaments"].items;
-      ASSERT_EQ(rows.size(), static_cast<size_t>(best));
-      for (int i = 0; i < best; ++i) {
+  // A subgroup of primes, and one whose badness is of the plain norm of
+  // its elements, not their TE norm.
+  for (const std::string subgroup : {"2.3.5", "2.3.7/5"}) {
+    std::map<std::string, joined> all;
+    const int last = 30;
+    for (int a = 1; a <= last; ++a)
+      for (int b = a + 1; b <= last; ++b) {
+        const json table =
+            jsonof({"--join=" + std::to_string(b), "--subgroups=" + subgroup,
+                    "-f", "json", std::to_string(a)});
+        const json &row = table["temperaments"].items[0];
+        if (row["mapping"].kind == json::null) continue;  // dependent
         std::string mapping;
-        for (const json &r : rows[i]["mapping"].items)
+        for (const json &r : row["mapping"].items)
           for (int64_t x : r.integers()) mapping += std::to_string(x) + " ";
-        const std::string at =
-            std::to_string(i) + (simple ? " by simple" : " by logflat");
-        EXPECT_EQ(rows[i]["temperament"].string, ranked[i].name) << at;
-        EXPECT_EQ(mapping, ranked[i].mapping) << at;
-        EXPECT_NEAR(rows[i]["logflat"].value, ranked[i].logflat,
-                    1e-12L * ranked[i].logflat)
-            << at;
+        const std::string name = std::to_string(a) + "&" + std::to_string(b);
+        const auto found = all.find(mapping);
+        if (found == all.end() || a + b < found->second.sum)
+          all[mapping] = {mapping, name, a + b, row["logflat"].value,
+                          row["simple"].value};
+      }
+    for (const bool simple : {false, true}) {
+      std::vector<joined> ranked;
+      for (const auto &[mapping, j] : all) ranked.push_back(j);
+      std::sort(ranked.begin(), ranked.end(),
+                [simple](const joined &x, const joined &y) {
+                  return simple ? x.simple < y.simple : x.logflat < y.logflat;
+                });
+      for (int best : {1, 20, 100}) {
+        std::vector<std::string> args = {"--edos=1.." + std::to_string(last),
+                                         "--joins=" + std::to_string(best),
+                                         "--subgroups=" + subgroup, "-f",
+                                         "json"};
+        if (simple) args.push_back("--by=simple");
+        const json table = jsonof(args);
+        const std::vector<json> &rows = table["temperaments"].items;
+        ASSERT_EQ(rows.size(), static_cast<size_t>(best));
+        for (int i = 0; i < best; ++i) {
+          std::string mapping;
+          for (const json &r : rows[i]["mapping"].items)
+            for (int64_t x : r.integers()) mapping += std::to_string(x) + " ";
+          const std::string at = subgroup + " " + std::to_string(i) +
+                                 (simple ? " by simple" : " by logflat");
+          EXPECT_EQ(rows[i]["temperament"].string, ranked[i].name) << at;
+          EXPECT_EQ(mapping, ranked[i].mapping) << at;
+          EXPECT_NEAR(rows[i]["logflat"].value, ranked[i].logflat,
+                      1e-12L * ranked[i].logflat)
+              << at;
+        }
       }
     }
   }
