@@ -12,6 +12,7 @@
 
 #include "columns.h"
 #include "normalform.h"
+#include "operand.h"
 #include "optiontable.h"
 #include "ratios.h"
 #include "tablefits.h"
@@ -32,52 +33,6 @@ namespace {
 bool fault(options &o, bool read) {
   if (!read) o.act = misuse;
   return read;
-}
-
-// N as an operand: its range depends on the table, which it is held to
-// once the table is known. N with warts, as in 17c, is a val, as --val's
-// is, and goes into `val` unless --val gave one.
-bool parsen(const char *text, options &o, valtext &val, equave &named,
-            bool &hasnamed) {
-  int64_t value = 0;
-  const char *ed = text;
-  while (*ed >= '0' && *ed <= '9') ++ed;
-  if (ed != text && ed[0] == 'e' && ed[1] == 'd') {
-    parseinteger(text, ed, 0, INT64_MAX, value);
-    const char *suffix = ed + 2;
-    const char *const letters[] = {"o", "t", "f"};
-    const char *const intervals[] = {"2", "3", "3/2"};
-    for (int i = 0; i < 3; ++i)
-      if (std::strcmp(suffix, letters[i]) == 0) suffix = intervals[i];
-    if (readequave(suffix, suffix + std::strlen(suffix), named) != equaveok)
-      return misused(o,
-                     "N '%s' divides no interval that edoratios reads: after "
-                     "ed comes o, t, f, a ratio above 1 (7, 7/4), cents "
-                     "(1901.955c) or phi, as in 13edt",
-                     echoof(text).text);
-    hasnamed = true;
-    o.n = value;
-    o.ntext = text;
-    o.hasn = true;
-    return true;
-  }
-  if (parseinteger(text, INT64_MIN / 100, INT64_MAX / 100, value) ==
-      notanumber) {
-    valtext warted = {};
-    if (!readval(text, maxedo, warted, o.message) || !warted.haswarts)
-      return misused(o, "'%s' is not a whole number", echoof(text).text);
-    if (val.text != nullptr)
-      return misused(o,
-                     "N '%s' has warts, so it is a val, and --val gives one "
-                     "too; give one of them",
-                     echoof(text).text);
-    val = warted;
-    value = warted.n;
-  }
-  o.n = value;
-  o.ntext = text;
-  o.hasn = true;
-  return true;
 }
 
 // -l 3.5.7,3.5.7.11: subgroups of the primes, each rising, for the step
@@ -205,27 +160,16 @@ bool parsebase(const char *text, options &o) {
   return true;
 }
 
-// --equave=E: a ratio, cents or phi, as readequave takes them.
-bool parseequave(const char *text, options &o) {
-  switch (readequave(text, text + std::strlen(text), o.request.table.equave)) {
-    case equaveok:
-      return true;
-    case notanequave:
-      return misused(o,
-                     "invalid --equave '%s': a ratio above 1 (3, 3/2, 9/4), "
-                     "cents with c (1901.955c) or phi",
-                     echoof(text).text);
-    case equavenotabove1:
-      return misused(o, "invalid --equave '%s': the equave is above 1/1",
-                     echoof(text).text);
-    case equavetermpast:
-      return misused(o,
-                     "invalid --equave '%s': its terms are below 2^31 "
-                     "(2147483648), its cents up to 37200 with at most nine "
-                     "decimals",
-                     echoof(text).text);
-  }
-  return true;
+// A word of two for the option `name`, the first the default, also where
+// an optional argument is left out: 0 or 1 by the word, -1 where it is
+// neither, which the options then say as misuse.
+int parsechoice(const char *text, options &o, const char *name,
+                const char *first, const char *second) {
+  if (text == nullptr || std::strcmp(text, first) == 0) return 0;
+  if (std::strcmp(text, second) == 0) return 1;
+  misused(o, "invalid --%s '%s': %s (the default) or %s", name,
+          echoof(text).text, first, second);
+  return -1;
 }
 
 // An odd limit, an odd whole number from 1 to `high`, for the option `name`.
@@ -607,6 +551,7 @@ options parseoptions(int argc, char **argv) {
     const int c = getopt_long(argc, argv, shortoptions, longoptions, nullptr);
     if (c == -1) break;
     bool ok = true;
+    int choice = 0;
     if (indexof(c) >= 0) given[indexof(c)] = true;
     switch (indexof(c)) {
       case formatoption: {
@@ -681,13 +626,9 @@ options parseoptions(int argc, char **argv) {
           ok = parsebounded(optarg, o, "joins", maxbest, o.request.join.best);
         break;
       case byoption:
-        if (std::strcmp(optarg, "simple") == 0)
-          o.request.join.bysimple = true;
-        else if (std::strcmp(optarg, "logflat") == 0)
-          o.request.join.bysimple = false;
-        else
-          ok = misused(o, "invalid --by '%s': logflat (the default) or simple",
-                       echoof(optarg).text);
+        choice = parsechoice(optarg, o, "by", "logflat", "simple");
+        o.request.join.bysimple = choice == 1;
+        ok = choice >= 0;
         break;
       case generatoroption:
         ok = parsewhole(optarg, o, "generator", maxedo,
@@ -727,27 +668,18 @@ options parseoptions(int argc, char **argv) {
                            o.request.edos.distinct);
         break;
       case recordsoption:
-        if (optarg == nullptr || std::strcmp(optarg, "consistency") == 0)
-          o.request.edos.records = consistencyrecords;
-        else if (std::strcmp(optarg, "distinct") == 0)
-          o.request.edos.records = distinctrecords;
-        else
-          ok = misused(o,
-                       "invalid --records '%s': consistency (the default) or "
-                       "distinct",
-                       echoof(optarg).text);
+        choice = parsechoice(optarg, o, "records", "consistency", "distinct");
+        o.request.edos.records =
+            choice == 1 ? distinctrecords : consistencyrecords;
+        ok = choice >= 0;
         break;
       case jobsoption:
         ok = parsebounded(optarg, o, "jobs", 1024, o.request.edos.jobs);
         break;
       case namesoption:
-        if (optarg == nullptr || std::strcmp(optarg, "short") == 0)
-          o.request.table.names = shortnaming;
-        else if (std::strcmp(optarg, "long") == 0)
-          o.request.table.names = longnaming;
-        else
-          ok = misused(o, "invalid --names '%s': short (the default) or long",
-                       echoof(optarg).text);
+        choice = parsechoice(optarg, o, "names", "short", "long");
+        o.request.table.names = choice == 1 ? longnaming : shortnaming;
+        ok = choice >= 0;
         break;
       case tonicoption:
         if (std::strlen(optarg) == 1 && *optarg >= 'A' && *optarg <= 'G')
