@@ -93,12 +93,92 @@ char *addsubgroup(char *at, unsigned mask) {
   return at;
 }
 
+// How the ratios of the tables go on the steps: the closest counts of the
+// primes, and whether they send E to N, so that the ratios go where they
+// send them, else on their nearest steps.
+struct placement {
+  unsigned all;
+  int64_t val[maxprimes];
+  bool ofprimes;
+  int64_t ofsteps;
+  bool byval;
+};
+
+// The ratios of the tables' primes within the terms and the equave that go
+// on the steps from `first` to `last` (on step 0 only with `unison`), into
+// `found`, rising by step, the simplest of each first; false where the
+// bounds of the logarithms cannot tell. Every ratio is tried: the smooth
+// numbers of 99999 are a few thousand, and those of their ratios that lie
+// within the equave some hundred thousand at most, so that the octave's
+// walk of odd parts and its tables of windows buy nothing here.
+bool placeratios(const tablesettings &table, const equavetables &tables,
+                 const equavelogs &logs, int64_t first, int64_t last,
+                 bool unison, placement &how, std::vector<placed> &found) {
+  const int64_t n = edoof(table);
+  const searchscope &scope = table.scope;
+  const equave &e = table.equave;
+  unsigned &all = how.all;
+  all = 0;
+  for (int t = 0; t < tables.count; ++t) all |= tables.primes[t];
+  // The closest counts of the primes, and the steps they give E.
+  int64_t *val = how.val;
+  for (int p = 0; p < maxprimes; ++p) {
+    equavestep s;
+    if (!nearestinequave(logs, n, primes[p], s)) return false;
+    val[p] = s.steps;
+  }
+  int of[maxprimes] = {};
+  bool &ofprimes = how.ofprimes;
+  ofprimes = e.kind == ratioequave;
+  for (int sign = 1; ofprimes && sign >= -1; sign -= 2) {
+    int64_t rest = sign == 1 ? e.numerator : e.denominator;
+    for (int p = 0; p < maxprimes; ++p)
+      for (; rest % primes[p] == 0; rest /= primes[p]) of[p] += sign;
+    ofprimes = rest == 1;
+  }
+  int64_t &ofsteps = how.ofsteps;
+  ofsteps = 0;
+  for (int p = 0; p < maxprimes; ++p) ofsteps += of[p] * val[p];
+  how.byval = !scope.direct && ofprimes && ofsteps == n;
+  const bool byval = how.byval;
+  std::vector<smooth> terms;
+  smoothupto(all, scope.largestterm, scope.oddlimit, terms);
+  for (const smooth &d : terms)
+    for (const smooth &u : terms) {
+      if (u.value <= d.value) continue;
+      if (std::gcd(u.value, d.value) != 1) continue;
+      int exponents[maxprimes];
+      unsigned used = 0;
+      for (int p = 0; p < maxprimes; ++p) {
+        exponents[p] = u.exponents[p] - d.exponents[p];
+        if (exponents[p] != 0) used |= 1u << p;
+      }
+      bool within = false;
+      if (!withinequave(logs, exponents, within)) return false;
+      if (!within) break;
+      placed r = {
+          0, static_cast<int64_t>(u.value) * d.value, u.value, d.value, 0, 0};
+      for (int t = 0; t < tables.count; ++t)
+        if ((used & ~tables.primes[t]) == 0) r.tables |= 1u << t;
+      if (r.tables == 0) continue;
+      equavestep nearest;
+      long double size = 0;
+      if (!ratioinequave(logs, n, exponents, nearest, size)) return false;
+      r.step = nearest.steps;
+      if (byval) {
+        r.step = 0;
+        for (int p = 0; p < maxprimes; ++p) r.step += exponents[p] * val[p];
+      }
+      r.error = static_cast<long double>(r.step) - size;
+      if (r.step < first || r.step > last || (r.step == 0 && !unison)) continue;
+      found.push_back(r);
+    }
+  std::sort(found.begin(), found.end(), simpler);
+  return true;
+}
+
 }  // namespace
 
-// Every ratio of the tables' primes within the terms is tried: the
-// smooth numbers of 99999 are a few thousand, and those of their ratios
-// that lie within the equave some hundred thousand at most, so that the
-// octave's walk of odd parts and its tables of windows buy nothing here.
 bool writeequavesteps(const tablesettings &table, const equavetables &tables,
                       sink to, char *problem, int problemsize) {
   const int64_t n = edoof(table);
@@ -128,63 +208,17 @@ bool writeequavesteps(const tablesettings &table, const equavetables &tables,
     std::free(writer);
     return false;
   };
-  unsigned all = 0;
-  for (int t = 0; t < tables.count; ++t) all |= tables.primes[t];
-  // The closest counts of the primes, and the steps they give E.
-  int64_t val[maxprimes] = {};
-  for (int p = 0; p < maxprimes; ++p) {
-    equavestep s;
-    if (!nearestinequave(*logs, n, primes[p], s)) return cannot();
-    val[p] = s.steps;
-  }
-  int of[maxprimes] = {};
-  bool ofprimes = e.kind == ratioequave;
-  for (int sign = 1; ofprimes && sign >= -1; sign -= 2) {
-    int64_t rest = sign == 1 ? e.numerator : e.denominator;
-    for (int p = 0; p < maxprimes; ++p)
-      for (; rest % primes[p] == 0; rest /= primes[p]) of[p] += sign;
-    ofprimes = rest == 1;
-  }
-  int64_t ofsteps = 0;
-  for (int p = 0; p < maxprimes; ++p) ofsteps += of[p] * val[p];
-  const bool byval = !scope.direct && ofprimes && ofsteps == n;
-  std::vector<smooth> terms;
-  smoothupto(all, scope.largestterm, scope.oddlimit, terms);
+  placement how = {};
   std::vector<placed> found;
   const int64_t first = firststepof(scope);
   const int64_t last = std::min(scope.tostep, n);
-  for (const smooth &d : terms)
-    for (const smooth &u : terms) {
-      if (u.value <= d.value) continue;
-      if (std::gcd(u.value, d.value) != 1) continue;
-      int exponents[maxprimes];
-      unsigned used = 0;
-      for (int p = 0; p < maxprimes; ++p) {
-        exponents[p] = u.exponents[p] - d.exponents[p];
-        if (exponents[p] != 0) used |= 1u << p;
-      }
-      bool within = false;
-      if (!withinequave(*logs, exponents, within)) return cannot();
-      if (!within) break;
-      placed r = {
-          0, static_cast<int64_t>(u.value) * d.value, u.value, d.value, 0, 0};
-      for (int t = 0; t < tables.count; ++t)
-        if ((used & ~tables.primes[t]) == 0) r.tables |= 1u << t;
-      if (r.tables == 0) continue;
-      equavestep nearest;
-      long double size = 0;
-      if (!ratioinequave(*logs, n, exponents, nearest, size)) return cannot();
-      r.step = nearest.steps;
-      if (byval) {
-        r.step = 0;
-        for (int p = 0; p < maxprimes; ++p) r.step += exponents[p] * val[p];
-      }
-      r.error = static_cast<long double>(r.step) - size;
-      if (r.step < first || r.step > last || (r.step == 0 && !scope.unison))
-        continue;
-      found.push_back(r);
-    }
-  std::sort(found.begin(), found.end(), simpler);
+  if (!placeratios(table, tables, *logs, first, last, scope.unison, how, found))
+    return cannot();
+  const unsigned all = how.all;
+  const int64_t *val = how.val;
+  const bool byval = how.byval;
+  const bool ofprimes = how.ofprimes;
+  const int64_t ofsteps = how.ofsteps;
   // The head: the equave and its step, and how the ratios are placed.
   char caption[1024];
   char *at = addequavehead(addtext(caption, "Ratios of "), table, *logs);
@@ -317,4 +351,44 @@ bool writeequavesteps(const tablesettings &table, const equavetables &tables,
   std::free(writer);
   std::free(logs);
   return ok;
+}
+
+bool startequaveratios(const tablesettings &table, const equavetables &tables,
+                       int64_t last, equaveratios &r) {
+  r = equaveratios{};
+  equavelogs *logs = static_cast<equavelogs *>(std::malloc(sizeof(equavelogs)));
+  if (logs == nullptr) return false;
+  takelogs(table.equave, *logs);
+  placement how = {};
+  std::vector<placed> found;
+  const bool told =
+      placeratios(table, tables, *logs, 1, last, false, how, found);
+  std::free(logs);
+  if (!told) return false;
+  r.steps =
+      static_cast<int64_t *>(std::malloc(sizeof(int64_t) * (found.size() + 1)));
+  r.ratios =
+      static_cast<ratio *>(std::malloc(sizeof(ratio) * (found.size() + 1)));
+  if (r.steps == nullptr || r.ratios == nullptr) {
+    freeequaveratios(r);
+    return false;
+  }
+  for (size_t i = 0; i < found.size(); ++i) {
+    if (r.count > 0 && r.steps[r.count - 1] == found[i].step) continue;
+    r.steps[r.count] = found[i].step;
+    r.ratios[r.count++] = {found[i].numerator, found[i].denominator};
+  }
+  return true;
+}
+
+ratio equaveratioon(const equaveratios &r, int64_t step) {
+  const int64_t *at = std::lower_bound(r.steps, r.steps + r.count, step);
+  if (at == r.steps + r.count || *at != step) return {0, 0};
+  return r.ratios[at - r.steps];
+}
+
+void freeequaveratios(equaveratios &r) {
+  std::free(r.steps);
+  std::free(r.ratios);
+  r = equaveratios{};
 }

@@ -27,4 +27,21 @@ equavetables tablesoflimits(const searchscope &scope, const equave &e,
 bool writeequavesteps(const tablesettings &table, const equavetables &tables,
                       sink to, char *problem, int problemsize);
 
+// The simplest ratio of the tables together on each step from 1 to
+// `last` that has one, placed as the step table places it, for the
+// generators of the scales: `count` steps, rising, and their ratios.
+// False where memory failed or the logarithms cannot tell; freeequaveratios
+// is owed either way.
+struct equaveratios {
+  int64_t count;
+  int64_t *steps;
+  ratio *ratios;
+};
+bool startequaveratios(const tablesettings &table, const equavetables &tables,
+                       int64_t last, equaveratios &r);
+void freeequaveratios(equaveratios &r);
+
+// The ratio on `step`, or the empty ratio.
+ratio equaveratioon(const equaveratios &r, int64_t step);
+
 #endif  // EDORATIOS_EQUAVESTEPS_H_

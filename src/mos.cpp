@@ -266,18 +266,30 @@ bool putmosrow(moswriting &w, const mospieces &p, int64_t n, int64_t periods,
 
 }  // namespace
 
-bool writemos(const tablesettings &table, const joinsettings &join, sink to,
-              char *problem, int problemsize) {
+bool writemos(const tablesettings &table, const joinsettings &join,
+              const equavetables &tables, sink to, char *problem,
+              int problemsize) {
   const int64_t n = edoof(table);
   moswriting *w = static_cast<moswriting *>(std::malloc(sizeof(moswriting)));
   stepratios ratios = {};
-  // In another equave the generators have no ratio of the octave's steps.
+  // In another equave the generators' ratios are those of its step table.
   const bool octave = table.equave.octave;
-  if (w == nullptr || (octave && !startratios(ratios, table.scope, table.val,
-                                              nof(table), n / 2))) {
+  equaveratios inequave = {};
+  if (w == nullptr ||
+      (octave &&
+       !startratios(ratios, table.scope, table.val, nof(table), n / 2)) ||
+      (!octave && !startequaveratios(table, tables, n / 2, inequave))) {
     std::free(w);
     freeratios(ratios);
-    std::snprintf(problem, problemsize, "out of memory");
+    freeequaveratios(inequave);
+    if (octave)
+      std::snprintf(problem, problemsize, "out of memory");
+    else
+      std::snprintf(problem, problemsize,
+                    "the ratios of %lld divisions of %s: out of memory, or "
+                    "their steps lie too near a half step for the "
+                    "logarithms to tell",
+                    static_cast<long long>(n), table.equave.text);
     return false;
   }
   char caption[cellbytes];
@@ -336,12 +348,14 @@ bool writemos(const tablesettings &table, const joinsettings &join, sink to,
     for (int64_t g = 1; ok && 2 * g <= period; ++g) {
       if (std::gcd(g, period) != 1) continue;
       ok = putmosrow(*w, p, n, periods, g,
-                     octave ? ratioon(ratios, g) : ratio{0, 0}, join.maxnotes);
+                     octave ? ratioon(ratios, g) : equaveratioon(inequave, g),
+                     join.maxnotes);
       if (ok && !p.json && (g & 0xffff) == 0) ok = flushcolumns(w->writer);
     }
   }
   ok = ok && finishcolumns(w->writer);
   freeratios(ratios);
+  freeequaveratios(inequave);
   std::free(w);
   return ok;
 }

@@ -90,7 +90,7 @@ bool writetemperamenttable(const tablerequest &o, sink to, char *problem,
 
 bool writemostable(const tablerequest &o, sink to, char *problem,
                    int problemsize) {
-  return writemos(o.table, o.join, to, problem, problemsize);
+  return writemos(o.table, o.join, o.stepsubgroups, to, problem, problemsize);
 }
 
 bool writejointable(const tablerequest &o, sink to, char *problem,

@@ -37,7 +37,8 @@ struct tablerequest {
   const char *ratios;  // the list of --ratio, each read without fault
   joinsettings join;
   scalesettings scale;
-  equavetables stepsubgroups;  // of the step table, where E is not 2
+  equavetables stepsubgroups;  // of the step table, where E is not 2, and
+                               // of its scales' generators
 };
 
 // A kind of table: what messages call it, the plain words of its tab on the

@@ -7,6 +7,7 @@
 #include <quadmath.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -375,6 +376,18 @@ TEST(EquaveScales, RowsMatchTheReference) {
       std::vector<std::string> rows;
       for (const std::string &line : split(o.out, "\n"))
         if (line.rfind("{\"periods\"", 0) == 0) rows.push_back(line);
+      // A generator's ratio is the one the step table puts on its step
+      // in its widest table, the last, which holds the others.
+      const outcome steps = command(
+          {"-f", "json", std::string("--equave=") + e.text, std::to_string(n)});
+      ASSERT_EQ(steps.status, 0) << steps.err;
+      std::map<std::string, std::string> ratioof;
+      for (const std::string &line : split(steps.out, "\n")) {
+        if (line.rfind("{\"step\":", 0) != 0) continue;
+        const size_t last = line.rfind("\":");
+        ratioof[valueof(line, "step")] =
+            line.substr(last + 2, line.rfind('}') - last - 2);
+      }
       size_t r = 0;
       for (int64_t d = 1; d < n; ++d) {
         if (n % d != 0) continue;
@@ -388,7 +401,9 @@ TEST(EquaveScales, RowsMatchTheReference) {
           const std::string &row = rows[r++];
           EXPECT_EQ(valueof(row, "periods"), std::to_string(d)) << where;
           EXPECT_EQ(valueof(row, "steps"), std::to_string(g)) << where;
-          EXPECT_EQ(valueof(row, "ratio"), "null") << where;
+          const std::string ratio = ratioof[std::to_string(g)];
+          EXPECT_EQ(valueof(row, "ratio"), ratio == "" ? "null" : ratio)
+              << where;
           const quad cents = 1200 * log2of(e) * g / n;
           const quad got = std::strtold(valueof(row, "cents").c_str(), nullptr);
           EXPECT_LT(static_cast<double>(fabsq(got - cents) / cents), 1e-15)
@@ -417,9 +432,34 @@ TEST(EquaveScales, PublishedExamples) {
     if (line.find("   438.913  ") != std::string::npos)
       found = line.find("4L 5s (2, 1)") != std::string::npos;
   EXPECT_TRUE(found) << o.out;
+  EXPECT_NE(o.out.find("   438.913  9/7          1L 1s (10, 3)"),
+            std::string::npos)
+      << o.out;
+  // Of tables apart, the simplest of them all: 5/4, of 2.5.7, on 3 of
+  // 13edt rather than 9/7 of 3.7.11, by the product of the terms.
+  const outcome apart =
+      command({"--mos", "-f", "csv", "-l", "3.7.11,2.5.7", "13edt"});
+  const outcome tables = command({"-f", "csv", "-l", "3.7.11,2.5.7", "13edt"});
+  for (const std::string &line : split(tables.out, "\n")) {
+    const std::vector<std::string> cells = split(line, ",");
+    if (cells.size() != 3 || cells[0] == "step" || cells[0] == "Step") continue;
+    const auto cost = [](const std::string &r) -> long long {
+      if (r.empty()) return LLONG_MAX;
+      const size_t slash = r.find('/');
+      return std::stoll(r.substr(0, slash)) * std::stoll(r.substr(slash + 1));
+    };
+    const std::string simplest =
+        cost(cells[2]) < cost(cells[1]) ? cells[2] : cells[1];
+    if (2 * std::stoll(cells[0]) > 13) break;
+    EXPECT_NE(apart.out.find("\n1," + cells[0] + ","), std::string::npos);
+    const size_t at = apart.out.find("\n1," + cells[0] + ",");
+    EXPECT_EQ(split(apart.out.substr(at + 1), ",").at(3), simplest)
+        << line << "\n"
+        << apart.out;
+  }
   // A generator of up to half of 37200 cents has five whole digits.
   const outcome widest = command({"--mos", "-f", "text", "3ed37200c"});
-  EXPECT_NE(widest.out.find("\n      1      1  12400.000               1L 1s"),
+  EXPECT_NE(widest.out.find("\n      1      1  12400.000  36/1         1L 1s"),
             std::string::npos)
       << widest.out;
 }
