@@ -347,6 +347,12 @@ void takelogs(const equave &e, equavelogs &logs) {
   }
 }
 
+equavelogs *newlogs(const equave &e) {
+  equavelogs *logs = static_cast<equavelogs *>(std::malloc(sizeof(equavelogs)));
+  if (logs != nullptr) takelogs(e, *logs);
+  return logs;
+}
+
 namespace {
 
 // N log_E x at its nearest step, exactly, where log_E x is
@@ -523,15 +529,8 @@ namespace {
 // Puts a step count into an open-addressed table of `mask` + 1 entries,
 // where 0 is empty; false if it was there already.
 bool insertsteps(uint64_t *table, uint64_t mask, int64_t steps) {
-  const uint64_t key = static_cast<uint64_t>(steps) ^ uint64_t { 1 } << 63;
-  for (uint64_t at = (key * 0x9e3779b97f4a7c15u) >> 20 & mask;;
-       at = (at + 1) & mask) {
-    if (table[at] == key) return false;
-    if (table[at] == 0) {
-      table[at] = key;
-      return true;
-    }
-  }
+  return insertkey(table, mask,
+                   static_cast<uint64_t>(steps) ^ uint64_t{1} << 63);
 }
 
 // A new harmonic widens the spread of the errors only where it lies 1/2

@@ -71,6 +71,11 @@ struct equavelogs {
 // Takes the logarithms of every harmonic to the base of `e`.
 void takelogs(const equave &e, equavelogs &logs);
 
+// The logarithms of every harmonic to the base of `e`, as takelogs takes
+// them, in memory of their own that the caller frees; null where there is
+// none to be had.
+equavelogs *newlogs(const equave &e);
+
 // log2 of a whole number x from 1 to 2^62, from `low` in units of 2^-128
 // to less than 8 units above it; exact for powers of 2.
 limbs log2below(uint64_t x);

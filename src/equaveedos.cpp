@@ -48,7 +48,7 @@ bool writeequaveedos(const tablesettings &table, const edosettings &search,
   const format &f = *table.form;
   const equave &e = table.equave;
   const int primecount = primecountof(table.scope);
-  equavelogs *logs = static_cast<equavelogs *>(std::malloc(sizeof(equavelogs)));
+  equavelogs *logs = newlogs(e);
   columnwriter *writer =
       static_cast<columnwriter *>(std::malloc(sizeof(columnwriter)));
   if (logs == nullptr || writer == nullptr) {
@@ -57,7 +57,6 @@ bool writeequaveedos(const tablesettings &table, const edosettings &search,
     std::snprintf(problem, static_cast<size_t>(problemsize), "out of memory");
     return false;
   }
-  takelogs(e, *logs);
   char longnames[maxprimes][32];
   char shortnames[maxprimes][32];
   char last[24];

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "columns.h"
 #include "equave.h"
@@ -41,17 +42,9 @@ bool rowof(const equavelogs &logs, int64_t n, const int64_t *val,
   equavestep nearest;
   if (!ratioinequave(logs, n, exponents, nearest, row.size)) return false;
   row.nearest = nearest.steps;
-  if (x.hasterms) {
-    int64_t a = x.numerator;
-    int64_t b = x.denominator;
-    while (a % 2 == 0) a /= 2;
-    while (b % 2 == 0) b /= 2;
-    row.oddlimit = std::max(a, b);
-  }
+  row.oddlimit = oddlimitof(x);
   return true;
 }
-
-const int equavecolumncount = 10;
 
 }  // namespace
 
@@ -60,11 +53,11 @@ bool writeequaveratios(const tablesettings &table, const char *list, sink to,
   const format &f = *table.form;
   const int64_t n = edoof(table);
   const equave &e = table.equave;
-  equavelogs *logs = static_cast<equavelogs *>(std::malloc(sizeof(equavelogs)));
+  equavelogs *logs = newlogs(e);
   columnwriter *writer =
       static_cast<columnwriter *>(std::malloc(sizeof(columnwriter)));
   char(*cells)[cellbytes] = static_cast<char(*)[cellbytes]>(
-      std::malloc(sizeof(char[cellbytes]) * equavecolumncount));
+      std::malloc(sizeof(char[cellbytes]) * ratiocolumncount));
   if (logs == nullptr || writer == nullptr || cells == nullptr) {
     std::free(logs);
     std::free(writer);
@@ -72,7 +65,6 @@ bool writeequaveratios(const tablesettings &table, const char *list, sink to,
     std::snprintf(problem, static_cast<size_t>(problemsize), "out of memory");
     return false;
   }
-  takelogs(e, *logs);
   int64_t val[maxprimes] = {};
   bool ok = true;
   for (int p = 0; p < maxprimes && ok; ++p) {
@@ -80,33 +72,12 @@ bool writeequaveratios(const tablesettings &table, const char *list, sink to,
     ok = nearestinequave(*logs, n, primes[p], s);
     val[p] = s.steps;
   }
-  // Made here rather than as a table, which would cost every run of the
-  // tool a relocation of each name as it loads.
-  column columns[equavecolumncount] = {
-      {"Ratio", "ratio", false, 0},
-      {"Cents", "cents", true, 0},
-      {"Val's step", "steps", true, 0},
-      {"Error (¢)", "error", true, 0},
-      {"Error (%)", "relerror", true, 0},
-      {"Nearest step", "nearest", true, 0},
-      {"Nearest error (¢)", "nearesterror", true, 0},
-      {"Nearest error (%)", "nearestrelerror", true, 0},
-      {"Prime limit", "primelimit", true, 0},
-      {"Odd limit", "oddlimit", true, 0}};
+  column columns[ratiocolumncount];
+  std::memcpy(columns, ratiocolumns, sizeof columns);
   const long double stepcents = 1200 * log2ofequave(e) / n;
   const bool plus = f.errors.plus;
   const auto fill = [&](const interval &x, const equaveratio &row) {
-    if (x.hasterms) {
-      addinteger(addtext(addinteger(cells[0], x.numerator), "/"),
-                 x.denominator);
-    } else {
-      char *at = addtext(cells[0], "[");
-      int last = maxprimes - 1;
-      while (last > 0 && x.exponents[last] == 0) --last;
-      for (int p = 0; p <= last; ++p)
-        at = addinteger(addtext(at, p == 0 ? "" : " "), x.exponents[p]);
-      addtext(at, "⟩");
-    }
+    intervalcell(cells[0], x);
     const long double valerror = row.valstep - row.size;
     const long double nearesterror = row.nearest - row.size;
     decimalcell(cells[1], row.cents, table.decimals, false);
@@ -143,7 +114,7 @@ bool writeequaveratios(const tablesettings &table, const char *list, sink to,
                     begin, static_cast<long long>(n), e.text);
     else if (f.kind == textformat) {
       fill(x, row);
-      widencolumns(columns, equavecolumncount, cells);
+      widencolumns(columns, ratiocolumncount, cells);
     }
   }
   if (ok) {
@@ -160,7 +131,7 @@ bool writeequaveratios(const tablesettings &table, const char *list, sink to,
     for (int p = 0; p < primecountof(table.scope); ++p)
       field = addinteger(addtext(field, p == 0 ? "" : ","), val[p]);
     addtext(field, "],");
-    startcolumns(*writer, f, to, caption, columns, equavecolumncount, fields,
+    startcolumns(*writer, f, to, caption, columns, ratiocolumncount, fields,
                  "ratios");
   }
   for (const char *at = list; ok && nextitem(at, begin, end);) {

@@ -189,7 +189,7 @@ bool writeequavesteps(const tablesettings &table, const equavetables &tables,
                   "the step table of %s needs an N of 1 or more", e.text);
     return false;
   }
-  equavelogs *logs = static_cast<equavelogs *>(std::malloc(sizeof(equavelogs)));
+  equavelogs *logs = newlogs(e);
   columnwriter *writer =
       static_cast<columnwriter *>(std::malloc(sizeof(columnwriter)));
   if (logs == nullptr || writer == nullptr) {
@@ -198,7 +198,6 @@ bool writeequavesteps(const tablesettings &table, const equavetables &tables,
     std::snprintf(problem, static_cast<size_t>(problemsize), "out of memory");
     return false;
   }
-  takelogs(e, *logs);
   const auto cannot = [&]() {
     std::snprintf(problem, static_cast<size_t>(problemsize),
                   "the steps of %lld divisions of %s pass 2^62 or lie too "

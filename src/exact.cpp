@@ -258,19 +258,6 @@ uint64_t keyof(int64_t steps, int64_t n) {
   return static_cast<uint64_t>(reduced < 0 ? reduced + n : reduced) + 1;
 }
 
-// Puts the key into the open-addressed table of `mask` + 1 entries; false
-// if it was there already.
-bool insertkey(uint64_t *table, uint64_t mask, uint64_t key) {
-  for (uint64_t at = (key * 0x9e3779b97f4a7c15u) >> 20 & mask;;
-       at = (at + 1) & mask) {
-    if (table[at] == key) return false;
-    if (table[at] == 0) {
-      table[at] = key;
-      return true;
-    }
-  }
-}
-
 }  // namespace
 
 // With consistency in an odd limit, a/b lands on the nearest step of a less

@@ -111,6 +111,20 @@ int signofsize(const int64_t *exponents);
 // 0 where they lie on both sides of 1/1.
 int signofinterval(const int64_t *exponents);
 
+// Puts a key, not 0, into an open-addressed table of `mask` + 1 entries, 0
+// being an empty one; false if it was there already. The consistency limits
+// tell the steps of ratios apart with it.
+inline bool insertkey(uint64_t *table, uint64_t mask, uint64_t key) {
+  for (uint64_t at = (key * 0x9e3779b97f4a7c15u) >> 20 & mask;;
+       at = (at + 1) & mask) {
+    if (table[at] == key) return false;
+    if (table[at] == 0) {
+      table[at] = key;
+      return true;
+    }
+  }
+}
+
 // The extremes of 64-bit residuals taken so far, with the residual of 1,
 // which is 0, among them: each lies at most `margin` units below its value.
 // While their spread is at most `below`, the verdict on it would be that it

@@ -83,9 +83,7 @@ bool writeharmonics(const tablesettings &table, const harmonicsettings &rows,
       static_cast<uint64_t *>(std::calloc(ratiotablesize, sizeof(uint64_t)));
   columnwriter *writer =
       static_cast<columnwriter *>(std::malloc(sizeof(columnwriter)));
-  equavelogs *logs =
-      octave ? nullptr
-             : static_cast<equavelogs *>(std::malloc(sizeof(equavelogs)));
+  equavelogs *logs = octave ? nullptr : newlogs(table.equave);
   if (ratios == nullptr || writer == nullptr || (!octave && logs == nullptr)) {
     std::free(ratios);
     std::free(writer);
@@ -97,7 +95,6 @@ bool writeharmonics(const tablesettings &table, const harmonicsettings &rows,
   if (octave) {
     limits = consistencyof(n, ratios);
   } else {
-    takelogs(table.equave, *logs);
     told = equaveconsistency(*logs, n, limits);
   }
   std::free(ratios);

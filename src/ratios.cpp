@@ -10,6 +10,40 @@
 #include "columns.h"
 #include "numbers.h"
 
+const column ratiocolumns[ratiocolumncount] = {
+    {"Ratio", "ratio", false, 0},
+    {"Cents", "cents", true, 0},
+    {"Val's step", "steps", true, 0},
+    {"Error (¢)", "error", true, 0},
+    {"Error (%)", "relerror", true, 0},
+    {"Nearest step", "nearest", true, 0},
+    {"Nearest error (¢)", "nearesterror", true, 0},
+    {"Nearest error (%)", "nearestrelerror", true, 0},
+    {"Prime limit", "primelimit", true, 0},
+    {"Odd limit", "oddlimit", true, 0}};
+
+void intervalcell(char *cell, const interval &x) {
+  if (x.hasterms) {
+    addinteger(addtext(addinteger(cell, x.numerator), "/"), x.denominator);
+    return;
+  }
+  char *at = addtext(cell, "[");
+  int last = maxprimes - 1;
+  while (last > 0 && x.exponents[last] == 0) --last;
+  for (int p = 0; p <= last; ++p)
+    at = addinteger(addtext(at, p == 0 ? "" : " "), x.exponents[p]);
+  addtext(at, "⟩");
+}
+
+int64_t oddlimitof(const interval &x) {
+  if (!x.hasterms) return 0;
+  int64_t a = x.numerator;
+  int64_t b = x.denominator;
+  while (a % 2 == 0) a /= 2;
+  while (b % 2 == 0) b /= 2;
+  return std::max(a, b);
+}
+
 namespace {
 
 // A term: decimal digits, none past maxratioterm. Past it the number stops
@@ -64,28 +98,9 @@ bool ratiorowof(const tablesettings &table, const interval &x, ratiorow &row) {
   }
   row.nearest = nearest.nearest;
   row.size = sizeinsteps(edoof(table), x.exponents).value;
-  if (x.hasterms) {
-    int64_t a = x.numerator;
-    int64_t b = x.denominator;
-    while (a % 2 == 0) a /= 2;
-    while (b % 2 == 0) b /= 2;
-    row.oddlimit = std::max(a, b);
-  }
+  row.oddlimit = oddlimitof(x);
   return told;
 }
-
-const column ratiocolumns[] = {
-    {"Ratio", "ratio", false, 0},
-    {"Cents", "cents", true, 0},
-    {"Val's step", "steps", true, 0},
-    {"Error (¢)", "error", true, 0},
-    {"Error (%)", "relerror", true, 0},
-    {"Nearest step", "nearest", true, 0},
-    {"Nearest error (¢)", "nearesterror", true, 0},
-    {"Nearest error (%)", "nearestrelerror", true, 0},
-    {"Prime limit", "primelimit", true, 0},
-    {"Odd limit", "oddlimit", true, 0}};
-const int ratiocolumncount = sizeof ratiocolumns / sizeof ratiocolumns[0];
 
 void widecell(char *cell, signedwide value) { *putwide(cell, value) = '\0'; }
 
@@ -127,16 +142,7 @@ void fillcells(const tablesettings &table, const interval &x,
   const int d = table.decimals;
   const bool plus = table.form->errors.plus;
   const bool json = table.form->kind == jsonformat;
-  if (x.hasterms) {
-    addinteger(addtext(addinteger(cells[0], x.numerator), "/"), x.denominator);
-  } else {
-    char *at = addtext(cells[0], "[");
-    int last = maxprimes - 1;
-    while (last > 0 && x.exponents[last] == 0) --last;
-    for (int p = 0; p <= last; ++p)
-      at = addinteger(addtext(at, p == 0 ? "" : " "), x.exponents[p]);
-    addtext(at, "⟩");
-  }
+  intervalcell(cells[0], x);
   // Cents are 1200 / N of a step, and percents 100 of one, to a decimal.
   const uint64_t n = static_cast<uint64_t>(edoof(table));
   const uint64_t cents = 1200 * static_cast<uint64_t>(decimalscale(d));

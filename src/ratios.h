@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "columns.h"
 #include "exact.h"
 #include "formats.h"
 #include "search.h"
@@ -61,6 +62,19 @@ inline bool isexponents(const char *text, const char *end) {
 // from `at`, which moves past it, without the spaces around it; false when
 // the list is done.
 bool nextitem(const char *&at, const char *&begin, const char *&end);
+
+// The columns of a ratio's row, in whichever equave: the ratio, its cents,
+// its step under the counts of the primes and its nearest, each with its
+// error in cents and in percent of a step, and its limits.
+const int ratiocolumncount = 10;
+extern const column ratiocolumns[ratiocolumncount];
+
+// Writes the ratio's cell: its terms as A/B, or where they pass 2^63 its
+// exponents as [a b c⟩.
+void intervalcell(char *cell, const interval &x);
+
+// The odd limit of the ratio, or 0 where its terms pass 2^63.
+int64_t oddlimitof(const interval &x);
 
 // Writes the table of the ratios of `list`, each of which readratio or
 // readexponents reads without fault and the val maps; false if writing

@@ -213,11 +213,8 @@ bool writetemperament(const tablesettings &table,
               sizeof(column) * count);
   const bool octave = table.equave.octave;
   if (!octave && !json) columns[3].longname = equavestretch;
-  equavelogs *logs =
-      octave ? nullptr
-             : static_cast<equavelogs *>(std::malloc(sizeof(equavelogs)));
+  equavelogs *logs = octave ? nullptr : newlogs(table.equave);
   if (!octave && logs == nullptr) ok = false;
-  if (logs != nullptr) takelogs(table.equave, *logs);
   char cells[maxcolumns][cellbytes];
   for (int r = 0; ok && r < rows.count; ++r) {
     ok = temperamentrowof(table, logs, rows.subgroups[r], rows.byval, worked[r],
