@@ -2001,7 +2001,7 @@ const size = readdirSync(webdir)
 // the real-time changes, the MIDI file and the keys on the screen to 562 kB,
 // the equave of N to 577 kB, the ups-and-downs names of the steps to
 // 590 kB, the rank-2 tables' sequences of divisions to 604 kB, and the
-// other equaves' tables, their sounds and links to 618 kB.
+// other equaves' tables, their sounds, links and scales' ratios to 619 kB.
 check(size < 620000, `the page with its wasm takes ${size} bytes`);
 console.log(`the page with its wasm: ${size.toLocaleString('en')} bytes`);
 console.log(failures === 0 ? 'all passed' : `${failures} failed`);
