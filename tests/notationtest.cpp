@@ -578,6 +578,11 @@ TEST(Names, EveryFormatCarriesThem) {
       {{"--ratio=3/2", "-f", "text", "41"},
        "Ratios in 41 equal steps; names by the fifth of 24 steps, sharp 4 "
        "and limma 3, notes from D\n"},
+      {{"--tonic=G", "-f", "text", "41"},
+       "Names by the fifth of 24 steps, sharp 4 and limma 3, notes from G\n"},
+      {{"--tonic=G", "--ratio=3/2", "-f", "wikitable", "41"},
+       "|+ Ratios in 41 equal steps; names by the fifth of 24 steps, sharp 4 "
+       "and limma 3, notes from G\n"},
       {{"-f", "text", "2"},
        "Names by the fifth of 1 step, sharp -1 and limma 1, notes from D\n"},
       {{"--ratio=3/2", "-f", "json", "--val=13b"},
