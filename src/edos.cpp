@@ -686,11 +686,42 @@ void edoprogress(void *context, int64_t n) {
 
 }  // namespace
 
+void errorcolumns(column *columns, int first, int primecount,
+                  char (*names)[2][32]) {
+  for (int p = first; p < primecount; ++p) {
+    std::snprintf(names[p][0], sizeof names[p][0], "Error of %d (%%)",
+                  primes[p]);
+    std::snprintf(names[p][1], sizeof names[p][1], "relerror%d", primes[p]);
+    columns[p - first] = {names[p][0], names[p][1], true, 5};
+  }
+}
+
+void filtertext(char *text, size_t size, const edosettings &search,
+                const char *limit, const char *tempers) {
+  int used = 0;
+  text[0] = '\0';
+  if (search.consistent > 1)
+    used += std::snprintf(text + used, size - used, " consistent in the %d-%s",
+                          search.consistent, limit);
+  if (search.distinct > 1)
+    used += std::snprintf(text + used, size - used,
+                          "%s distinctly consistent in the %d-%s",
+                          used > 0 ? " and" : "", search.distinct, limit);
+  if (search.tempers)
+    std::snprintf(text + used, size - used, "%s that temper out %s",
+                  used > 0 ? "," : "", tempers);
+}
+
+const char *recordsname(recordkind records) {
+  return records == consistencyrecords ? "consistency"
+         : records == distinctrecords  ? "distinct"
+                                       : nullptr;
+}
+
 bool writeedos(const tablesettings &table, const edosettings &search, sink to) {
   const format &f = *table.form;
   const int primecount = primecountof(table.scope);
-  char longnames[maxprimes][32];
-  char shortnames[maxprimes][32];
+  char names[maxprimes][2][32];
   // A limit's cell is at most "at least 999", a relative error "-50.0".
   char last[24];
   integercell(last, search.last);
@@ -699,12 +730,7 @@ bool writeedos(const tablesettings &table, const edosettings &search, sink to) {
       {"N", "n", true, static_cast<int>(std::strlen(last))},
       {"Consistency limit", "consistency", true, limitwidth},
       {"Distinct consistency limit", "distinct", true, limitwidth}};
-  for (int p = 1; p < primecount; ++p) {
-    std::snprintf(longnames[p], sizeof longnames[p], "Error of %d (%%)",
-                  primes[p]);
-    std::snprintf(shortnames[p], sizeof shortnames[p], "relerror%d", primes[p]);
-    columns[2 + p] = {longnames[p], shortnames[p], true, 5};
-  }
+  errorcolumns(columns + 3, 1, primecount, names);
   // The caption and JSON's fields say what shaped the rows: the range, each
   // filter and the records. The commas as written are cut, where long, at
   // a whole character.
@@ -724,21 +750,9 @@ bool writeedos(const tablesettings &table, const edosettings &search, sink to) {
     addtext(at, "]");
   }
   std::strcat(commas, "]");
-  char filters[cellbytes] = "";
-  int used = 0;
-  if (search.consistent > 1)
-    used += std::snprintf(filters + used, sizeof filters - used,
-                          " consistent in the %d-odd-limit", search.consistent);
-  if (search.distinct > 1)
-    used += std::snprintf(filters + used, sizeof filters - used,
-                          "%s distinctly consistent in the %d-odd-limit",
-                          used > 0 ? " and" : "", search.distinct);
-  if (search.tempers)
-    std::snprintf(filters + used, sizeof filters - used,
-                  "%s that temper out %s", used > 0 ? "," : "", tempers);
-  const char *records = search.records == consistencyrecords ? "consistency"
-                        : search.records == distinctrecords  ? "distinct"
-                                                             : nullptr;
+  char filters[cellbytes];
+  filtertext(filters, sizeof filters, search, "odd-limit", tempers);
+  const char *records = recordsname(search.records);
   char caption[2 * cellbytes];
   std::snprintf(caption, sizeof caption,
                 "Equal divisions of the octave from %lld to %lld%s%s%s%s",

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "columns.h"
+#include "edos.h"
 #include "equave.h"
 #include "harmonics.h"
 
@@ -57,36 +58,20 @@ bool writeequaveedos(const tablesettings &table, const edosettings &search,
     std::snprintf(problem, static_cast<size_t>(problemsize), "out of memory");
     return false;
   }
-  char longnames[maxprimes][32];
-  char shortnames[maxprimes][32];
+  char names[maxprimes][2][32];
   char last[24];
   integercell(last, search.last);
   column columns[maxcolumns] = {
       {"N", "n", true, static_cast<int>(std::strlen(last))},
       {"Consistency limit", "consistency", true, 12},
       {"Distinct consistency limit", "distinct", true, 12}};
-  for (int p = 0; p < primecount; ++p) {
-    std::snprintf(longnames[p], sizeof longnames[p], "Error of %d (%%)",
-                  primes[p]);
-    std::snprintf(shortnames[p], sizeof shortnames[p], "relerror%d", primes[p]);
-    columns[3 + p] = {longnames[p], shortnames[p], true, 5};
-  }
-  char filters[512] = "";
-  int used = 0;
-  if (search.consistent > 1)
-    used += std::snprintf(filters + used, sizeof filters - used,
-                          " consistent in the %d-limit", search.consistent);
-  if (search.distinct > 1)
-    used += std::snprintf(filters + used, sizeof filters - used,
-                          "%s distinctly consistent in the %d-limit",
-                          used > 0 ? " and" : "", search.distinct);
+  errorcolumns(columns + 3, 0, primecount, names);
+  char tempers[257] = "";
   if (search.tempers)
-    std::snprintf(filters + used, sizeof filters - used,
-                  "%s that temper out %.256s", used > 0 ? "," : "",
-                  search.tempers);
-  const char *records = search.records == consistencyrecords ? "consistency"
-                        : search.records == distinctrecords  ? "distinct"
-                                                             : nullptr;
+    std::snprintf(tempers, sizeof tempers, "%s", search.tempers);
+  char filters[512];
+  filtertext(filters, sizeof filters, search, "limit", tempers);
+  const char *records = recordsname(search.records);
   char caption[1024];
   std::snprintf(caption, sizeof caption,
                 "Equal divisions of %s from %lld to %lld%s: whole-number "

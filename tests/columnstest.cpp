@@ -81,6 +81,16 @@ TEST(Format, CaptionsSayWhatShapedTheTable) {
       {{"--edos=1..200", "--distinct=9", "--tempers=81/80"},
        "from 1 to 200 distinctly consistent in the 9-odd-limit, that temper "
        "out 81/80"},
+      // Every filter at once, in the octave's odd limits and in another
+      // equave's whole-number limits.
+      {{"--edos=1..100", "--consistent=5", "--distinct=3", "--tempers=81/80"},
+       "from 1 to 100 consistent in the 5-odd-limit and distinctly "
+       "consistent in the 3-odd-limit, that temper out 81/80"},
+      {{"--equave=3", "--edos=1..100", "--consistent=5", "--distinct=3",
+        "--tempers=245/243", "--records"},
+       "Equal divisions of 3/1 from 1 to 100 consistent in the 5-limit and "
+       "distinctly consistent in the 3-limit, that temper out 245/243: "
+       "whole-number consistency limits; records of the consistency limit"},
       {{"--harmonics", "1"}, "Harmonics of 1 step:"},
       {{"--ratio=2", "1"}, "Ratios in 1 equal step"},
       {{"--temperament", "1"}, "What 1 equal step tempers, by subgroup"},
