@@ -1009,6 +1009,24 @@ TEST(Join, KnownMappingsAndTunings) {
   }
 }
 
+// A wikitable's head groups the four tunings' generators under one
+// heading, each named in the row below it, in a join and in the best of a
+// range alike.
+TEST(Join, TheGeneratorsHeadSpansTheFourTunings) {
+  for (const std::vector<std::string> &args :
+       {std::vector<std::string>{"--join=19", "-l", "5", "12"},
+        std::vector<std::string>{"--edos=5..40", "--joins=3", "-l", "5"}}) {
+    std::vector<std::string> wiki = args;
+    wiki.insert(wiki.end(), {"-f", "wikitable"});
+    const std::string out = command(wiki).out;
+    EXPECT_NE(out.find(" !! colspan=\"4\" | Generator (¢) !! "),
+              std::string::npos)
+        << out.substr(0, 1000);
+    EXPECT_NE(out.find("\n! TE !! POTE !! CTE !! CWE\n"), std::string::npos)
+        << out.substr(0, 1000);
+  }
+}
+
 // The pages' own example, srutal: S = 0.0044274618, K = 2.1208557 and
 // B = S K^2 = 0.019914851, which they print as 0.019915; and a subgroup of
 // two elements, which tempers nothing out, has no badness, as its cells say.
