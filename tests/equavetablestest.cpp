@@ -18,61 +18,12 @@
 #include <string>
 #include <vector>
 
+#include "equavereference.h"
 #include "process.h"
 
 namespace {
 
 typedef __float128 quad;
-__extension__ typedef unsigned __int128 wide;
-
-// Whole numbers of any size, base-2^32 digits, lowest first.
-using big = std::vector<uint32_t>;
-
-big times(const big &a, uint64_t m) {
-  big product;
-  wide carry = 0;
-  for (uint32_t digit : a) {
-    carry += static_cast<wide>(digit) * m;
-    product.push_back(static_cast<uint32_t>(carry));
-    carry >>= 32;
-  }
-  for (; carry != 0; carry >>= 32)
-    product.push_back(static_cast<uint32_t>(carry));
-  return product;
-}
-
-big power(uint64_t x, int64_t e) {
-  big b = {1};
-  for (int64_t i = 0; i < e; ++i) b = times(b, x);
-  return b;
-}
-
-big times(const big &a, const big &b) {
-  big product(a.size() + b.size() + 1, 0);
-  for (size_t i = 0; i < a.size(); ++i) {
-    uint64_t carry = 0;
-    for (size_t j = 0; j < b.size(); ++j) {
-      const wide t = static_cast<wide>(a[i]) * b[j] + product[i + j] + carry;
-      product[i + j] = static_cast<uint32_t>(t);
-      carry = static_cast<uint64_t>(t >> 32);
-    }
-    for (size_t k = i + b.size(); carry != 0; ++k) {
-      const uint64_t t = static_cast<uint64_t>(product[k]) + carry;
-      product[k] = static_cast<uint32_t>(t);
-      carry = t >> 32;
-    }
-  }
-  return product;
-}
-
-int compare(big a, big b) {
-  while (!a.empty() && a.back() == 0) a.pop_back();
-  while (!b.empty() && b.back() == 0) b.pop_back();
-  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
-  for (size_t i = a.size(); i-- > 0;)
-    if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
-  return 0;
-}
 
 // An equave as the reference takes it: p/q, or φ where q is 0.
 struct interval {
@@ -86,23 +37,8 @@ quad log2of(const interval &e) {
   return log2q(static_cast<quad>(e.p)) - log2q(static_cast<quad>(e.q));
 }
 
-// round(N log_E (a/b)), halves up: the m for which
-// E^(2m-1) <= (a/b)^(2N) < E^(2m+1), from whole numbers where E is a ratio,
-// so that a tie (3/2 in an odd number of steps of 9/4) is exact.
 int64_t neareststep(const interval &e, int64_t n, uint64_t a, uint64_t b) {
-  const quad x = n *
-                 (log2q(static_cast<quad>(a)) - log2q(static_cast<quad>(b))) /
-                 log2of(e);
-  int64_t m = static_cast<int64_t>(floorq(x + static_cast<quad>(0.5)));
-  if (e.q == 0) return m;
-  // (a/b)^(2N) against (p/q)^k for odd k, which both sides of m bound.
-  const auto below = [&](int64_t k) {  // E^k <= (a/b)^(2N)
-    return compare(times(power(e.p, k), power(b, 2 * n)),
-                   times(power(a, 2 * n), power(e.q, k))) <= 0;
-  };
-  while (!below(2 * m - 1)) --m;
-  while (below(2 * m + 1)) ++m;
-  return m;
+  return referencestep(a, b, n, e.p, e.q);
 }
 
 struct element {

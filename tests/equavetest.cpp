@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "equave.h"
+#include "equavereference.h"
 #include "exact.h"
 #include "process.h"
 
@@ -26,94 +27,9 @@ namespace {
 
 __extension__ typedef unsigned __int128 wide;
 
-// Whole numbers of any size, as base-2^32 digits, lowest first.
-using big = std::vector<uint32_t>;
-
-big bigof(uint64_t x) {
-  big b;
-  for (; x != 0; x >>= 32) b.push_back(static_cast<uint32_t>(x));
-  return b;
-}
-
-big times(const big &a, uint64_t m) {
-  big product;
-  wide carry = 0;
-  for (uint32_t digit : a) {
-    carry += static_cast<wide>(digit) * m;
-    product.push_back(static_cast<uint32_t>(carry));
-    carry >>= 32;
-  }
-  for (; carry != 0; carry >>= 32)
-    product.push_back(static_cast<uint32_t>(carry));
-  return product;
-}
-
-big power(uint64_t x, int64_t e) {
-  big b = bigof(1);
-  for (int64_t i = 0; i < e; ++i) b = times(b, x);
-  return b;
-}
-
-big times(const big &a, const big &b) {
-  big product(a.size() + b.size() + 1, 0);
-  for (size_t i = 0; i < a.size(); ++i) {
-    uint64_t carry = 0;
-    for (size_t j = 0; j < b.size(); ++j) {
-      const wide t = static_cast<wide>(a[i]) * b[j] + product[i + j] + carry;
-      product[i + j] = static_cast<uint32_t>(t);
-      carry = static_cast<uint64_t>(t >> 32);
-    }
-    for (size_t k = i + b.size(); carry != 0; ++k) {
-      const uint64_t t = static_cast<uint64_t>(product[k]) + carry;
-      product[k] = static_cast<uint32_t>(t);
-      carry = t >> 32;
-    }
-  }
-  while (!product.empty() && product.back() == 0) product.pop_back();
-  return product;
-}
-
-int compare(big a, big b) {
-  while (!a.empty() && a.back() == 0) a.pop_back();
-  while (!b.empty() && b.back() == 0) b.pop_back();
-  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
-  for (size_t i = a.size(); i-- > 0;)
-    if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
-  return 0;
-}
-
-// The sign of (a/b)^(2N) - E^m for E = p/q and any whole m: of a^2N q^m
-// less p^m b^2N, the powers of E moved to the other side where m is below
-// 0.
-int comparepower(uint64_t a, uint64_t b, int64_t n, uint64_t p, uint64_t q,
-                 int64_t m) {
-  if (m >= 0)
-    return compare(times(power(a, 2 * n), power(q, m)),
-                   times(power(p, m), power(b, 2 * n)));
-  return compare(times(power(a, 2 * n), power(p, -m)),
-                 times(power(q, -m), power(b, 2 * n)));
-}
-
 long double logratio(uint64_t a, uint64_t b) {
   return std::log(static_cast<long double>(a)) -
          std::log(static_cast<long double>(b));
-}
-
-// Whether x, which long doubles give to far better than 1e-9, lies within
-// 1e-9 of a half; only there are the powers needed.
-bool nearhalf(long double x) {
-  return std::fabs(x - std::floor(x) - 0.5L) < 1e-9L;
-}
-
-// The nearest step of a/b in N steps of p/q, halves up: the largest k at
-// which (a/b)^(2N) >= E^(2k - 1).
-int64_t referencestep(uint64_t a, uint64_t b, int64_t n, uint64_t p,
-                      uint64_t q) {
-  const long double x = n * logratio(a, b) / logratio(p, q);
-  if (!nearhalf(x)) return static_cast<int64_t>(std::floor(x + 0.5L));
-  int64_t k = static_cast<int64_t>(std::floor(x)) + 2;
-  while (comparepower(a, b, n, p, q, 2 * k - 1) < 0) --k;
-  return k;
 }
 
 // Whether a's error less b's is 1/2 or more: (sa - sb) - N log_E(a/b) >=
@@ -351,24 +267,17 @@ std::vector<std::string> rowof(const std::string &table,
 }
 
 TEST(EquaveTable, PublishedExamples) {
-  const outcome bp = command({"--harmonics", "13edt"});
-  ASSERT_EQ(bp.status, 0) << bp.err;
-  EXPECT_NE(bp.out.find("13 steps of 3/1 (13edt), 146.304 ¢ a step, about "
-                        "8.202edo; the octave 8\\13edt (1170.43 ¢), the "
-                        "twelfth 13\\13edt (1901.96 ¢): whole-number "
-                        "consistency limit"),
-            std::string::npos)
-      << bp.out;
+  expectwrites({"--harmonics", "13edt"},
+               "13 steps of 3/1 (13edt), 146.304 ¢ a step, about 8.202edo; the "
+               "octave 8\\13edt (1170.43 ¢), the twelfth 13\\13edt (1901.96 "
+               "¢): whole-number consistency limit");
   // 87ed7 and its relatives, whose steps are all near 38.7 cents.
   const std::pair<const char *, const char *> steps[] = {
       {"87ed7", "38.722"}, {"18edf", "38.998"}, {"49edt", "38.815"},
       {"72ed5", "38.699"}, {"80ed6", "38.774"}, {"111ed12", "38.756"}};
-  for (const auto &s : steps) {
-    const outcome o = command({"--harmonics", s.first});
-    EXPECT_NE(o.out.find(std::string(s.first) + "), " + s.second + " ¢ a step"),
-              std::string::npos)
-        << o.out;
-  }
+  for (const auto &s : steps)
+    expectwrites({"--harmonics", s.first},
+                 std::string(s.first) + "), " + s.second + " ¢ a step");
   const outcome octave = command({"-f", "text", "-c", "31edo"});
   EXPECT_EQ(rowof(octave.out, "1").at(1), "38.710");
   const outcome nine = command({"--harmonics", "97ed9"});

@@ -293,15 +293,10 @@ TEST(Search, RecordsPastTenToTheTwelve) {
     EXPECT_EQ(highestupto(r.n).n, r.n);
     EXPECT_LT(highestupto(r.n - 1).limit, r.consistent) << r.n;
   }
-  const outcome result =
-      command({"--edos=1..10000000000000", "--distinct=179", "-f", "text"});
-  EXPECT_EQ(result.status, 0);
-  EXPECT_NE(result.out.find("No N up to 10000000000000 is distinctly "
-                            "consistent in the 179-odd-limit: the highest "
-                            "consistency limit up to there is 177, first at "
-                            "N = 1431242646036."),
-            std::string::npos)
-      << result.out;
+  expectwrites({"--edos=1..10000000000000", "--distinct=179", "-f", "text"},
+               "No N up to 10000000000000 is distinctly consistent in the "
+               "179-odd-limit: the highest consistency limit up to there is "
+               "177, first at N = 1431242646036.");
 }
 
 // Commas past those the primes have room for: the ones the others give

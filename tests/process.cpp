@@ -205,6 +205,15 @@ void expectrefused(const std::vector<refusal> &cases) {
   }
 }
 
+void expectwrites(const std::vector<std::string> &args,
+                  const std::string &part) {
+  const outcome result = command(args);
+  const std::string name = testing::PrintToString(args);
+  EXPECT_EQ(result.status, 0) << name << ": " << result.err;
+  EXPECT_NE(result.out.find(part), std::string::npos)
+      << name << ": " << result.out;
+}
+
 std::vector<std::string> split(const std::string &text,
                                const std::string &separator) {
   std::vector<std::string> parts;

@@ -48,6 +48,11 @@ struct refusal {
 // the message on standard error.
 void expectrefused(const std::vector<refusal> &cases);
 
+// Expects the tool, run with `args`, to succeed and to write `part`
+// somewhere on standard output.
+void expectwrites(const std::vector<std::string> &args,
+                  const std::string &part);
+
 // The tool with standard output and standard error on one terminal, a
 // pseudo-terminal that passes bytes as they are: all it shows, in `out`.
 outcome interminal(const std::vector<std::string> &args, const char *input);
