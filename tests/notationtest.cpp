@@ -569,6 +569,8 @@ TEST(Names, EveryFormatCarriesThem) {
        "\"D#, ^Eb\",+5.342,"},
       {{"--ratio=9/8", "-f", "json", "--tonic=C", "41"},
        "\"steps\":7,\"names\":[\"M2\"],\"notes\":[\"D\"],"},
+      {{"--ratio=9/8", "-f", "json", "--tonic=C", "41"},
+       "\"limma\":3,\"tonic\":\"C\",\"ratios\":["},
       {{"--ratio=7/4", "--val=41d", "-f", "json", "41"},
        "\"steps\":34,\"names\":[\"m7\"],\"notes\":[\"C\"],\"error\":"},
       {{"--ratio=7/4", "--val=41d", "-f", "json", "41"},
