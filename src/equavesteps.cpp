@@ -267,11 +267,19 @@ bool writeequavesteps(const tablesettings &table, const equavetables &tables,
       ++count;
     }
   }
-  char fields[256];
+  // JSON carries the head's words too, which a reader shows as they are.
+  char fields[1400];
   at = addinteger(addtext(fields, "\"n\":"), n);
   at = addtext(addtext(addtext(at, ",\"equave\":\""), e.text), "\"");
-  addtext(addtext(addtext(at, ",\"placed\":\""), byval ? "mapping" : "nearest"),
-          "\",");
+  at = addtext(
+      addtext(addtext(at, ",\"placed\":\""), byval ? "mapping" : "nearest"),
+      "\"");
+  at = addtext(at, ",\"caption\":\"");
+  for (const char *c = caption; *c != '\0'; ++c) {
+    if (*c == '\\') *at++ = '\\';
+    *at++ = *c;
+  }
+  addtext(at, "\",");
   const long double stepcents = 1200 * log2ofequave(e) / n;
   const bool plus = f.errors.plus;
   char cells[maxcolumns][cellbytes];

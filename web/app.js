@@ -75,6 +75,21 @@ function commandof(settings, format) {
   return ['edoratios', ...argsof(settings, format)].map(shellquote).join(' ');
 }
 
+// Shows a command line in `code`, each argument a box of its own that a
+// narrow screen wraps between arguments, not within one; copied, it is one
+// line, the spaces between the boxes kept.
+function showcommand(code, settings, format) {
+  code.replaceChildren();
+  if (!settings) return;
+  ['edoratios', ...argsof(settings, format)].map(shellquote).forEach((arg, i) => {
+    if (i > 0) code.append(' ');
+    const box = document.createElement('span');
+    box.className = 'arg';
+    box.textContent = arg;
+    code.append(box);
+  });
+}
+
 // The settings of the table shown with the base set under Sound now: the
 // base of every tuning file, as it is heard.
 function withbase(settings) {
@@ -93,7 +108,7 @@ function tuningsettings() {
 // Beside the tuning files, the command lines that write them.
 function showtuningcommands() {
   for (const name of description.tunings)
-    $(`tuning${name}`).textContent = shown ? commandof(tuningsettings(), name) : '';
+    showcommand($(`tuning${name}`), shown ? tuningsettings() : null, name);
   // A file of the scales is of one scale, which its row gives.
   const v = shown?.settings.values ?? {};
   const one = kindof(v) === kindnamed('mos') && (!v.generator || !v.notes);
@@ -162,7 +177,7 @@ async function show(settings) {
   $('status').textContent = '';
   const format = settings.values.format ?? defaultformat(settings.values);
   $('formatname').textContent = format;
-  $('commandline').textContent = commandof(settings);
+  showcommand($('commandline'), settings);
   const range = rangeof(settings.values.edos);
   const progress = range
       ? progressfor('Searching the equal divisions', range[1], range[0] - 1)
@@ -263,7 +278,7 @@ async function showruns(settings, mine, progress) {
       settings = { ...settings, values: { ...settings.values, join: String(partner.m) } };
       chosen = partner.note;
       $('option-join').value = String(partner.m);
-      $('commandline').textContent = commandof(settings);
+      showcommand($('commandline'), settings);
       history.replaceState(settings, '', toquery(settings));
     }
   }

@@ -357,7 +357,8 @@ function rendertemperaments(head, rows, given) {
          '#TE error (¢)', '#Complexity', '#Simple badness',
          '#Logflat badness', 'Pergen', 'MOS sizes', 'ET sequence']
       : ['Subgroup', 'Comma basis', 'Mapping',
-         '#Optimal octave stretch (¢)', '#Tuning error (¢)',
+         head.equave ? '#Optimal stretch per octave (¢)'
+             : '#Optimal octave stretch (¢)', '#Tuning error (¢)',
          '#Tuning error (%)'];
   $('tablebox').innerHTML = '<table><thead><tr>' +
       names.map((name) => name.startsWith('#')
@@ -524,7 +525,7 @@ function harmonicschart(head, rows) {
 
 // The consistency limit against N, a point for each row, with the titles
 // of its axes and marks a finger and an eye can find.
-function edoschart(rows) {
+function edoschart(rows, equave) {
   const width = chartwidth();
   const height = 260;
   if (rows.length === 0) return '';
@@ -548,7 +549,7 @@ function edoschart(rows) {
       `y2="${bottom}"/><line x1="${left - 2}" x2="${left - 2}" y1="16" ` +
       `y2="${bottom}"/>` +
       `<text class="title" x="${(left + width) / 2}" y="${height - 4}" ` +
-      `text-anchor="middle">N, the steps in the octave</text>` +
+      `text-anchor="middle">N, the steps in ${equave ? `the equave, ${equave}` : 'the octave'}</text>` +
       `<text class="title" x="14" y="${bottom / 2}" text-anchor="middle" ` +
       `transform="rotate(-90 14 ${bottom / 2})">Consistency limit</text>` +
       points);
@@ -567,6 +568,9 @@ function drawchart(draw) {
 export function renderany(head, rows, decimals, given = null) {
   // The sounds of the steps are parts of the equave.
   $('tablebox').dataset.octaves = String(octavesof(head?.equave));
+  $('tablebox').dataset.equave = head?.equave ?? '';
+  $('nlabel').textContent = head?.equave
+      ? `Steps in the equave, ${head.equave} (N)` : 'Steps in the octave (N)';
   if (head && head.harmonics) {
     const limit = (q) => (q >= head.lookedto ? `at least ${q}` : q);
     $('tablenote').textContent = `${head.n} steps` +
@@ -577,7 +581,7 @@ export function renderany(head, rows, decimals, given = null) {
     return rendercolumns(head, rows, decimals);
   }
   if (head && head.edos) {
-    drawchart(() => edoschart(rows));
+    drawchart(() => edoschart(rows, head.equave));
     return rendercolumns(head, rows, decimals);
   }
   drawchart(() => '');
@@ -585,7 +589,12 @@ export function renderany(head, rows, decimals, given = null) {
   if (head && head.temperaments)
     return rendertemperaments(head, rows, given);
   if (head && head.scales) return renderscales(head, rows, given);
-  if (head && head.equave) return renderequavesteps(head, rows, decimals);
+  if (head && head.equave) {
+    // The tool's head: the step's size, and why each ratio goes where it does.
+    const note = $('tablenote').textContent;
+    $('tablenote').textContent = `${head.caption}.${note ? ` ${note}` : ''}`;
+    return renderequavesteps(head, rows, decimals);
+  }
   return rendertable(head ?? { limits: [] }, rows, decimals);
 }
 

@@ -557,8 +557,14 @@ export function drawkeys() {
   }).join('');
   $('keysat').textContent = `These keys, and ${rows} on a keyboard, play ` +
       `${scale.name} from ${scale.unit} ${keyshift}; 9 and 0 move them a ` +
-      'period, - and = an octave.' +
+      `period, - and = ${equavewords()}.` +
       (count < 2 * scale.count + 1 ? ` Here are the first ${count}.` : '');
+}
+
+// The interval - and = move the keys by: the equave of the table shown.
+function equavewords() {
+  const equave = $('tablebox').dataset.equave;
+  return equave ? `an equave, ${equave}` : 'an octave';
 }
 
 // Moves the keys by `periods` periods, or with `octaves` by octaves.

@@ -270,6 +270,38 @@ try {
                               row[3] === '+1.393'),
           '13edt tempers 3.5.7 by ⟨13 19 23], +1.393 ¢ an octave',
           JSON.stringify(cells));
+    // The words follow the equave: N's label, the temperament's stretch as
+    // the tool names it, and what - and = move the keys by; the octave's
+    // as they were.
+    const words = () => page.evaluate(() => [
+        document.querySelector('label[for="n"]').textContent,
+        [...document.querySelectorAll('#tablebox th')].map((th) => th.textContent)
+            .find((name) => name.includes('stretch')) ?? '',
+        document.getElementById('keysat').textContent]);
+    const [tritave, tritavestretch] = await words();
+    await open('?n=13&equave=3');
+    const tritavekeys = (await words())[2];
+    check(tritave === 'Steps in the equave, 3/1 (N)' &&
+          tritavestretch === 'Optimal stretch per octave (¢)' &&
+          tritavekeys.includes('- and = an equave, 3/1.'),
+          'the page names the equave 3/1 where the octave was',
+          JSON.stringify([tritave, tritavestretch, tritavekeys]));
+    await open('?n=12&temperament');
+    const [octave, octavestretch] = await words();
+    await open('?n=12');
+    const octavekeys = (await words())[2];
+    check(octave === 'Steps in the octave (N)' &&
+          octavestretch === 'Optimal octave stretch (¢)' &&
+          octavekeys.includes('- and = an octave.'),
+          'and the octave as before', JSON.stringify([octave, octavestretch, octavekeys]));
+    // The step table of another equave says its head as the tool does: the
+    // step's size and why each ratio is on its nearest step.
+    await open('?n=9&equave=9/4');
+    const head = tool(['-f', 'text', '--equave=9/4', '9']).out.toString().split('\n')[0];
+    const note = await page.$eval('#tablenote', (p) => p.textContent);
+    check(head.includes('155.990 ¢ a step') &&
+          head.includes('each ratio goes on its nearest step') && note.startsWith(head),
+          'the step table of 9ed9/4 shows the tool\'s head', note);
     // The field: a label that names it, under every kind of table, and
     // what is typed in it goes into the address.
     await open('?n=12');
@@ -673,6 +705,32 @@ try {
         Math.min(...buttons.map((b) => Math.min(b.getBoundingClientRect().width,
                                                  b.getBoundingClientRect().height))));
     check(smallest >= 24, `every step and ratio is a 24 px target (${smallest})`);
+    // The command line wraps between its arguments, never within one, and
+    // its text is still the one line.
+    for (const [query, argv] of [
+        ['?n=13&equave=3', ['--equave=3', '13']],
+        ['?n=13&equave=3&c&r', ['-c', '-r', '--equave=3', '13']]]) {
+      await open(query);
+      const lines = await page.$eval('#commandline', (code) => {
+        const text = code.textContent;
+        const walker = document.createTreeWalker(code, NodeFilter.SHOW_TEXT);
+        const at = [];
+        for (let node; (node = walker.nextNode());)
+          for (let i = 0; i < node.data.length; ++i) at.push([node, i]);
+        let start = 0;
+        return text.split(' ').map((arg) => {
+          const range = document.createRange();
+          range.setStart(...at[start]);
+          range.setEnd(at[start + arg.length - 1][0], at[start + arg.length - 1][1] + 1);
+          start += arg.length + 1;
+          return [arg, new Set([...range.getClientRects()].map((r) => Math.round(r.top))).size];
+        });
+      });
+      const command = await page.$eval('#commandline', (code) => code.textContent);
+      check(lines.every(([, tops]) => tops === 1) &&
+            command === ['edoratios', ...argv].join(' '),
+            `on a phone ${command} wraps only between its arguments`, JSON.stringify(lines));
+    }
     // A chart's labels keep 11 CSS px on a phone, and within the screen.
     const labels = async () => page.$$eval('#chartbox text', (texts) => texts.map((t) => {
       const box = t.getBoundingClientRect();
