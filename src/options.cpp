@@ -545,6 +545,10 @@ options parseoptions(int argc, char **argv) {
   o.request.edos.consistent = o.request.edos.distinct = 1;
   o.request.edos.records = norecords;
   bool given[optioncount] = {};
+  // The limits of --consistent and --distinct are odd limits only in the
+  // octave, whose equave is known once every option is read.
+  const char *consistenttext = nullptr;
+  const char *distincttext = nullptr;
   optind = 0;
   opterr = 1;
   for (;;) {
@@ -660,12 +664,14 @@ options parseoptions(int argc, char **argv) {
         ok = parserange(optarg, o);
         break;
       case consistentoption:
-        ok = parseoddlimit(optarg, o, "consistent", maxharmonic,
-                           o.request.edos.consistent);
+        consistenttext = optarg;
+        ok = parsebounded(optarg, o, "consistent", maxharmonic,
+                          o.request.edos.consistent);
         break;
       case distinctoption:
-        ok = parseoddlimit(optarg, o, "distinct", maxharmonic,
-                           o.request.edos.distinct);
+        distincttext = optarg;
+        ok = parsebounded(optarg, o, "distinct", maxharmonic,
+                          o.request.edos.distinct);
         break;
       case recordsoption:
         choice = parsechoice(optarg, o, "records", "consistency", "distinct");
@@ -724,6 +730,13 @@ options parseoptions(int argc, char **argv) {
     return o;
   }
   if (hasnamed) o.request.table.equave = named;
+  if (o.request.table.equave.octave &&
+      ((consistenttext &&
+        !parseoddlimit(consistenttext, o, "consistent", maxharmonic,
+                       o.request.edos.consistent)) ||
+       (distincttext && !parseoddlimit(distincttext, o, "distinct", maxharmonic,
+                                       o.request.edos.distinct))))
+    return o;
   if (given[unisonoption] && given[stepsoption] && scope.fromstep > 0) {
     misused(o,
             "--unison adds step 0, which --steps=%lld..%lld leaves out; "

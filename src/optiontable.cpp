@@ -115,12 +115,14 @@ const optioninfo optiontable[optioncount] = {
      "Search the divisions instead",
      foredos | forjoins, false},
     {"consistent", 0, "Q",
-     "with --edos, only N consistent in the Q-odd-limit,\n"
-     "  1 to 999", numberfield, nullptr, "Only N consistent to",
+     "with --edos, only N consistent in the Q-odd-limit\n"
+     "  (the whole-number limit with --equave), 1 to 999",
+     numberfield, nullptr, "Only N consistent to",
      foredos | forjoins, false},
     {"distinct", 0, "Q",
      "with --edos, only N distinctly consistent in the\n"
-     "  Q-odd-limit, 1 to 999", numberfield, nullptr,
+     "  Q-odd-limit (whole-number with --equave), 1 to 999",
+     numberfield, nullptr,
      "Only N distinctly consistent to",
      foredos | forjoins, false},
     {"records", 0, "KIND",
@@ -170,7 +172,8 @@ const optioninfo optiontable[optioncount] = {
      forjoin, false},
     {"max-notes", 0, "K",
      "with --mos, --join or --joins, the scales of up\n"
-     "  to K notes an octave, 2 to 10000 (default 12)",
+     "  to K notes an octave (or the equave), 2 to 10000\n"
+     "  (default 12)",
      numberfield, nullptr, "Notes of the scales",
      formos | forjoin | forjoins, false},
     {"joins", 0, "K",
@@ -191,7 +194,8 @@ const optioninfo optiontable[optioncount] = {
      formos, false},
     {"notes", 0, "K",
      "with --mos or --join and a tuning file, its\n"
-     "  moment-of-symmetry scale of K notes an octave",
+     "  moment-of-symmetry scale of K notes an octave\n"
+     "  (or the equave)",
      numberfield, nullptr, "Notes of the scale",
      formos | forjoin, false},
     {"periods", 0, "D",

@@ -368,6 +368,28 @@ TEST(CommandLine, HelpAndVersion) {
   EXPECT_NE(help.find("text (the other tables' default): plain columns"),
             std::string::npos);
   EXPECT_NE(help.find("--ratio=R[,R...]"), std::string::npos);
+  // The scales' notes are a period's, which is the equave where one is
+  // given, and the consistency limits there whole-number ones: read as
+  // running text, each option's help says so.
+  std::string flat;
+  for (const char c : help)
+    if (c != ' ' && c != '\n')
+      flat += c;
+    else if (!flat.empty() && flat.back() != ' ')
+      flat += ' ';
+  const auto count = [&](const std::string &said) {
+    int found = 0;
+    for (size_t at = flat.find(said); at != std::string::npos;
+         at = flat.find(said, at + 1))
+      ++found;
+    return found;
+  };
+  EXPECT_EQ(count("K notes an octave"), 2);
+  EXPECT_EQ(count("K notes an octave (or the equave)"), 2);
+  EXPECT_EQ(count("consistent in the Q-odd-limit (the whole-number limit "
+                  "with --equave)"),
+            1);
+  EXPECT_EQ(count("Q-odd-limit (whole-number with --equave)"), 1);
   for (const char *option : {"--version", "-V"}) {
     const outcome result = command({option});
     EXPECT_EQ(result.status, 0) << option;

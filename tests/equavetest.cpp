@@ -659,6 +659,8 @@ TEST(EquaveEdos, RowsFiltersAndRecordsMatchTheReference) {
     const auto all = rowsof({});
     ASSERT_EQ(all.size(), 80u);
     std::vector<std::string> consistent9;
+    std::vector<std::string> consistent8;
+    std::vector<std::string> distinct8;
     std::vector<std::string> records;
     int record = -1;
     for (int64_t n = 1; n <= 80; ++n) {
@@ -678,6 +680,8 @@ TEST(EquaveEdos, RowsFiltersAndRecordsMatchTheReference) {
       EXPECT_NEAR(std::stod(row.at(3)), static_cast<double>(100 * error), 0.051)
           << n << e;
       if (consistent >= 9) consistent9.push_back(row[0]);
+      if (consistent >= 8) consistent8.push_back(row[0]);
+      if (distinct >= 8) distinct8.push_back(row[0]);
       if (consistent >= record) {
         record = consistent;
         records.push_back(row[0]);
@@ -687,6 +691,14 @@ TEST(EquaveEdos, RowsFiltersAndRecordsMatchTheReference) {
     for (const auto &row : rowsof({"--consistent=9"}))
       filtered.push_back(row[0]);
     EXPECT_EQ(filtered, consistent9) << e;
+    // Whole-number limits need not be odd.
+    filtered.clear();
+    for (const auto &row : rowsof({"--consistent=8"}))
+      filtered.push_back(row[0]);
+    EXPECT_EQ(filtered, consistent8) << e;
+    filtered.clear();
+    for (const auto &row : rowsof({"--distinct=8"})) filtered.push_back(row[0]);
+    EXPECT_EQ(filtered, distinct8) << e;
     std::vector<std::string> kept;
     for (const auto &row : rowsof({"--records"})) kept.push_back(row[0]);
     EXPECT_EQ(kept, records) << e;
