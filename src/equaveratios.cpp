@@ -102,8 +102,13 @@ bool writeequaveratios(const tablesettings &table, const char *list, sink to,
   const char *bad = nullptr;
   const char *badend = nullptr;
   equaveratio row;
+  // The head gives the counts of the limits' primes and of every prime a
+  // ratio holds besides.
+  int highest = primecountof(table.scope) - 1;
   for (const char *at = list; ok && nextitem(at, begin, end);) {
     readinterval(begin, end, x, prime, bad, badend);
+    for (int p = highest + 1; p < maxprimes; ++p)
+      if (x.exponents[p] != 0) highest = p;
     ok = rowof(*logs, n, val, x, row);
     if (!ok)
       std::snprintf(problem, static_cast<size_t>(problemsize),
@@ -121,14 +126,16 @@ bool writeequaveratios(const tablesettings &table, const char *list, sink to,
     char caption[1024];
     char *at = addequavehead(addtext(caption, "Ratios in "), table, *logs);
     char *m = addtext(at, ": by the closest counts ⟨");
-    for (int p = 0; p < primecountof(table.scope); ++p)
+    for (int p = 0; p <= highest; ++p)
       m = addinteger(addtext(m, p == 0 ? "" : " "), val[p]);
-    addtext(m, "]");
+    m = addtext(m, "] of ");
+    for (int p = 0; p <= highest; ++p)
+      m = addinteger(addtext(m, p == 0 ? "" : "."), primes[p]);
     char fields[512];
     char *field = addinteger(addtext(fields, "\"n\":"), n);
     field = addtext(addtext(addtext(field, ",\"equave\":\""), e.text), "\"");
     field = addtext(field, ",\"val\":[");
-    for (int p = 0; p < primecountof(table.scope); ++p)
+    for (int p = 0; p <= highest; ++p)
       field = addinteger(addtext(field, p == 0 ? "" : ","), val[p]);
     addtext(field, "],");
     startcolumns(*writer, f, to, caption, columns, ratiocolumncount, fields,

@@ -817,6 +817,25 @@ TEST(EquaveRatios, StepsMatchTheReference) {
             << n << e << " " << a << "/" << b;
       }
     }
+  // The head names the primes of its counts, the limits' and every other
+  // that a ratio holds: 17 of 17/16, and 23 with the primes below it.
+  for (const auto &[ratios, last] : std::vector<std::pair<std::string, int>>{
+           {"17/16", 17}, {"5/4,23/16", 23}, {"5/4", 13}}) {
+    std::string counts;
+    std::string primes;
+    for (int p : {2, 3, 5, 7, 11, 13, 17, 19, 23})
+      if (p <= last) {
+        counts +=
+            (p == 2 ? "" : " ") + std::to_string(referencestep(p, 1, 13, 3, 1));
+        primes += (p == 2 ? "" : ".") + std::to_string(p);
+      }
+    const outcome o = command({"--ratio=" + ratios, "-f", "text", "13edt"});
+    const std::string head = split(o.out, "\n").at(0);
+    EXPECT_TRUE(
+        head.size() > counts.size() &&
+        head.ends_with("by the closest counts ⟨" + counts + "] of " + primes))
+        << head;
+  }
   // Exponents are the same ratio as its terms.
   const outcome terms = command({"--ratio=81/80", "-f", "csv", "13edt"});
   const outcome kets = command({"--ratio=[-4 4 -1>", "-f", "csv", "13edt"});
