@@ -289,6 +289,19 @@ char *addedname(char *at, int64_t n, const equave &e) {
   return addtext(addtext(at, "ed"), e.text);
 }
 
+char *addequalsteps(char *at, int64_t n, const equave &e) {
+  at = addtext(addinteger(at, n), n == 1 ? " equal step" : " equal steps");
+  if (e.octave) return at;
+  at = addtext(addtext(at, " of "), e.text);
+  return addtext(addedname(addtext(at, " ("), n, e), ")");
+}
+
+char *addnfields(char *at, int64_t n, const equave &e) {
+  at = addinteger(addtext(at, "\"n\":"), n);
+  if (e.octave) return at;
+  return addtext(addtext(addtext(at, ",\"equave\":\""), e.text), "\"");
+}
+
 long double log2ofequave(const equave &e) { return tolongdouble(e.low); }
 
 // Each square of y in [1, 2) gives a bit of log2 y: a square of 2 or more

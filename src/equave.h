@@ -47,6 +47,14 @@ bool sameequave(const equave &a, const equave &b);
 // 13edφ, 5ed1901.955c.
 char *addedname(char *at, int64_t n, const equave &e);
 
+// "13 equal steps" as a head says them, with " of 3/1 (13edt)" where the
+// equave is not the octave.
+char *addequalsteps(char *at, int64_t n, const equave &e);
+
+// JSON's fields of N and of an equave other than the octave,
+// "n":13,"equave":"3/1", with no comma after them.
+char *addnfields(char *at, int64_t n, const equave &e);
+
 // log2 E as a long double, for sizes in cents; and N steps as an octave's
 // equivalent, N / log2 E.
 long double log2ofequave(const equave &e);

@@ -132,8 +132,7 @@ bool writeequaveratios(const tablesettings &table, const char *list, sink to,
     for (int p = 0; p <= highest; ++p)
       m = addinteger(addtext(m, p == 0 ? "" : "."), primes[p]);
     char fields[512];
-    char *field = addinteger(addtext(fields, "\"n\":"), n);
-    field = addtext(addtext(addtext(field, ",\"equave\":\""), e.text), "\"");
+    char *field = addnfields(fields, n, e);
     field = addtext(field, ",\"val\":[");
     for (int p = 0; p <= highest; ++p)
       field = addinteger(addtext(field, p == 0 ? "" : ","), val[p]);

@@ -269,8 +269,7 @@ bool writeequavesteps(const tablesettings &table, const equavetables &tables,
   }
   // JSON carries the head's words too, which a reader shows as they are.
   char fields[1400];
-  at = addinteger(addtext(fields, "\"n\":"), n);
-  at = addtext(addtext(addtext(at, ",\"equave\":\""), e.text), "\"");
+  at = addnfields(fields, n, e);
   at = addtext(
       addtext(addtext(at, ",\"placed\":\""), byval ? "mapping" : "nearest"),
       "\"");

@@ -134,11 +134,9 @@ bool writeharmonics(const tablesettings &table, const harmonicsettings &rows,
                limittext[0]);
   addtext(addtext(at, ", distinct consistency limit "), limittext[1]);
   char fields[256];
-  at = addinteger(addtext(fields, "\"n\":"), n);
+  at = addnfields(fields, n, table.equave);
   if (!octave) {
     char number[64];
-    at = addtext(addtext(addtext(at, ",\"equave\":\""), table.equave.text),
-                 "\"");
     decimalcell(number, 1200 * log2ofequave(table.equave) / n, 9, false);
     at = addtext(addtext(at, ",\"stepcents\":"), number);
     at = addtext(at, ",\"limit\":\"whole\"");

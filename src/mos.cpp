@@ -293,24 +293,16 @@ bool writemos(const tablesettings &table, const joinsettings &join,
     return false;
   }
   char caption[cellbytes];
-  char *at = addinteger(addtext(caption, "The scales of "), n);
-  at = addtext(at, n == 1 ? " equal step" : " equal steps");
-  if (!octave) {
-    at = addtext(addtext(at, " of "), table.equave.text);
-    at = addtext(addedname(addtext(at, " ("), n, table.equave), "), ");
-    at = addtext(addtext(at, "whose periods divide "), table.equave.text);
-  }
+  char *at = addequalsteps(addtext(caption, "The scales of "), n, table.equave);
+  if (!octave)
+    at = addtext(addtext(at, ", whose periods divide "), table.equave.text);
   addtext(addinteger(addtext(at,
                              ": each generator's moment-of-symmetry "
                              "scales of up to "),
                      join.maxnotes),
           " notes");
   char fields[128];
-  at = addinteger(addtext(fields, "\"n\":"), n);
-  if (!octave)
-    at = addtext(addtext(addtext(at, ",\"equave\":\""), table.equave.text),
-                 "\"");
-  addtext(at, ",");
+  addtext(addnfields(fields, n, table.equave), ",");
   column columns[moscolumncount];
   std::memcpy(columns,
               table.form->kind == jsonformat ? jsonmoscolumns : moscolumns,

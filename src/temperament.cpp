@@ -227,21 +227,12 @@ bool writetemperament(const tablesettings &table,
   if (ok) {
     const int64_t n = edoof(table);
     char caption[cellbytes];
-    char *at = addtext(addinteger(addtext(caption, "What "), n),
-                       n == 1 ? " equal step" : " equal steps");
-    if (!octave) {
-      at = addtext(addtext(at, " of "), table.equave.text);
-      at = addtext(addedname(addtext(at, " ("), n, table.equave), ")");
-    }
+    char *at = addequalsteps(addtext(caption, "What "), n, table.equave);
     at = addtext(at, n == 1 ? " tempers" : " temper");
     if (rows.byval) at = addvaltext(at, table);
     addtext(at, ", by subgroup");
     char fields[128];
-    at = addinteger(addtext(fields, "\"n\":"), n);
-    if (!octave)
-      at = addtext(addtext(addtext(at, ",\"equave\":\""), table.equave.text),
-                   "\"");
-    addtext(at, ",");
+    addtext(addnfields(fields, n, table.equave), ",");
     startcolumns(*writer, f, to, caption, columns, count, fields,
                  "temperaments", &errorgroup);
     for (int r = 0; ok && r < rows.count; ++r) {

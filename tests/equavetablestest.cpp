@@ -507,6 +507,31 @@ TEST(EquaveScales, JsonNumbersHaveNoPlus) {
   }
 }
 
+// JSON of every table of one N opens with N and, in another equave, the
+// equave; the octave's, --equave=2 or not, names none.
+TEST(EquaveTables, JsonOpensWithNAndItsEquave) {
+  const std::vector<std::string> tables[] = {
+      {}, {"--harmonics"}, {"--temperament"}, {"--mos"}, {"--ratio=3/2"}};
+  const std::pair<const char *, const char *> heads[] = {
+      {"13edt", "{\"n\":13,\"equave\":\"3/1\","},
+      {"5edphi", "{\"n\":5,\"equave\":\"φ\","},
+      {"22ed7/4", "{\"n\":22,\"equave\":\"7/4\","},
+      {"12edo", "{\"n\":12,\""}};
+  for (const std::vector<std::string> &table : tables)
+    for (const auto &head : heads) {
+      std::vector<std::string> args = table;
+      args.insert(args.end(), {"-f", "json", head.first});
+      const outcome o = command(args);
+      EXPECT_EQ(o.status, 0) << head.first << o.err;
+      EXPECT_EQ(o.out.rfind(head.second, 0), 0u)
+          << head.first << " " << o.out.substr(0, 80);
+      if (std::string(head.first) == "12edo") {
+        EXPECT_EQ(o.out.substr(0, 40).find("equave"), std::string::npos)
+            << o.out.substr(0, 80);
+      }
+    }
+}
+
 TEST(EquaveTemperament, MisuseSaysWhat) {
   // One step of 6 sends 2 and 9/7 to step 0: a table that cannot be made.
   const outcome zero =
