@@ -281,6 +281,15 @@ bool writeequavesteps(const tablesettings &table, const equavetables &tables,
   addtext(at, "\",");
   const long double stepcents = 1200 * log2ofequave(e) / n;
   const bool plus = f.errors.plus;
+  const bool json = f.kind == jsonformat;
+  if (json)
+    for (int c = 0; c < count; ++c) columns[c].number = true;
+  const auto quote = [](char *cell) {
+    const size_t length = std::min(std::strlen(cell), size_t{cellbytes - 3});
+    std::memmove(cell + 1, cell, length);
+    cell[0] = cell[length + 1] = '"';
+    cell[length + 2] = '\0';
+  };
   char cells[maxcolumns][cellbytes];
   size_t next = 0;
   bool ok = true;
@@ -335,6 +344,16 @@ bool writeequavesteps(const tablesettings &table, const equavetables &tables,
         }
         ++shown;
         any = true;
+      }
+      // A table without a ratio on the step says so as the octave's does:
+      // `?`, an empty cell, or JSON's null, whose cells are quoted here.
+      if (shown == 0) {
+        addtext(ratios, f.cell.none);
+        if (json && errors) addtext(errors, "null");
+        if (json && relative) addtext(relative, "null");
+      } else if (json) {
+        for (char *cell : {ratios, errors, relative})
+          if (cell) quote(cell);
       }
     }
     return any;

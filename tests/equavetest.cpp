@@ -567,6 +567,37 @@ TEST(EquaveSteps, HeadsSayHowRatiosArePlaced) {
 // and cents to the right, two spaces apart; and the first rows of the
 // largest N come without a walk over its steps, within a few seconds of
 // processor time where that walk takes a minute.
+// A step that no ratio of a table lands on is marked as in the octave's
+// step table, format by format: step 1 of 100 in the 5-limit, and of
+// 100edt in 3.5, hold none.
+TEST(EquaveSteps, AStepWithoutRatioIsMarkedAsInTheOctave) {
+  const std::vector<std::vector<std::string>> marks = {
+      {"text", "   1  ?\n", "   1  ?\n"},
+      {"wikitable", "| 1 || ?\n", "| 1 || ?\n"},
+      {"code", "| | 1<br>| | ?<br>", "| | 1<br>| | ?<br>"},
+      {"markdown", "| 1 | ? |\n", "| 1 | ? |\n"},
+      {"csv", "\n1,\n", "\n1,\n"},
+      {"tsv", "\n1\t\n", "\n1\t\n"},
+      {"json", "\"ratios\":[null]", "\"3.5\":null"}};
+  for (const std::vector<std::string> &m : marks) {
+    const outcome octave =
+        command({"-f", m[0], "-l", "5", "--steps=1..2", "100"});
+    const outcome tritave =
+        command({"-f", m[0], "-l", "3.5", "--steps=1..2", "100edt"});
+    EXPECT_NE(octave.out.find(m[1]), std::string::npos) << m[0];
+    EXPECT_NE(tritave.out.find(m[2]), std::string::npos) << m[0] << "\n"
+                                                         << tritave.out;
+  }
+  // JSON's errors of a step without ratio are null too, and a ratio a
+  // string.
+  const outcome json = command(
+      {"-f", "json", "-c", "-r", "-l", "3.5", "--steps=1..9", "100edt"});
+  EXPECT_NE(
+      json.out.find("\"3.5\":null,\"error3.5\":null,\"relerror3.5\":null"),
+      std::string::npos);
+  EXPECT_NE(json.out.find("\"3.5\":\""), std::string::npos) << json.out;
+}
+
 TEST(EquaveSteps, TextIsAsWideAsItsCellsAndStreams) {
   const std::vector<std::vector<std::string>> cases = {
       {"-c", "-l", "3.5.7", "13edt"},
@@ -586,13 +617,15 @@ TEST(EquaveSteps, TextIsAsWideAsItsCellsAndStreams) {
     for (size_t i = 1; i < fields.size(); ++i) {
       if (fields[i].empty()) continue;
       const std::vector<std::string> f = split(fields[i], ",");
-      // step, cents, then each ratio with its error: "27/25 (+56.958)".
+      // step, cents, then each ratio with its error: "27/25 (+56.958)", or
+      // ? where the step holds none.
       std::vector<std::string> row = {f[0], f[1]};
       for (size_t c = 2; c + 1 < f.size(); c += 2)
-        row.push_back(f[c].empty() ? "" : f[c] + " (" + f[c + 1] + ")");
+        row.push_back(f[c].empty() ? "?" : f[c] + " (" + f[c + 1] + ")");
       if (!std::count(args.begin(), args.end(), "-c")) {
         row = {f[0]};
-        row.insert(row.end(), f.begin() + 1, f.end());
+        for (size_t c = 1; c < f.size(); ++c)
+          row.push_back(f[c].empty() ? "?" : f[c]);
       }
       rows.push_back(row);
     }

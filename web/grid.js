@@ -221,9 +221,12 @@ function renderequavesteps(head, steps, decimals) {
                       `${escape(equavestepname(k))}</th>`).join('') +
       '</tr></thead></table>';
   $('tablebox').dataset.n = head.n ?? '';
+  // A step without a ratio of a subgroup is ?, as in the octave's table.
+  const none = (k) => (/error/.test(k) ? '' : '?');
   const cell = (k, value) => k === 'cents'
       ? `<td class="number">${value.toFixed(decimals)}</td>`
-      : `<td${k === 'step' ? ' class="number"' : ''}>${escape(String(value))}</td>`;
+      : `<td${k === 'step' ? ' class="number"' : ''}>` +
+        `${escape(value === null ? none(k) : String(value))}</td>`;
   putrows($('tablebox').firstChild, steps,
           (step) => '<tr>' + keys.map((k) => cell(k, step[k])).join('') + '</tr>');
 }

@@ -302,6 +302,12 @@ try {
     check(head.includes('155.990 ¢ a step') &&
           head.includes('each ratio goes on its nearest step') && note.startsWith(head),
           'the step table of 9ed9/4 shows the tool\'s head', note);
+    // A step without a ratio is ?, as in the octave's table, not null.
+    await open('?n=100&equave=3&steps=1..3');
+    const marks = await page.$$eval('#tablebox tbody tr', (rows) =>
+        rows.map((row) => row.cells[1].textContent));
+    check(JSON.stringify(marks) === '["?","?","?"]',
+          'steps 1 to 3 of 100edt in 3.5.7 hold no ratio and say ?', JSON.stringify(marks));
     // The field: a label that names it, under every kind of table, and
     // what is typed in it goes into the address.
     await open('?n=12');
@@ -2059,8 +2065,10 @@ const size = readdirSync(webdir)
 // the real-time changes, the MIDI file and the keys on the screen to 562 kB,
 // the equave of N to 577 kB, the ups-and-downs names of the steps to
 // 590 kB, the rank-2 tables' sequences of divisions to 604 kB, and the
-// other equaves' tables, their sounds, links and scales' ratios to 619 kB.
-check(size < 620000, `the page with its wasm takes ${size} bytes`);
+// other equaves' tables, their sounds, links and scales' ratios to 619 kB;
+// the equave's words on the page, the head of its step table and the mark
+// of a step without ratio to 620 kB.
+check(size < 621000, `the page with its wasm takes ${size} bytes`);
 console.log(`the page with its wasm: ${size.toLocaleString('en')} bytes`);
 console.log(failures === 0 ? 'all passed' : `${failures} failed`);
 process.exit(failures === 0 ? 0 : 1);
