@@ -6,7 +6,6 @@
 
 #include <cstdint>
 
-#include "columns.h"
 #include "exact.h"
 #include "formats.h"
 
@@ -156,19 +155,5 @@ bool writeedos(const tablesettings &table, const edosettings &search, sink to);
 
 // The cores this process may run on.
 int availablecores();
-
-// The columns of the errors of the primes from index `first` up to
-// `primecount`, from columns[0] on, named in `names` by prime.
-void errorcolumns(column *columns, int first, int primecount,
-                  char (*names)[2][32]);
-
-// The filters of a search as its caption says them, " consistent in the
-// 7-odd-limit and ...": `limit` is the kind of its limits ("odd-limit" or
-// "limit"), and `tempers` its commas as written.
-void filtertext(char *text, size_t size, const edosettings &search,
-                const char *limit, const char *tempers);
-
-// The kind of records as a search's head names it, or null for none.
-const char *recordsname(recordkind records);
 
 #endif  // EDORATIOS_EDOS_H_

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "columns.h"
-#include "edos.h"
+#include "edoshead.h"
 #include "equave.h"
 #include "harmonics.h"
 
