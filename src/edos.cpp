@@ -701,15 +701,9 @@ bool writeedos(const tablesettings &table, const edosettings &search, sink to) {
       {"Distinct consistency limit", "distinct", true, limitwidth}};
   errorcolumns(columns + 3, 1, primecount, names);
   // The caption and JSON's fields say what shaped the rows: the range, each
-  // filter and the records. The commas as written are cut, where long, at
-  // a whole character.
-  char tempers[1100] = "";
-  if (search.tempers) {
-    const size_t length = std::strlen(search.tempers);
-    const size_t kept = wholecharacters(search.tempers, length, 1024);
-    std::memcpy(tempers, search.tempers, kept);
-    std::strcpy(tempers + kept, kept < length ? "…" : "");
-  }
+  // filter and the records.
+  char tempers[temperstextbytes];
+  temperstext(tempers, search);
   char commas[1024] = "[";
   for (int c = 0; c < search.commacount; ++c) {
     char *at = commas + std::strlen(commas);

@@ -1,6 +1,9 @@
 #include "edoshead.h"
 
 #include <cstdio>
+#include <cstring>
+
+#include "aligned.h"
 
 void errorcolumns(column *columns, int first, int primecount,
                   char (*names)[2][32]) {
@@ -10,6 +13,15 @@ void errorcolumns(column *columns, int first, int primecount,
     std::snprintf(names[p][1], sizeof names[p][1], "relerror%d", primes[p]);
     columns[p - first] = {names[p][0], names[p][1], true, 5};
   }
+}
+
+void temperstext(char *text, const edosettings &search) {
+  text[0] = '\0';
+  if (!search.tempers) return;
+  const size_t length = std::strlen(search.tempers);
+  const size_t kept = wholecharacters(search.tempers, length, 1024);
+  std::memcpy(text, search.tempers, kept);
+  std::strcpy(text + kept, kept < length ? "…" : "");
 }
 
 void filtertext(char *text, size_t size, const edosettings &search,

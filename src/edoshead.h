@@ -13,6 +13,13 @@
 void errorcolumns(column *columns, int first, int primecount,
                   char (*names)[2][32]);
 
+// Room for the commas of --tempers as a search's head writes them.
+const int temperstextbytes = 1100;
+
+// The commas of --tempers as written, cut where long at a whole character
+// and marked "…"; empty where there are none.
+void temperstext(char *text, const edosettings &search);
+
 // The filters of a search as its caption says them, " consistent in the
 // 7-odd-limit and ...": `limit` is the kind of its limits ("odd-limit" or
 // "limit"), and `tempers` its commas as written.

@@ -66,13 +66,12 @@ bool writeequaveedos(const tablesettings &table, const edosettings &search,
       {"Consistency limit", "consistency", true, 12},
       {"Distinct consistency limit", "distinct", true, 12}};
   errorcolumns(columns + 3, 0, primecount, names);
-  char tempers[257] = "";
-  if (search.tempers)
-    std::snprintf(tempers, sizeof tempers, "%s", search.tempers);
-  char filters[512];
+  char tempers[temperstextbytes];
+  temperstext(tempers, search);
+  char filters[cellbytes];
   filtertext(filters, sizeof filters, search, "limit", tempers);
   const char *records = recordsname(search.records);
-  char caption[1024];
+  char caption[2 * cellbytes];
   std::snprintf(caption, sizeof caption,
                 "Equal divisions of %s from %lld to %lld%s: whole-number "
                 "consistency limits%s%s%s",

@@ -898,4 +898,32 @@ TEST(EquaveTable, JsonNumbersHaveNoPlusSign) {
   }
 }
 
+// A long --tempers is cut in the caption at a whole character and marked,
+// alike in the octave and in another equave, so that a caption stays text.
+TEST(EquaveEdos, ALongListOfCommasIsCutAtAWholeCharacter) {
+  std::string commas;
+  for (int i = 0; i < 200; ++i)
+    commas += (i ? "," : "") + std::string("[-4 4 -1⟩");
+  std::string heads[2];
+  int which = 0;
+  for (const char *equave : {"--equave=2", "--equave=3"}) {
+    const outcome o =
+        command({"--edos=1..20", equave, "--tempers=" + commas, "-f", "text"});
+    EXPECT_EQ(o.status, 0) << equave << ": " << o.err;
+    const std::string head = o.out.substr(0, o.out.find('\n'));
+    const size_t from = head.find("temper out ");
+    const size_t at = head.rfind("…");
+    ASSERT_NE(from, std::string::npos) << equave << ": " << head;
+    ASSERT_NE(at, std::string::npos) << equave << ": " << head;
+    const std::string kept = head.substr(from + 11, at - from - 11);
+    EXPECT_LE(kept.size(), 1024u) << equave;
+    EXPECT_GT(kept.size(), 1000u) << equave;
+    EXPECT_EQ(commas.compare(0, kept.size(), kept), 0) << equave;
+    const unsigned char next = commas[kept.size()];
+    EXPECT_NE(next & 0xc0, 0x80) << equave << ": cut inside a character";
+    heads[which++] = kept;
+  }
+  EXPECT_EQ(heads[0], heads[1]);
+}
+
 }  // namespace
