@@ -1,8 +1,9 @@
 #include "equavereference.h"
 
-#include <quadmath.h>
+#include <cstddef>
 
-typedef __float128 quad;
+#include "quad.h"
+
 __extension__ typedef unsigned __int128 wide;
 
 big bigof(uint64_t x) {

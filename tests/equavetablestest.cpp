@@ -4,7 +4,6 @@
 // nearest step from powers of whole numbers and works the tuning in
 // quadruple precision from its definition.
 #include <gtest/gtest.h>
-#include <quadmath.h>
 
 #include <algorithm>
 #include <climits>
@@ -20,10 +19,9 @@
 
 #include "equavereference.h"
 #include "process.h"
+#include "quad.h"
 
 namespace {
-
-typedef __float128 quad;
 
 // An equave as the reference takes it: p/q, or φ where q is 0.
 struct interval {

@@ -5,10 +5,7 @@
 #include <utility>
 #include <vector>
 
-// Quadruple precision, from GCC's libquadmath, whose header clang does not
-// take: its two functions declared here.
-extern "C" __float128 log2q(__float128);
-extern "C" __float128 floorq(__float128);
+#include "quad.h"
 
 namespace {
 
