@@ -901,9 +901,10 @@ TEST(EquaveTable, JsonNumbersHaveNoPlusSign) {
 // A long --tempers is cut in the caption at a whole character and marked,
 // alike in the octave and in another equave, so that a caption stays text.
 TEST(EquaveEdos, ALongListOfCommasIsCutAtAWholeCharacter) {
-  std::string commas;
-  for (int i = 0; i < 200; ++i)
-    commas += (i ? "," : "") + std::string("[-4 4 -1⟩");
+  // 81/80 first puts the 1,024th byte inside a ⟩, where a plain cut would
+  // split it.
+  std::string commas = "81/80";
+  for (int i = 0; i < 200; ++i) commas += ",[-4 4 -1⟩";
   std::string heads[2];
   int which = 0;
   for (const char *equave : {"--equave=2", "--equave=3"}) {
