@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The tool's MIDI file played by real synthesizers: the .mid of 31 steps
-# rendered to WAV by FluidSynth at 44,100 Hz and by TiMidity++ at 11,025
+# The tool's MIDI file played by real synthesizers: the .mid of 31 steps,
+# and of 13 steps of the twelfth, 3/1, rendered to WAV by FluidSynth at 44,100 Hz and by TiMidity++ at 11,025
 # Hz, and each note's pitch measured by FFT. A soundfont's samples are
 # detuned by a few cents that change with the pitch sounded, so a plain
 # 12-step file of the keys around the scale is rendered too, and each
@@ -8,7 +8,8 @@
 # side of it, weighed by how near it is to each; every note must then be
 # within 2 cents of its exact pitch.
 # Then Yoshimi, on its command line without sound, imports the .scl and
-# .kbm of 12, of 31 and of a moment-of-symmetry scale of 31, each with a
+# .kbm of 12, of 31, of a moment-of-symmetry scale of 31 and of 13 steps of
+# the twelfth, each with a
 # base of its own; it must take every file, and hold as many degrees and
 # map entries as the scale has, each degree as the .scl writes it, and the
 # base's note and frequency.
@@ -40,7 +41,9 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 
 "$tool" -f mid 31 >31.mid
-scales=("12" "--base=69:440 31" "--base=62:293.66 --mos --generator=18 --notes=7 31")
+"$tool" -f mid 13edt >13edt.mid
+scales=("12" "--base=69:440 31" "--base=62:293.66 --mos --generator=18 --notes=7 31"
+  "--base=57:220 13edt")
 for i in "${!scales[@]}"; do
   read -ra args <<<"${scales[i]}"
   plain=()
@@ -48,18 +51,18 @@ for i in "${!scales[@]}"; do
   "$tool" -f scl "${plain[@]}" >"scale$i.scl"
   "$tool" -f kbm "${args[@]}" >"scale$i.kbm"
 done
-# The untuned keys 58 to 74, a quarter note each at 500,000 us a quarter.
+# The untuned keys 58 to 81, a quarter note each at 500,000 us a quarter.
 "$python" - <<'PY'
 import struct
 events = b'\x00\xff\x51\x03\x07\xa1\x20'
-for key in range(58, 75):
+for key in range(58, 82):
     events += bytes([0, 0x90, key, 80, 0x83, 0x60, 0x80, key, 0])
 events += b'\x00\xff\x2f\x00'
 with open('plain.mid', 'wb') as f:
     f.write(b'MThd' + struct.pack('>IHHH', 6, 0, 1, 480) + b'MTrk' +
             struct.pack('>I', len(events)) + events)
 PY
-for file in 31 plain; do
+for file in 31 13edt plain; do
   fluidsynth -ni -q -F "fluidsynth-$file.wav" -r 44100 "$soundfont" \
     "$file.mid" >/dev/null 2>>players.log
   timidity -c "$timidityconfig" -Ow -s 11025 -o "timidity-$file.wav" \
@@ -96,20 +99,23 @@ failed = False
 for player in ('fluidsynth', 'timidity'):
     rate, plain = read(f'{player}-plain.wav')
     detuning = {k: pitchof(plain, rate, 0.5 * (k - 58), k) - k
-                for k in range(58, 75)}
-    rate, tuned = read(f'{player}-31.wav')
-    worst = 0
-    for step in range(32):
-        exact = base + 12 * step / 31
-        below = math.floor(exact)
-        weight = exact - below
-        off = (1 - weight) * detuning[below] + weight * detuning[below + 1]
-        error = 100 * (pitchof(tuned, rate, 0.5 * step, exact) - off - exact)
-        worst = max(worst, abs(error))
-        if abs(error) > 2:
-            print(f'{player}: step {step} of 31 is {error:+.2f} cents off')
-            failed = True
-    print(f'{player}: the 32 notes of 31 within {worst:.2f} cents')
+                for k in range(58, 82)}
+    # Each file plays the steps of one period up from the base, the last
+    # the period itself: 31 steps of the octave, 13 of the twelfth.
+    for name, n, period in (('31', 31, 12), ('13edt', 13, 12 * math.log2(3))):
+        rate, tuned = read(f'{player}-{name}.wav')
+        worst = 0
+        for step in range(n + 1):
+            exact = base + period * step / n
+            below = math.floor(exact)
+            weight = exact - below
+            off = (1 - weight) * detuning[below] + weight * detuning[below + 1]
+            error = 100 * (pitchof(tuned, rate, 0.5 * step, exact) - off - exact)
+            worst = max(worst, abs(error))
+            if abs(error) > 2:
+                print(f'{player}: step {step} of {name} is {error:+.2f} cents off')
+                failed = True
+        print(f'{player}: the {n + 1} notes of {name} within {worst:.2f} cents')
 sys.exit(1 if failed else 0)
 PY
 
@@ -124,7 +130,8 @@ failed = False
 for i, args in enumerate(sys.argv[1:]):
     # What the command line asks for: the degrees of 12, 31 and the seven
     # notes of the scale, and the base.
-    count = int(args.split()[-1]) if '--mos' not in args else 7
+    count = (int(args.split()[-1].removesuffix('edt')) if '--mos' not in args
+             else 7)
     base = next((a[7:] for a in args.split() if a.startswith('--base=')),
                 '60:261.6256')
     note, hz = int(base.split(':')[0]), float(base.split(':')[1])
