@@ -541,7 +541,7 @@ void startoutput(output &out, const tablesettings &settings, char *buffer,
   out.firstdiffers = std::strcmp(f.row.first, f.row.later) != 0;
   out.buffer.at = settings.laterpart     ? buffer
                   : f.kind == textformat ? puttexthead(buffer, out)
-                                         : puthead(buffer, settings);
+                                         : puthead(buffer, out);
 }
 
 // Writes the foot and sends out what is left; false if writing failed.

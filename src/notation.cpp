@@ -331,6 +331,15 @@ char *putnamingsummary(char *at, const notation &s) {
   return at;
 }
 
+char *putnamingfields(char *at, const notation &s) {
+  at = addinteger(addtext(at, "\"fifth\":"), s.fifth);
+  at = addinteger(addtext(at, ",\"sharp\":"), s.sharp);
+  at = addinteger(addtext(at, ",\"limma\":"), s.limma);
+  at = addtext(at, ",\"tonic\":\"");
+  *at++ = letters[s.tonic];
+  return addtext(at, "\"");
+}
+
 // A cell's names change only where a step meets an anchor or an edge, or
 // lies midway between two, and its widths only where the marks gain a
 // character; between those steps every cell is as wide. So the widest cell

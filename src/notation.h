@@ -90,6 +90,10 @@ char *putnotecell(char *at, const notation &s, int64_t step);
 // sharp 1 and limma 1, notes from D". Returns the end.
 char *putnamingsummary(char *at, const notation &s);
 
+// The same as JSON fields: "fifth":7,"sharp":1,"limma":1,"tonic":"D".
+// Returns the end.
+char *putnamingfields(char *at, const notation &s);
+
 // The widest cell of names in `form`, and of notes, over the steps from
 // `first` to `last`.
 struct cellwidths {

@@ -427,26 +427,7 @@ bool writeratios(const tablesettings &table, const char *list, sink to,
          ++p)
       field = addinteger(addtext(field, p == 0 ? "" : ","), table.val.steps[p]);
     field = addtext(field, "],");
-    if (table.names != nonames) {
-      field = addinteger(addtext(field, "\"fifth\":"), naming.fifth);
-      field = addinteger(addtext(field, ",\"sharp\":"), naming.sharp);
-      field = addinteger(addtext(field, ",\"limma\":"), naming.limma);
-      const char tonic[] = {',',
-                            '"',
-                            't',
-                            'o',
-                            'n',
-                            'i',
-                            'c',
-                            '"',
-                            ':',
-                            '"',
-                            "ABCDEFG"[naming.tonic],
-                            '"',
-                            ',',
-                            '\0'};
-      addtext(field, tonic);
-    }
+    if (table.names != nonames) addtext(putnamingfields(field, naming), ",");
     startcolumns(*writer, f, to, caption, columns, count, fields, "ratios");
   }
   for (const char *at = list; ok && nextitem(at, begin, end);) {

@@ -323,10 +323,8 @@ void layfields(output &out) {
 namespace {
 
 // What the names are named by, for the caption.
-char *putnamingcaption(char *at, const tablesettings &s) {
-  notation naming;
-  startnotation(naming, nof(s), fifthof(s), s.tonic);
-  return putnamingsummary(puttext(at, "Names "), naming);
+char *putnamingcaption(char *at, const output &out) {
+  return putnamingsummary(puttext(at, "Names "), out.naming);
 }
 
 char *putname(char *at, const format &f, const char *name, bool first) {
@@ -341,7 +339,8 @@ char *putlimitname(char *at, const format &f, const char *kind, int32_t limit) {
 
 }  // namespace
 
-char *puthead(char *at, const tablesettings &s) {
+char *puthead(char *at, const output &out) {
+  const tablesettings &s = *out.settings;
   const format &f = *s.form;
   const searchscope &scope = s.scope;
   if (f.head.preamble) {
@@ -358,17 +357,9 @@ char *puthead(char *at, const tablesettings &s) {
     at = puttext(at, ",\"limits\":[");
     for (int t = 0; t < scope.limitcount; ++t)
       at = putnumber(puttext(at, t == 0 ? "" : ","), scope.limits[t]);
-    if (s.names != nonames) {
-      notation naming;
-      startnotation(naming, nof(s), fifthof(s), s.tonic);
-      at = putnumber(puttext(at, "],\"fifth\":"), naming.fifth);
-      at = putnumber(puttext(at, ",\"sharp\":"), naming.sharp);
-      at = putnumber(puttext(at, ",\"limma\":"), naming.limma);
-      at = puttext(at, ",\"tonic\":\"");
-      *at++ = "ABCDEFG"[s.tonic];
-      return puttext(at, "\",\"steps\":[");
-    }
-    return puttext(at, "],\"steps\":[");
+    at = puttext(at, "]");
+    if (s.names != nonames) at = putnamingfields(puttext(at, ","), out.naming);
+    return puttext(at, ",\"steps\":[");
   }
   // The names come with what they are named by, in a caption where the
   // format has one.
@@ -377,7 +368,7 @@ char *puthead(char *at, const tablesettings &s) {
                        std::strncmp(f.head.start, f.table.open, open) == 0;
   if (caption) {
     at = puttext(puttext(at, f.table.open), f.table.captionopen);
-    at = puttext(putnamingcaption(at, s), f.table.captionclose);
+    at = puttext(putnamingcaption(at, out), f.table.captionclose);
     at = puttext(at, f.head.start + open);
   } else {
     at = puttext(at, f.head.start);
@@ -431,7 +422,7 @@ char *puttexthead(char *at, const output &out) {
       at = putnumber(puttext(at, p == 0 ? "" : " "), s.val.steps[p]);
     at = puttext(at, closest ? "], the closest counts\n" : "]\n");
   }
-  if (s.names != nonames) at = puttext(putnamingcaption(at, s), "\n");
+  if (s.names != nonames) at = puttext(putnamingcaption(at, out), "\n");
   at = puttext(at, "\n");
   const auto padded = [&at](const char *name, int width, bool before,
                             bool pad) {

@@ -368,7 +368,7 @@ bool measured(const tablesettings &s);
 void measurefields(output &out);
 
 // The head of the table: in text its caption and its padded names.
-char *puthead(char *at, const tablesettings &s);
+char *puthead(char *at, const output &out);
 char *puttexthead(char *at, const output &out);
 
 #endif  // EDORATIOS_STEPCELLS_H_
