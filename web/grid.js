@@ -223,10 +223,15 @@ function renderequavesteps(head, steps, decimals) {
   $('tablebox').dataset.n = head.n ?? '';
   // A step without a ratio of a subgroup is ?, as in the octave's table.
   const none = (k) => (/error/.test(k) ? '' : '?');
+  // Its errors are signed as the text formats write them, as the octave's.
+  const text = (k, value) => value === null ? none(k)
+      : k.startsWith('relerror') ? signedtext(value, 1)
+      : k.startsWith('error') ? signedtext(value, decimals)
+      : String(value);
   const cell = (k, value) => k === 'cents'
       ? `<td class="number">${value.toFixed(decimals)}</td>`
       : `<td${k === 'step' ? ' class="number"' : ''}>` +
-        `${escape(value === null ? none(k) : String(value))}</td>`;
+        `${escape(text(k, value))}</td>`;
   putrows($('tablebox').firstChild, steps,
           (step) => '<tr>' + keys.map((k) => cell(k, step[k])).join('') + '</tr>');
 }

@@ -302,6 +302,15 @@ try {
     check(head.includes('155.990 ¢ a step') &&
           head.includes('each ratio goes on its nearest step') && note.startsWith(head),
           'the step table of 9ed9/4 shows the tool\'s head', note);
+    // Its cells are the tool's, errors signed as the text formats sign them.
+    await open('?n=13&equave=3&c&r');
+    const signed = await page.$$eval('#tablebox tbody tr', (rows) =>
+        rows.map((row) => [...row.cells].map((c) => c.textContent).join(',')));
+    const csv = tool(['-f', 'csv', '-c', '-r', '--equave=3', '13']).out.toString()
+        .trim().split('\n').slice(1);
+    check(JSON.stringify(signed) === JSON.stringify(csv),
+          'the cells of 13edt with -c -r are those of its CSV, + and all',
+          JSON.stringify(signed.slice(0, 2)) + ' ' + JSON.stringify(csv.slice(0, 2)));
     // A step without a ratio is ?, as in the octave's table, not null.
     await open('?n=100&equave=3&steps=1..3');
     const marks = await page.$$eval('#tablebox tbody tr', (rows) =>
