@@ -381,9 +381,8 @@ bool writeequavesteps(const tablesettings &table, const equavetables &tables,
 bool startequaveratios(const tablesettings &table, const equavetables &tables,
                        int64_t last, equaveratios &r) {
   r = equaveratios{};
-  equavelogs *logs = static_cast<equavelogs *>(std::malloc(sizeof(equavelogs)));
+  equavelogs *logs = newlogs(table.equave);
   if (logs == nullptr) return false;
-  takelogs(table.equave, *logs);
   placement how = {};
   std::vector<placed> found;
   const bool told =
