@@ -145,8 +145,7 @@ bool writeharmonics(const tablesettings &table, const harmonicsettings &rows,
   at = addinteger(addtext(at, ",\"distinct\":"), limits.distinct);
   addtext(addinteger(addtext(at, ",\"lookedto\":"), maxharmonic), ",");
   std::free(logs);
-  const long double equavecents =
-      octave ? 1200.0L : 1200 * log2ofequave(table.equave);
+  const long double equavecents = 1200 * log2ofequave(table.equave);
   const bool plus = f.errors.plus;
   char cells[maxcolumns][cellbytes];
   bool ok = true;

@@ -32,9 +32,10 @@ const int moscolumncount = sizeof moscolumns / sizeof moscolumns[0];
 const char *const generatorparts[] = {"Steps", "Cents", "Ratio"};
 const columngroup mosgroup = {1, 3, "Generator", generatorparts};
 
-// The cents of the equave, the period of N's steps.
+// The cents of the equave, the period of N's steps: 1200 exactly for the
+// octave, whose logarithm is exactly 1.
 long double equavecents(const tablesettings &table) {
-  return table.equave.octave ? 1200.0L : 1200 * log2ofequave(table.equave);
+  return 1200 * log2ofequave(table.equave);
 }
 
 // The decimals of the generators' cents: enough for four significant

@@ -158,8 +158,8 @@ void fillcells(const tablesettings &table, const subgroup &s,
     addcontorsion(mapping, s, row);
   }
   // The error in hundredths of a step, of 1200 log2 E / N cents.
-  long double relative = row.tuning.error * static_cast<long double>(n) / 12;
-  if (!table.equave.octave) relative /= log2ofequave(table.equave);
+  const long double relative = row.tuning.error * static_cast<long double>(n) /
+                               12 / log2ofequave(table.equave);
   if (json) {
     realcell(rest[1], row.tuning.stretch);
     realcell(rest[2], row.tuning.error);
