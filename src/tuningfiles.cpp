@@ -168,6 +168,12 @@ void equaveequalpitch(void *context, int64_t degree, pitch &p) {
          0};
 }
 
+// The equave's name in a Scala file's description, which is read as bytes
+// of ASCII: phi is spelt out.
+const char *asciinameof(const equave &e) {
+  return e.kind == phiequave ? "phi" : e.text;
+}
+
 // Steps 1 to N - 1 of N's equal steps as the Scala file writes them. With
 // P = 1200 10^decimals, step k is (2kP + N) / 2N units: its quotient and
 // remainder move on by those of 2P / 2N at each step, in 64 bits, where
@@ -741,11 +747,9 @@ bool writetuning(const tablesettings &table, const scalesettings &settings,
       return false;
     }
     chaininperiod(settings.generator % m.period, m.period, m.count, m.notes);
-    // Scala files are read as bytes of ASCII: phi is spelt out.
     char ofequave[64] = " an octave";
     if (!of.octave)
-      std::snprintf(ofequave, sizeof ofequave, " in %s",
-                    of.kind == phiequave ? "phi" : of.text);
+      std::snprintf(ofequave, sizeof ofequave, " in %s", asciinameof(of));
     std::snprintf(description, sizeof description,
                   "The %lld-note moment-of-symmetry scale of %lld equal steps "
                   "by %lld step%s, %lld period%s%s",
@@ -760,10 +764,9 @@ bool writetuning(const tablesettings &table, const scalesettings &settings,
     std::free(m.notes);
   } else if (!table.equave.octave) {
     equaveequalsteps e = {n, &table.equave, 1200 * log2ofequave(table.equave)};
-    // Scala files are read as bytes of ASCII: phi is spelt out.
     std::snprintf(description, sizeof description, "%lld equal step%s of %s",
                   static_cast<long long>(n), n == 1 ? "" : "s",
-                  table.equave.kind == phiequave ? "phi" : table.equave.text);
+                  asciinameof(table.equave));
     const scale s = {n, description, equaveequalpitch, &e};
     ok = writescale(table, s, to, problem, problemsize);
   } else {

@@ -767,20 +767,24 @@ TEST(EquaveTuning, ScalesEndOnTheEquave) {
     const char *n;
     long double cents;
     const char *last;
+    const char *description;
   };
+  // Scala files are read as ASCII, so that phi is spelt out.
   const scalecase cases[] = {
-      {"13edt", 1200 * std::log2(3.0L), "3/1"},
-      {"7edf", 1200 * std::log2(1.5L), "3/2"},
-      {"9ed9/4", 1200 * std::log2(2.25L), "9/4"},
-      {"5edphi", 1200 * std::log2((1 + std::sqrt(5.0L)) / 2), nullptr},
-      {"3ed1901.955c", 1901.955L, "1901.955"},
-      {"4ed1901c", 1901.0L, "1901.0"}};
+      {"13edt", 1200 * std::log2(3.0L), "3/1", "13 equal steps of 3/1"},
+      {"7edf", 1200 * std::log2(1.5L), "3/2", "7 equal steps of 3/2"},
+      {"9ed9/4", 1200 * std::log2(2.25L), "9/4", "9 equal steps of 9/4"},
+      {"5edphi", 1200 * std::log2((1 + std::sqrt(5.0L)) / 2), nullptr,
+       "5 equal steps of phi"},
+      {"3ed1901.955c", 1901.955L, "1901.955", "3 equal steps of 1901.955c"},
+      {"4ed1901c", 1901.0L, "1901.0", "4 equal steps of 1901c"}};
   for (const scalecase &c : cases) {
     const outcome o = command({"-f", "scl", c.n});
     ASSERT_EQ(o.status, 0) << o.err;
     const std::vector<std::string> lines = split(o.out, "\n");
     const int64_t n = std::stoll(c.n);
     ASSERT_EQ(lines.size(), static_cast<size_t>(6 + n)) << o.out;
+    EXPECT_EQ(lines.at(2), c.description);
     EXPECT_EQ(lines.at(3), " " + std::to_string(n));
     for (int64_t k = 1; k < n; ++k)
       EXPECT_NEAR(std::stod(lines.at(4 + k)),
@@ -809,6 +813,12 @@ TEST(EquaveTuning, ScalesEndOnTheEquave) {
   // Key 73, 13 above the base at 60, is 3/1 above it: 60 + 19.01955.
   EXPECT_NEAR(static_cast<double>(key(73)), 79.01955, 1.0 / 16384);
   EXPECT_NEAR(static_cast<double>(key(61) - key(60)), 1.46304, 1.0 / 16384);
+  const outcome mos =
+      command({"-f", "scl", "--mos", "--generator=2", "--notes=3", "7edphi"});
+  ASSERT_EQ(mos.status, 0) << mos.err;
+  EXPECT_EQ(split(mos.out, "\n").at(2),
+            "The 3-note moment-of-symmetry scale of 7 equal steps by 2 steps, "
+            "1 period in phi");
   expectrefused({{{"-f", "scl", "--just", "-l", "7", "13edt"},
                   "--just is of the octave's step table alone"}});
 }
