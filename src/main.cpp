@@ -155,18 +155,18 @@ int main(int argc, char **argv) {
                    line.progress ? showprogress : nullptr,
                    slicestostandardoutput};
   // MIDI messages are bytes for a synthesizer, which a terminal would show
-  // as noise.
-  if (o.request.table.tuning == midifile && isatty(STDOUT_FILENO))
-    return fail(
-        "a MIDI bulk dump is binary; send it to a file, as in -f syx "
-        "> tuning.syx");
-  if (o.request.table.tuning == realtimefile && isatty(STDOUT_FILENO))
-    return fail(
-        "MIDI tuning changes are binary; send them to a file or a MIDI "
-        "port, as in -f mts > changes.syx");
-  if (o.request.table.tuning == standardmidifile && isatty(STDOUT_FILENO))
-    return fail(
-        "a MIDI file is binary; send it to a file, as in -f mid > scale.mid");
+  // as noise: what each tuning file says of that, none for text.
+  const char *const binary[standardmidifile + 1] = {
+      nullptr,
+      nullptr,
+      nullptr,
+      "a MIDI bulk dump is binary; send it to a file, as in -f syx "
+      "> tuning.syx",
+      "MIDI tuning changes are binary; send them to a file or a MIDI "
+      "port, as in -f mts > changes.syx",
+      "a MIDI file is binary; send it to a file, as in -f mid > scale.mid"};
+  if (binary[o.request.table.tuning] != nullptr && isatty(STDOUT_FILENO))
+    return fail(binary[o.request.table.tuning]);
   char problem[512] = "";
   errno = 0;
   bool written = writetableof(o.request, to, problem, sizeof problem);

@@ -904,6 +904,13 @@ TEST(Tuning, FaultsAreNamed) {
       << file.out;
   EXPECT_EQ(file.out.find("MThd"), std::string::npos);
   EXPECT_EQ(file.status, 1);
+  // A Scala scale and its keyboard mapping are text, which a terminal shows.
+  for (const char *text : {"scl", "kbm"}) {
+    const outcome shownfile = interminal({"-f", text, "12"}, "");
+    EXPECT_EQ(shownfile.status, 0) << text << ": " << shownfile.out;
+    EXPECT_NE(shownfile.out.find("12 equal steps of 2/1"), std::string::npos)
+        << text << ": " << shownfile.out;
+  }
 }
 
 }  // namespace
