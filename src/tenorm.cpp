@@ -105,6 +105,12 @@ void dualcoordinates(const subgroupnorm &norm, const long double *u,
   }
 }
 
+long double octavesof(const givenratio &e) {
+  long double size = 0;
+  for (int p = 0; p < maxprimes; ++p) size += e.exponents[p] * log2ofprime(p);
+  return size;
+}
+
 subgroupnorm normof(const subgroup &s) { return normofgram(s, gramof(s)); }
 
 subgroupnorm normofgram(const subgroup &s, const gram &g) {
@@ -112,9 +118,7 @@ subgroupnorm normofgram(const subgroup &s, const gram &g) {
   const int k = s.count;
   norm.k = k;
   norm.g = g;
-  for (int i = 0; i < k; ++i)
-    for (int p = 0; p < maxprimes; ++p)
-      norm.sizes[i] += s.elements[i].exponents[p] * log2ofprime(p);
+  for (int i = 0; i < k; ++i) norm.sizes[i] = octavesof(s.elements[i]);
   for (int i = 0; i < k; ++i)
     for (int j = 0; j <= i; ++j) {
       long double sum = norm.g.entries[i][j];

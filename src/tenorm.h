@@ -22,6 +22,9 @@ subgroupnorm normof(const subgroup &s);
 // The same norm of another Gram matrix of the elements.
 subgroupnorm normofgram(const subgroup &s, const gram &g);
 
+// The size of an element in octaves, as the norm holds it.
+long double octavesof(const givenratio &e);
+
 // z such that L z = u for the Cholesky factor L of the Gram matrix: the
 // coordinates in which u G^-1 v is the plain dot product.
 void dualcoordinates(const subgroupnorm &norm, const long double *u,

@@ -2,20 +2,10 @@
 
 #include <cmath>
 
-namespace {
-
-long double sizeof_(const givenratio &e) {
-  long double size = 0;
-  for (int p = 0; p < maxprimes; ++p) size += e.exponents[p] * log2ofprime(p);
-  return size;
-}
-
-}  // namespace
-
 subgroupnorm plainnormof(const subgroup &s) {
   gram g = {};
   for (int i = 0; i < s.count; ++i) {
-    const long double l = sizeof_(s.elements[i]);
+    const long double l = octavesof(s.elements[i]);
     g.entries[i][i] = l * l;
   }
   return normofgram(s, g);
@@ -49,7 +39,7 @@ subgroupnorm weilnormof(const subgroup &s) {
   const long double a = 2 * c - k * c * c;
   const long double b = a / (1 - k * a);
   long double l[maxelements];
-  for (int i = 0; i < k; ++i) l[i] = sizeof_(s.elements[i]);
+  for (int i = 0; i < k; ++i) l[i] = octavesof(s.elements[i]);
   gram g = {};
   for (int i = 0; i < k; ++i)
     for (int j = 0; j < k; ++j)
