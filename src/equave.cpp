@@ -407,6 +407,15 @@ bool nearestinequave(const equavelogs &logs, int64_t n, int32_t h,
   return true;
 }
 
+bool closestcounts(const equavelogs &logs, int64_t n, int64_t *val) {
+  for (int p = 0; p < maxprimes; ++p) {
+    equavestep s;
+    if (!nearestinequave(logs, n, primes[p], s)) return false;
+    val[p] = s.steps;
+  }
+  return true;
+}
+
 namespace {
 
 // log_E of a ratio of the primes from their logarithms' bounds, and its

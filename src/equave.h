@@ -99,6 +99,10 @@ struct equavestep {
 bool nearestinequave(const equavelogs &logs, int64_t n, int32_t h,
                      equavestep &step);
 
+// The closest counts of the primes up to 23 at N, each prime's nearest step
+// as nearestinequave finds it, into `val`; false where one cannot be told.
+bool closestcounts(const equavelogs &logs, int64_t n, int64_t *val);
+
 // The same of a ratio of the primes up to 23, given by their exponents,
 // below 2^20 in magnitude; `size` is N log_E of it, as a long double.
 bool ratioinequave(const equavelogs &logs, int64_t n, const int *exponents,

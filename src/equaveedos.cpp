@@ -16,15 +16,8 @@ namespace {
 bool tempersin(const equavelogs &logs, const edosettings &search, int64_t n,
                bool &told) {
   int64_t val[maxprimes];
-  told = true;
-  for (int p = 0; p < maxprimes; ++p) {
-    equavestep s;
-    if (!nearestinequave(logs, n, primes[p], s)) {
-      told = false;
-      return false;
-    }
-    val[p] = s.steps;
-  }
+  told = closestcounts(logs, n, val);
+  if (!told) return false;
   for (int c = 0; c < search.commacount; ++c) {
     limbs sum = limbsof(0);
     for (int p = 0; p < maxprimes; ++p) {

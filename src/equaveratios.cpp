@@ -66,12 +66,7 @@ bool writeequaveratios(const tablesettings &table, const char *list, sink to,
     return false;
   }
   int64_t val[maxprimes] = {};
-  bool ok = true;
-  for (int p = 0; p < maxprimes && ok; ++p) {
-    equavestep s;
-    ok = nearestinequave(*logs, n, primes[p], s);
-    val[p] = s.steps;
-  }
+  bool ok = closestcounts(*logs, n, val);
   column columns[ratiocolumncount];
   std::memcpy(columns, ratiocolumns, sizeof columns);
   const long double stepcents = 1200 * log2ofequave(e) / n;

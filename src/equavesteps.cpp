@@ -122,11 +122,7 @@ bool placeratios(const tablesettings &table, const equavetables &tables,
   for (int t = 0; t < tables.count; ++t) all |= tables.primes[t];
   // The closest counts of the primes, and the steps they give E.
   int64_t *val = how.val;
-  for (int p = 0; p < maxprimes; ++p) {
-    equavestep s;
-    if (!nearestinequave(logs, n, primes[p], s)) return false;
-    val[p] = s.steps;
-  }
+  if (!closestcounts(logs, n, val)) return false;
   int of[maxprimes] = {};
   bool &ofprimes = how.ofprimes;
   ofprimes = e.kind == ratioequave;
