@@ -24,13 +24,8 @@ bool parsen(const char *text, options &o, valtext &val, equave &named,
                      "(1901.955c) or phi, as in 13edt",
                      echoof(text).text);
     hasnamed = true;
-    o.n = value;
-    o.ntext = text;
-    o.hasn = true;
-    return true;
-  }
-  if (parseinteger(text, INT64_MIN / 100, INT64_MAX / 100, value) ==
-      notanumber) {
+  } else if (parseinteger(text, INT64_MIN / 100, INT64_MAX / 100, value) ==
+             notanumber) {
     valtext warted = {};
     if (!readval(text, maxedo, warted, o.message) || !warted.haswarts)
       return misused(o, "'%s' is not a whole number", echoof(text).text);
