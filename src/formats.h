@@ -184,6 +184,12 @@ inline bool flushblocks(outputblock &b) {
   return sendblock(b) && (b.to.flush == nullptr || b.to.flush(b.to.context));
 }
 
+// Whether a cell that holds a comma is quoted: in values separated by
+// commas, whose separator is a single character.
+inline bool quotescommas(const format &f) {
+  return f.kind == separatedformat && f.cell.later[0] == ',';
+}
+
 // A tuning file a synthesizer loads, which a table of N's scale is written
 // as instead of a format: none, a Scala scale, its keyboard mapping, a
 // MIDI Tuning Standard bulk dump, its real-time changes of each key, or a

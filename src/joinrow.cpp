@@ -283,8 +283,7 @@ void filljoin(const tablesettings &table, const subgroup &s, const joinrow &row,
   badnesscell(*at++, table, row.bad.defined, row.bad.simple);
   badnesscell(*at++, table, row.bad.defined, row.bad.logflat);
   // A pergen holds a comma, which CSV quotes.
-  const bool quoted =
-      json || (f.kind == separatedformat && f.cell.later[0] == ',');
+  const bool quoted = json || quotescommas(f);
   if (row.pergen[0] == '\0')
     addtext(*at, json ? "null" : "");
   else

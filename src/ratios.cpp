@@ -179,8 +179,7 @@ void namecells(const tablesettings &table, const notation &naming,
     for (int c = 0; c < 2; ++c) {
       const int count = c == 0 ? namecount : notecount;
       char *at = cells[2 * k + c];
-      const bool quoted = f.kind == separatedformat && count > 1 &&
-                          std::strchr(f.cell.later, ',') != nullptr;
+      const bool quoted = count > 1 && quotescommas(f);
       if (json || quoted) *at++ = json ? '[' : '"';
       for (int i = 0; i < count; ++i) {
         if (i > 0) at = addtext(at, json ? "," : ", ");

@@ -555,8 +555,7 @@ char *putnamecells(char *at, const output &out, int64_t step) {
     else
       at = puttext(at, f.cell.later);
     // A cell of separated values that holds the separator is quoted.
-    const bool quoted = f.kind == separatedformat && count > 1 &&
-                        std::strchr(f.cell.later, ',');
+    const bool quoted = count > 1 && quotescommas(f);
     if (quoted) *at++ = '"';
     char *const begin = at;
     for (int i = 0; i < count; ++i) {
