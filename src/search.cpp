@@ -542,8 +542,8 @@ void searchwith(searchcursor &cursor, const searchscope &scope,
   }
   filling unison = fillingof(cursor.unison, scope.places, scope.limitcount,
                              scope.places, 1, 0, n, nullptr);
-  const radix digits = radixof(n, oddparts[primecountof(scope) - 1]);
   const int64_t parts = oddparts[primecountof(scope) - 1];
+  const radix digits = radixof(n, parts);
   int *const counts =
       reinterpret_cast<int *>(candidates + parts + 1 + spareof(parts));
   int *const starts = counts + (1 << topdigitbits);
