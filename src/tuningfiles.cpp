@@ -452,11 +452,22 @@ void putquantity(track &t, uint32_t value) {
   t.bytes[t.length++] = groups[0];
 }
 
+void putbytes(track &t, const void *bytes, size_t length) {
+  std::memcpy(t.bytes + t.length, bytes, length);
+  t.length += length;
+}
+
 void putevent(track &t, uint32_t delta, const unsigned char *event,
               size_t length) {
   putquantity(t, delta);
-  std::memcpy(t.bytes + t.length, event, length);
-  t.length += length;
+  putbytes(t, event, length);
+}
+
+// The bytes of an event whose length goes before them, a text's or a
+// SysEx message's.
+void putsized(track &t, const void *bytes, size_t length) {
+  putquantity(t, static_cast<uint32_t>(length));
+  putbytes(t, bytes, length);
 }
 
 // A Standard MIDI File of one track (type 0), 480 ticks a quarter note,
@@ -487,17 +498,13 @@ bool writesmf(const tablesettings &table, const scale &s, sink to,
                     s.description, table.basenote, table.basehz);
   const unsigned char textevent[2] = {0xFF, 0x01};
   putevent(*t, 0, textevent, 2);
-  putquantity(*t, static_cast<uint32_t>(textlength));
-  std::memcpy(t->bytes + t->length, text, static_cast<size_t>(textlength));
-  t->length += static_cast<size_t>(textlength);
+  putsized(*t, text, static_cast<size_t>(textlength));
   unsigned char changes[changesbytes];
   putchanges(keys, changes);
   for (int m = 0; m < 2; ++m) {
     const unsigned char *message = changes + m * changesbytes / 2;
     putevent(*t, 0, message, 1);
-    putquantity(*t, changesbytes / 2 - 1);
-    std::memcpy(t->bytes + t->length, message + 1, changesbytes / 2 - 1);
-    t->length += changesbytes / 2 - 1;
+    putsized(*t, message + 1, changesbytes / 2 - 1);
   }
   const unsigned char parameters[8][2] = {{101, 0},   {100, 4},  {6, 0},
                                           {101, 0},   {100, 3},  {6, 0},
