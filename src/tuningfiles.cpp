@@ -492,10 +492,14 @@ bool writesmf(const tablesettings &table, const scale &s, sink to,
   keytunings(table, s, keys, unplaced);
   const unsigned char tempo[6] = {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20};
   putevent(*t, 0, tempo, sizeof tempo);
-  char text[512];
-  const int textlength =
+  // Room for the longest name a scale has, a join's of vals in full; a
+  // longer one is cut, never read past.
+  char text[4096];
+  const int written =
       std::snprintf(text, sizeof text, "%s; 1/1 on MIDI note %d at %.6Lf Hz",
                     s.description, table.basenote, table.basehz);
+  const int textlength =
+      std::clamp(written, 0, static_cast<int>(sizeof text) - 1);
   const unsigned char textevent[2] = {0xFF, 0x01};
   putevent(*t, 0, textevent, 2);
   putsized(*t, text, static_cast<size_t>(textlength));

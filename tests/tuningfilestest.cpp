@@ -754,6 +754,11 @@ TEST(Tuning, TheMidiFileTunesTheKeysAndPlaysTheScale) {
       {"--mos", "--generator=18", "--notes=7", "31"},
       {"--mos", "--generator=3", "--periods=2", "--notes=8", "22"},
       {"--just", "-l", "5", "--base=62:293.66", "12"},
+      // A join named by a val of many warts, whose name runs past 512 bytes.
+      {"--join=19",
+       "--val=12" + std::string(200, 'b') + std::string(200, 'c') +
+           std::string(200, 'd'),
+       "-l", "7", "--notes=7", "12"},
   };
   for (const std::vector<std::string> &args : cases) {
     const std::string at = testing::PrintToString(args);
